@@ -1,0 +1,85 @@
+#include "modStart.h"
+
+#include "app/ErrorLog.h"
+#include "db/Settings.h"
+#include "db/clsCreateMDB.h"
+#include "db/clsModifyMDB.h"
+#include "frmMDI.h"
+#include "platform/AppContext.h"
+#include "platform/Program.h"
+
+namespace {
+
+Dialogs::Message dataFileFailure(const QString& path, const DbError& error) {
+    return {Dialogs::Icon::Critical, Dialogs::Buttons::Ok, Dialogs::Answer::Ok,
+            QStringLiteral("Error: %1").arg(error.code()),
+            QStringLiteral("The data file %1 could not be opened:\n%2").arg(path, error.text())};
+}
+
+} // namespace
+
+modStart::modStart(AppContext& context)
+    : m_context(context), m_instance(context.paths.lockFile()) {}
+
+modStart::~modStart() = default;
+
+std::optional<int> modStart::SubMain() {
+    Dialogs& dialogs = m_context.dialogs;
+    if (!m_context.paths.prepare()) {
+        dialogs.message({Dialogs::Icon::Critical, Dialogs::Buttons::Ok, Dialogs::Answer::Ok,
+                         ProgramTitle(),
+                         QStringLiteral("The folder %1 could not be made.").arg(m_context.paths.home())});
+        return 1;
+    }
+    if (!m_instance.acquire()) {
+        dialogs.message({Dialogs::Icon::Exclamation, Dialogs::Buttons::Ok, Dialogs::Answer::Ok,
+                         ProgramTitle(), ProgramTitle() + QStringLiteral(" is already running.")});
+        return 1;
+    }
+    if (!openDataFile())
+        return 1;
+
+    const SettingsRow settings = readSettingsRow(*m_context.AppDatabase).value_or(SettingsRow{});
+    m_context.LoginRequired = settings.loginRequired();
+    if (!m_context.LoginRequired) {
+        // Every screen opens inside the main window; the screens themselves
+        // come with the account, consolidated and currency work.
+        if (settings.startupScreen())
+            m_mainWindow = std::make_unique<frmMDI>(m_context);
+    }
+    if (m_mainWindow) {
+        if (m_context.LoginPassed)
+            m_mainWindow->setSecurityCaption(QStringLiteral("Remove Login Security"));
+        if (settings.USR.trimmed().isEmpty())
+            m_mainWindow->setSecurityCaption(QStringLiteral("Add Login Security"));
+        m_mainWindow->show();
+    }
+
+    ErrorLog(m_context.paths.errorLog(), m_context.today).TrimErrorLog();
+    ShowStartupTip(1);
+    scanReminders();
+    return m_mainWindow ? std::nullopt : std::optional(0);
+}
+
+bool modStart::openDataFile() {
+    const QString path = m_context.paths.dataFile();
+    try {
+        m_context.AppDatabase = clsCreateMDB(m_context.paths, m_context.dialogs).OpenOrCreateDatabase();
+        clsModifyMDB upgrade(*m_context.AppDatabase, m_context.dialogs);
+        if (!upgrade.SchemaIsCurrent())
+            upgrade.Upgrade();
+        return true;
+    } catch (const DbError& error) {
+        m_context.AppDatabase.reset();
+        m_context.dialogs.message(dataFileFailure(path, error));
+        return false;
+    }
+}
+
+void modStart::ShowStartupTip(int) {
+    // The tip of the day is not shown yet.
+}
+
+void modStart::scanReminders() {
+    // Reminders are not scanned yet.
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "platform/SingleInstance.h"
+
+#include <memory>
+#include <optional>
+
+struct AppContext;
+class frmMDI;
+
+// The start-up sequence: one copy per home, the data file opened or made and
+// upgraded, the settings applied and the first screen opened.
+class modStart {
+public:
+    explicit modStart(AppContext& context);
+    ~modStart();
+
+    // The exit status when the program ends during start-up; nullopt when a
+    // window is open and the program runs on.
+    std::optional<int> SubMain();
+    frmMDI* mainWindow() const { return m_mainWindow.get(); }
+
+    void ShowStartupTip(int startupMode);
+
+private:
+    bool openDataFile();
+    void scanReminders();
+
+    AppContext& m_context;
+    SingleInstance m_instance;
+    std::unique_ptr<frmMDI> m_mainWindow;
+};

@@ -1,0 +1,11 @@
+#pragma once
+
+// How our SQLite files identify themselves (PRAGMA application_id and
+// user_version), so another program's file is never taken for ours.
+namespace DataFileFormat {
+inline constexpr int ApplicationId = 0x54616D4C; // "TamL"
+// Accounts, entries and the settings row with ShowAtStartup only.
+inline constexpr int BaseSchema = 1;
+// With login, reminder, detail, currency and net-balance columns.
+inline constexpr int CurrentSchema = 2;
+} // namespace DataFileFormat

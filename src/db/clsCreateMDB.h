@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/Database.h"
+#include "platform/Dialogs.h"
+#include "platform/HomePaths.h"
+
+#include <memory>
+
+// Opens the data file of a home, or creates it with the current schema, the
+// settings row and the sample account when there is none.
+class clsCreateMDB {
+public:
+    clsCreateMDB(const HomePaths& paths, Dialogs& dialogs);
+
+    // Throws DbError when the file cannot be opened, is not one of ours, is
+    // damaged or cannot be written; such a file is left untouched.
+    std::unique_ptr<Database> OpenOrCreateDatabase();
+
+    // The older schema: ACCOUNT, RATE and APPLICATION with ShowAtStartup.
+    static void CreateBaseSchema(Database& db);
+
+private:
+    void createDataFile();
+    static void verify(Database& db);
+
+    const HomePaths& m_paths;
+    Dialogs& m_dialogs;
+};

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "Database.h"
+#include "Dialogs.h"
+#include "HomePaths.h"
+
+#include <QDate>
+
+#include <functional>
+
+// The program-wide values, passed by reference to whoever needs them.
+struct AppContext {
+    AppContext(HomePaths paths, Dialogs& dialogs, std::function<QDate()> today)
+        : paths(std::move(paths)), dialogs(dialogs), today(std::move(today)) {}
+
+    HomePaths paths;
+    Dialogs& dialogs;
+    std::function<QDate()> today;
+    std::unique_ptr<Database> AppDatabase;
+    int CurrentAcctKey = -1;
+    bool LoginRequired = false;
+    bool LoginPassed = false;
+    bool DetailScreenActive = false;
+    bool SkipReminders = false;
+};

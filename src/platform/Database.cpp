@@ -1,0 +1,133 @@
+#include "Database.h"
+
+#include <QAtomicInt>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QUrl>
+
+#include <sqlite3.h>
+
+namespace {
+
+QAtomicInt connectionCounter;
+
+// Account names are unique without regard to case for every script, which
+// SQLite's own NOCASE (ASCII only) cannot give.
+int compareCaseless(void*, int lenA, const void* a, int lenB, const void* b) {
+    const QStringView left(static_cast<const char16_t*>(a), lenA / 2);
+    const QStringView right(static_cast<const char16_t*>(b), lenB / 2);
+    return left.compare(right, Qt::CaseInsensitive);
+}
+
+sqlite3* handleOf(const QSqlDatabase& db) {
+    const QVariant v = db.driver()->handle();
+    if (v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0)
+        return *static_cast<sqlite3* const*>(v.constData());
+    return nullptr;
+}
+
+DbError errorOf(const QSqlError& e) {
+    const QString text = e.databaseText().isEmpty() ? e.text() : e.databaseText();
+    return DbError(e.nativeErrorCode().toInt(), text);
+}
+
+} // namespace
+
+Database::Database(const QString& path, const QString& uriMode)
+    : m_path(QFileInfo(path).absoluteFilePath()),
+      m_connection(QStringLiteral("tamarind-%1").arg(connectionCounter.fetchAndAddRelaxed(1))) {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+    db.setDatabaseName(QUrl::fromLocalFile(m_path).toString(QUrl::FullyEncoded) +
+                       QStringLiteral("?mode=") + uriMode);
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
+    if (!db.open()) {
+        const DbError error = errorOf(db.lastError());
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_connection);
+        throw error;
+    }
+    sqlite3* handle = handleOf(db);
+    if (!handle ||
+        sqlite3_create_collation_v2(handle, "NOCASE_UNICODE", SQLITE_UTF16, nullptr,
+                                    compareCaseless, nullptr) != SQLITE_OK) {
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_connection);
+        throw DbError(SQLITE_ERROR, QStringLiteral("The SQLite driver gives no engine handle."));
+    }
+}
+
+std::unique_ptr<Database> Database::open(const QString& path) {
+    std::unique_ptr<Database> db(new Database(path, QStringLiteral("rw")));
+    db->exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+    db->exec(QStringLiteral("PRAGMA trusted_schema = OFF"));
+    db->exec(QStringLiteral("PRAGMA synchronous = FULL"));
+    return db;
+}
+
+std::unique_ptr<Database> Database::create(const QString& path) {
+    if (QFileInfo::exists(path))
+        throw DbError(SQLITE_CANTOPEN, QStringLiteral("The file already exists."));
+    std::unique_ptr<Database> db(new Database(path, QStringLiteral("rwc")));
+    db->exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+    db->exec(QStringLiteral("PRAGMA trusted_schema = OFF"));
+    db->exec(QStringLiteral("PRAGMA synchronous = FULL"));
+    db->exec(QStringLiteral("PRAGMA journal_mode = DELETE"));
+    return db;
+}
+
+Database::~Database() {
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_connection);
+}
+
+void Database::fail(const QSqlQuery& q) const { throw errorOf(q.lastError()); }
+
+QSqlQuery Database::query(const QString& sql, const QVariantList& params) {
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        fail(q);
+    for (const QVariant& p : params)
+        q.addBindValue(p);
+    if (!q.exec())
+        fail(q);
+    return q;
+}
+
+void Database::exec(const QString& sql, const QVariantList& params) { query(sql, params); }
+
+QVariant Database::scalar(const QString& sql, const QVariantList& params) {
+    QSqlQuery q = query(sql, params);
+    return q.next() ? q.value(0) : QVariant();
+}
+
+void Database::checkWritable() {
+    // Rewriting the schema cookie with its own value touches page 1 and the
+    // journal, so a read-only file, folder or mount fails here and not later.
+    Transaction t(*this);
+    const QVariant version = scalar(QStringLiteral("PRAGMA user_version"));
+    exec(QStringLiteral("PRAGMA user_version = %1").arg(version.toInt()));
+}
+
+Transaction::Transaction(Database& db) : m_db(db) { m_db.exec(QStringLiteral("BEGIN IMMEDIATE")); }
+
+Transaction::~Transaction() {
+    if (!m_open)
+        return;
+    try {
+        m_db.exec(QStringLiteral("ROLLBACK"));
+    } catch (const DbError&) {
+        // The engine already rolled back (a failed commit or I/O error).
+    }
+}
+
+void Transaction::commit() {
+    m_db.exec(QStringLiteral("COMMIT"));
+    m_open = false;
+}

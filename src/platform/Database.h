@@ -1,0 +1,54 @@
+#pragma once
+
+#include "DbError.h"
+
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+
+// The one connection to a data file. Every value reaches SQL as a bound
+// parameter; every failure throws DbError.
+class Database {
+public:
+    // Opens an existing file for reading and writing; never creates one.
+    static std::unique_ptr<Database> open(const QString& path);
+    // Creates a new, empty file; fails if the path exists.
+    static std::unique_ptr<Database> create(const QString& path);
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    QString path() const { return m_path; }
+
+    void exec(const QString& sql, const QVariantList& params = {});
+    // A forward-only query positioned before its first row.
+    QSqlQuery query(const QString& sql, const QVariantList& params = {});
+    // First column of the first row; a null QVariant when there is no row.
+    QVariant scalar(const QString& sql, const QVariantList& params = {});
+    // Fails unless the file can be written (permissions, read-only folder or mount).
+    void checkWritable();
+
+private:
+    Database(const QString& path, const QString& uriMode);
+    [[noreturn]] void fail(const QSqlQuery& q) const;
+
+    QString m_path;
+    QString m_connection;
+};
+
+// A write transaction (BEGIN IMMEDIATE): rolled back when it goes out of
+// scope without commit(), so every exit path either lands all or nothing.
+class Transaction {
+public:
+    explicit Transaction(Database& db);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void commit();
+
+private:
+    Database& m_db;
+    bool m_open = true;
+};

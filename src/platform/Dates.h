@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QDate>
+#include <QLocale>
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+
+// Trimmed text for a bound parameter; Null for the empty text. (A text of
+// blanks trims to "" and stays a text.)
+QVariant SqlText(const QString& value);
+
+// A date for a bound parameter, as the ISO text the file stores
+// ("2004-12-01"); Null for anything that is not a date. Accepts QDate,
+// QDateTime (the time is dropped) and text in ISO or month/day/year form.
+QVariant SqlDate(const QVariant& value);
+
+// A date column read from the file; nullopt for Null.
+std::optional<QDate> dateFromSql(const QVariant& value);
+
+// The calendar date of (year, month, day) with out-of-range parts carried:
+// month 13 is January of the next year, month 0 December of the year before,
+// day 0 the last day of the previous month, day 32 of January 1 February.
+QDate buildDate(int year, int month, int day);
+
+// The locale's short date format with the year always in four digits, so a
+// date shown and read back keeps its century.
+QString shortDateFormat(const QLocale& locale = QLocale());
+QString shortDateText(const QDate& date, const QLocale& locale = QLocale());

@@ -1,0 +1,8 @@
+#include "DbError.h"
+
+#include <sqlite3.h>
+
+DbError::DbError(int code, const QString& text)
+    : std::runtime_error(text.toStdString()), m_code(code), m_text(text) {}
+
+bool DbError::isConstraint() const { return (m_code & 0xff) == SQLITE_CONSTRAINT; }

@@ -1,0 +1,51 @@
+#include "HomePaths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace {
+
+constexpr auto PrivateDir = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+
+// A folder the user named keeps its permissions; one we make is private.
+bool makePrivateDir(const QString& path) {
+    if (QFileInfo(path).isDir())
+        return true;
+    return QDir().mkpath(path) && QFile::setPermissions(path, PrivateDir);
+}
+
+bool installShipped(const QString& resource, const QString& target) {
+    if (QFileInfo::exists(target))
+        return true;
+    if (!QDir().mkpath(QFileInfo(target).absolutePath()) || !QFile::copy(resource, target))
+        return false;
+    // Resource copies come out read-only; the user may edit their own copy.
+    return QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+} // namespace
+
+HomePaths::HomePaths(const QString& home) : m_home(QDir(home).absolutePath()) {}
+
+QString HomePaths::resolve(const QString& homeOption) {
+    if (!homeOption.isEmpty())
+        return homeOption;
+    const QString fromEnvironment = qEnvironmentVariable("TAMARINDLEDGER_HOME");
+    if (!fromEnvironment.isEmpty())
+        return fromEnvironment;
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/Tamarindledger");
+}
+
+bool HomePaths::prepare() const {
+    return makePrivateDir(m_home) && makePrivateDir(databaseDir()) &&
+           installShipped(QStringLiteral(":/Sample/Sample.txt"), sampleFile());
+}
+
+QString HomePaths::databaseDir() const { return m_home + QStringLiteral("/database"); }
+QString HomePaths::dataFile() const { return databaseDir() + QStringLiteral("/Tamarindledger-1.mdb"); }
+QString HomePaths::sampleFile() const { return m_home + QStringLiteral("/Sample/Sample.txt"); }
+QString HomePaths::errorLog() const { return m_home + QStringLiteral("/error.txt"); }
+QString HomePaths::lockFile() const { return m_home + QStringLiteral("/tamarindledger.lock"); }

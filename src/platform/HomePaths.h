@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The program's directory and the files it keeps there.
+class HomePaths {
+public:
+    explicit HomePaths(const QString& home);
+
+    // --home DIR, else $TAMARINDLEDGER_HOME, else the XDG data location.
+    static QString resolve(const QString& homeOption);
+
+    // Creates the home and its database folder, private to the user, and
+    // copies in the shipped files it lacks. Returns false when it cannot.
+    bool prepare() const;
+
+    QString home() const { return m_home; }
+    QString databaseDir() const;
+    QString dataFile() const;
+    QString sampleFile() const;
+    QString errorLog() const;
+    QString lockFile() const;
+
+private:
+    QString m_home;
+};

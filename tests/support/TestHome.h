@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/HomePaths.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QTemporaryDir>
+
+// A fresh, empty home in a temporary folder, with the locale fixed to en_US.
+class TestHome {
+public:
+    TestHome();
+    HomePaths paths() const { return HomePaths(m_dir.path()); }
+    QString path() const { return m_dir.path(); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// The fixed "today" of the tests.
+inline QDate testToday() { return QDate(2026, 3, 15); }
+
+QByteArray fileBytes(const QString& path);
+void writeFile(const QString& path, const QByteArray& bytes);
+// The permission bits of a file or folder, as in 0600.
+int unixMode(const QString& path);
+
+// File permissions bind root too while this lives: the thread's file-system
+// user becomes "nobody" (root ignores permissions, and CI runs as root). The
+// tree is handed to that user so only the permissions a test sets count.
+class UnprivilegedFiles {
+public:
+    explicit UnprivilegedFiles(const QString& tree);
+    ~UnprivilegedFiles();
+    UnprivilegedFiles(const UnprivilegedFiles&) = delete;
+    UnprivilegedFiles& operator=(const UnprivilegedFiles&) = delete;
+
+private:
+    bool m_switched = false;
+};
