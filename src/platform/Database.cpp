@@ -61,9 +61,7 @@ Database::Database(const QString& path, const QString& uriMode)
 
 std::unique_ptr<Database> Database::open(const QString& path) {
     std::unique_ptr<Database> db(new Database(path, QStringLiteral("rw")));
-    db->exec(QStringLiteral("PRAGMA foreign_keys = ON"));
-    db->exec(QStringLiteral("PRAGMA trusted_schema = OFF"));
-    db->exec(QStringLiteral("PRAGMA synchronous = FULL"));
+    db->setConnectionPragmas();
     return db;
 }
 
@@ -71,11 +69,16 @@ std::unique_ptr<Database> Database::create(const QString& path) {
     if (QFileInfo::exists(path))
         throw DbError(SQLITE_CANTOPEN, QStringLiteral("The file already exists."));
     std::unique_ptr<Database> db(new Database(path, QStringLiteral("rwc")));
-    db->exec(QStringLiteral("PRAGMA foreign_keys = ON"));
-    db->exec(QStringLiteral("PRAGMA trusted_schema = OFF"));
-    db->exec(QStringLiteral("PRAGMA synchronous = FULL"));
+    db->setConnectionPragmas();
     db->exec(QStringLiteral("PRAGMA journal_mode = DELETE"));
     return db;
+}
+
+void Database::setConnectionPragmas() {
+    // These touch no page of the file, so they are safe before it is known to be ours.
+    exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+    exec(QStringLiteral("PRAGMA trusted_schema = OFF"));
+    exec(QStringLiteral("PRAGMA synchronous = FULL"));
 }
 
 Database::~Database() {

@@ -32,6 +32,7 @@ public:
 
 private:
     Database(const QString& path, const QString& uriMode);
+    void setConnectionPragmas();
     [[noreturn]] void fail(const QSqlQuery& q) const;
 
     QString m_path;

@@ -21,6 +21,7 @@ private slots:
     void buildDateCarries_data();
     void buildDateCarries();
     void shortDateHasFourDigitYear();
+    void homeIsChosenByOptionThenEnvironment();
     void liveCopyHoldsTheLock();
     void lockOfACrashedCopyIsTakenOver();
 };
@@ -132,6 +133,15 @@ void TestPlatform::shortDateHasFourDigitYear() {
     QCOMPARE(shortDateText(QDate(2004, 3, 5), us), QStringLiteral("3/5/2004"));
     const QLocale de(QLocale::German, QLocale::Germany);
     QCOMPARE(shortDateText(QDate(2004, 3, 5), de), QStringLiteral("05.03.2004"));
+}
+
+void TestPlatform::homeIsChosenByOptionThenEnvironment() {
+    qputenv("TAMARINDLEDGER_HOME", "/from/environment");
+    QCOMPARE(HomePaths::resolve(QStringLiteral("/from/option")), QStringLiteral("/from/option"));
+    QCOMPARE(HomePaths::resolve(QString()), QStringLiteral("/from/environment"));
+    qunsetenv("TAMARINDLEDGER_HOME");
+    qputenv("XDG_DATA_HOME", "/xdg/data");
+    QCOMPARE(HomePaths::resolve(QString()), QStringLiteral("/xdg/data/Tamarindledger"));
 }
 
 void TestPlatform::liveCopyHoldsTheLock() {
