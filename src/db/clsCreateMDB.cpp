@@ -17,7 +17,11 @@ std::unique_ptr<Database> clsCreateMDB::OpenOrCreateDatabase() {
     // reported, never replaced.
     if (!QFileInfo::exists(m_paths.dataFile()))
         createDataFile();
-    std::unique_ptr<Database> db = Database::open(m_paths.dataFile());
+    return OpenDataFile(m_paths.dataFile());
+}
+
+std::unique_ptr<Database> clsCreateMDB::OpenDataFile(const QString& path) {
+    std::unique_ptr<Database> db = Database::open(path);
     verify(*db);
     db->exec(QStringLiteral("PRAGMA journal_mode = DELETE"));
     db->checkWritable();

@@ -16,6 +16,10 @@ public:
     // damaged or cannot be written; such a file is left untouched.
     std::unique_ptr<Database> OpenOrCreateDatabase();
 
+    // Opens an existing data file, refusing one that is not ours, is damaged
+    // or cannot be written. Throws DbError.
+    static std::unique_ptr<Database> OpenDataFile(const QString& path);
+
     // The older schema: ACCOUNT, RATE and APPLICATION with ShowAtStartup.
     static void CreateBaseSchema(Database& db);
 

@@ -91,15 +91,24 @@ Database::~Database() {
 
 void Database::fail(const QSqlQuery& q) const { throw errorOf(q.lastError()); }
 
-QSqlQuery Database::query(const QString& sql, const QVariantList& params) {
+QSqlQuery Database::prepare(const QString& sql) {
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
     q.setForwardOnly(true);
     if (!q.prepare(sql))
         fail(q);
-    for (const QVariant& p : params)
-        q.addBindValue(p);
-    if (!q.exec())
-        fail(q);
+    return q;
+}
+
+void Database::run(QSqlQuery& statement, const QVariantList& params) {
+    for (qsizetype i = 0; i < params.size(); ++i)
+        statement.bindValue(int(i), params[i]);
+    if (!statement.exec())
+        fail(statement);
+}
+
+QSqlQuery Database::query(const QString& sql, const QVariantList& params) {
+    QSqlQuery q = prepare(sql);
+    run(q, params);
     return q;
 }
 

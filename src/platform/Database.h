@@ -25,6 +25,9 @@ public:
     void exec(const QString& sql, const QVariantList& params = {});
     // A forward-only query positioned before its first row.
     QSqlQuery query(const QString& sql, const QVariantList& params = {});
+    // A statement prepared once and run many times with run().
+    QSqlQuery prepare(const QString& sql);
+    void run(QSqlQuery& statement, const QVariantList& params);
     // First column of the first row; a null QVariant when there is no row.
     QVariant scalar(const QString& sql, const QVariantList& params = {});
     // Fails unless the file can be written (permissions, read-only folder or mount).

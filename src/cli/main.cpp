@@ -1,0 +1,177 @@
+#include "RateInput.h"
+#include "app/ErrorLog.h"
+#include "db/clsCreateMDB.h"
+#include "db/clsModifyMDB.h"
+#include "engine/MathRoutines.h"
+#include "engine/RateText.h"
+#include "engine/clsRate.h"
+#include "platform/HomePaths.h"
+#include "platform/SingleInstance.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <QSqlQuery>
+#include <QTextStream>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr int BadUsage = 2;
+
+QTextStream& out() {
+    static QTextStream stream(stdout);
+    return stream;
+}
+
+int complain(const QString& message) {
+    QTextStream(stderr) << "tamarindledger-cli: " << message << Qt::endl;
+    return BadUsage;
+}
+
+QStringList commandArguments(const QStringList& arguments) {
+    // The program name, then the command's own options and arguments.
+    return QStringList{arguments.first()} + arguments.mid(2);
+}
+
+int rate(const QStringList& arguments) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Prints the yearly rate at which dated amounts grew into a balance, as Tamarindledger "
+        "stores it (\"10.01\", or \"--\" when there is none). Reads \"date,amount\" lines; "
+        "without --end and --balance the last line is the end date and the balance."));
+    parser.addHelpOption();
+    const QCommandLineOption end(QStringLiteral("end"), QStringLiteral("The end date (YYYY-MM-DD)."),
+                                 QStringLiteral("DATE"));
+    const QCommandLineOption balance(QStringLiteral("balance"),
+                                     QStringLiteral("The balance on the end date."),
+                                     QStringLiteral("AMOUNT"));
+    const QCommandLineOption raw(QStringLiteral("raw"),
+                                 QStringLiteral("Print the unrounded rate and valid or invalid."));
+    parser.addOptions({end, balance, raw});
+    parser.addPositionalArgument(QStringLiteral("FILE"),
+                                 QStringLiteral("The cash flows; - or none reads standard input."),
+                                 QStringLiteral("[FILE]"));
+    parser.process(arguments);
+    if (parser.positionalArguments().size() > 1)
+        return complain(QStringLiteral("rate reads one file at most"));
+    if (parser.isSet(end) != parser.isSet(balance))
+        return complain(QStringLiteral("--end and --balance go together"));
+
+    const QString path = parser.positionalArguments().value(0, QStringLiteral("-"));
+    QFile file;
+    if (path == QLatin1String("-") ? !file.open(stdin, QIODevice::ReadOnly | QIODevice::Text)
+                                   : (file.setFileName(path), !file.open(QIODevice::ReadOnly | QIODevice::Text)))
+        return complain(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
+    QTextStream in(&file);
+    RateInput input = readCashFlows(in);
+    if (!input.error.isEmpty())
+        return complain(input.error);
+
+    CashFlow last;
+    if (parser.isSet(end)) {
+        last.date = QDate::fromString(parser.value(end), Qt::ISODate);
+        const std::optional<Money> amount = Money::parse(parser.value(balance));
+        if (!last.date.isValid() || !amount)
+            return complain(QStringLiteral("--end takes a date YYYY-MM-DD and --balance an amount"));
+        last.amount = *amount;
+    } else {
+        if (input.flows.size() < 2)
+            return complain(QStringLiteral("give at least one amount and, last, the end date and balance"));
+        last = input.flows.back();
+        input.flows.pop_back();
+    }
+    std::stable_sort(input.flows.begin(), input.flows.end(),
+                     [](const CashFlow& a, const CashFlow& b) { return a.date < b.date; });
+    if (!input.flows.empty() && input.flows.back().date > last.date)
+        return complain(QStringLiteral("an amount is dated after the end date"));
+
+    std::vector<qint64> days;
+    std::vector<Money> amounts;
+    for (const CashFlow& flow : input.flows) {
+        days.push_back(flow.date.toJulianDay());
+        amounts.push_back(flow.amount);
+    }
+    MathRoutines solver;
+    const float result = solver.CalculateRate(last.date.toJulianDay(), last.amount, days, amounts);
+    if (parser.isSet(raw))
+        out() << QString::number(double(result), 'g', 7)
+              << (solver.RateValid ? " valid" : " invalid") << Qt::endl;
+    else
+        out() << formatRate(solverRateText(solver.RateValid, result)) << Qt::endl;
+    return 0;
+}
+
+int recalc(const QStringList& arguments) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Clears and recomputes every rate of one or all accounts in a home's data file, in one "
+        "transaction, and prints how many entries changed."));
+    parser.addHelpOption();
+    const QCommandLineOption home(QStringLiteral("home"), QStringLiteral("The program's home."),
+                                  QStringLiteral("DIR"));
+    const QCommandLineOption account(QStringLiteral("account"),
+                                     QStringLiteral("Only the account of this name."),
+                                     QStringLiteral("NAME"));
+    parser.addOptions({home, account});
+    parser.process(arguments);
+    if (!parser.isSet(home))
+        return complain(QStringLiteral("recalc needs --home DIR"));
+
+    const HomePaths paths(parser.value(home));
+    if (!QFile::exists(paths.dataFile()))
+        return complain(QStringLiteral("there is no data file %1").arg(paths.dataFile()));
+    SingleInstance instance(paths.lockFile());
+    if (!instance.acquire())
+        return complain(QStringLiteral("Tamarindledger is running on this home; close it first"));
+    try {
+        std::unique_ptr<Database> db = clsCreateMDB::OpenDataFile(paths.dataFile());
+        std::vector<int> keys;
+        QSqlQuery q = parser.isSet(account)
+                          ? db->query(QStringLiteral("SELECT ACCT_KY FROM ACCOUNT WHERE ACCT_NM = ?"),
+                                      {parser.value(account)})
+                          : db->query(QStringLiteral("SELECT ACCT_KY FROM ACCOUNT ORDER BY ACCT_KY"));
+        while (q.next())
+            keys.push_back(q.value(0).toInt());
+        q = QSqlQuery();
+        if (parser.isSet(account) && keys.empty())
+            return complain(QStringLiteral("there is no account named \"%1\"").arg(parser.value(account)));
+
+        const ErrorLog log(paths.errorLog(), [] { return QDate::currentDate(); });
+        clsRate rates(*db, log);
+        int changed = 0;
+        Transaction transaction(*db);
+        for (int key : keys)
+            changed += rates.RefreshRateData(key);
+        transaction.commit();
+        out() << changed << (changed == 1 ? " entry changed" : " entries changed") << Qt::endl;
+        return 0;
+    } catch (const DbError& e) {
+        return complain(QStringLiteral("%1: %2 (error %3)").arg(paths.dataFile(), e.text()).arg(e.code()));
+    }
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("tamarindledger-cli"));
+    const QStringList arguments = QCoreApplication::arguments();
+    const QString command = arguments.value(1);
+    if (command == QLatin1String("rate"))
+        return rate(commandArguments(arguments));
+    if (command == QLatin1String("recalc"))
+        return recalc(commandArguments(arguments));
+    const QString usage = QStringLiteral(
+        "Usage: tamarindledger-cli rate [--end DATE --balance AMOUNT] [--raw] [FILE]\n"
+        "       tamarindledger-cli recalc --home DIR [--account NAME]\n"
+        "Each command explains itself with --help.\n");
+    if (command == QLatin1String("--help") || command == QLatin1String("-h")) {
+        out() << usage;
+        return 0;
+    }
+    QTextStream(stderr) << usage;
+    return BadUsage;
+}

@@ -1,0 +1,252 @@
+#include "clsRate.h"
+
+#include "RateJobs.h"
+#include "RateText.h"
+#include "clsDSRateCal.h"
+#include "platform/Dates.h"
+
+#include <algorithm>
+
+// One account loaded for one operation, with its investments in date order.
+class clsRate::Account {
+public:
+    Account(Database& db, const ErrorLog& log, int accountKey)
+        : entries(db, accountKey), writer(entries), m_log(log) {
+        for (const RateEntry& e : entries.rows())
+            if (e.prncpl && e.prncpl->units() != 0) {
+                m_investDays.push_back(e.day);
+                m_investAmounts.push_back(*e.prncpl);
+            }
+    }
+
+    AccountEntries entries;
+    clsDSRateCal writer;
+
+    // Start rates of the balances on the given rows.
+    void startRates(const std::vector<std::size_t>& rows) {
+        std::vector<RateJob> jobs;
+        std::vector<qint64> jobDays;
+        for (std::size_t row : rows) {
+            const RateEntry& e = entries.rows()[row];
+            const std::size_t before = firstInvestmentFrom(e.day);
+            if (before == 0) {
+                writer.WriteStartRate(e.day, NoRate);
+                continue;
+            }
+            jobs.push_back({e.day, NetBalance(e.blnce, e.prncpl),
+                            std::span(m_investDays).first(before),
+                            std::span(m_investAmounts).first(before)});
+            jobDays.push_back(e.day);
+        }
+        const std::vector<RateResult> results = solveAll(jobs, m_log);
+        for (std::size_t i = 0; i < results.size(); ++i)
+            writer.WriteStartRate(jobDays[i], results[i].text);
+    }
+
+    // Period rates between neighbouring boundaries, pair by pair.
+    void periodRates(const std::vector<std::pair<Boundary, Boundary>>& periods) {
+        // The start balance counts as paid in on the start day.
+        std::vector<std::vector<qint64>> days(periods.size());
+        std::vector<std::vector<Money>> amounts(periods.size());
+        std::vector<RateJob> jobs;
+        for (std::size_t p = 0; p < periods.size(); ++p) {
+            const auto& [start, end] = periods[p];
+            const std::size_t from = firstInvestmentFrom(start.day);
+            const std::size_t to = firstInvestmentFrom(end.day);
+            days[p].push_back(start.day);
+            amounts[p].push_back(start.net);
+            days[p].insert(days[p].end(), m_investDays.begin() + from, m_investDays.begin() + to);
+            amounts[p].insert(amounts[p].end(), m_investAmounts.begin() + from,
+                              m_investAmounts.begin() + to);
+            jobs.push_back({end.day, end.net, days[p], amounts[p]});
+        }
+        const std::vector<RateResult> results = solveAll(jobs, m_log);
+        for (std::size_t p = 0; p < periods.size(); ++p)
+            writer.WritePeriodRate(periods[p].first.day, periods[p].second.day, results[p].text);
+    }
+
+    // Every pair of neighbouring boundaries, with the period rates cleared
+    // before the first and after the last.
+    void checkedRates() {
+        const std::vector<Boundary> all = boundaries();
+        if (all.empty())
+            return;
+        writer.ClearPeriodRates(all.front().day, clsDSRateCal::UpTo);
+        std::vector<std::pair<Boundary, Boundary>> periods;
+        for (std::size_t i = 1; i < all.size(); ++i)
+            periods.emplace_back(all[i - 1], all[i]);
+        periodRates(periods);
+        writer.ClearPeriodRates(all.back().day, clsDSRateCal::After);
+    }
+
+    std::vector<Boundary> boundaries() const {
+        std::vector<Boundary> result;
+        for (const RateEntry& e : entries.rows())
+            if (e.isBoundary())
+                result.push_back({e.day, NetBalance(e.blnce, e.prncpl)});
+        return result;
+    }
+
+private:
+    std::size_t firstInvestmentFrom(qint64 day) const {
+        return std::lower_bound(m_investDays.begin(), m_investDays.end(), day) - m_investDays.begin();
+    }
+
+    std::vector<qint64> m_investDays;
+    std::vector<Money> m_investAmounts;
+    const ErrorLog& m_log;
+};
+
+namespace {
+
+std::vector<std::size_t> balanceRows(const AccountEntries& entries, std::size_t from, std::size_t to) {
+    std::vector<std::size_t> rows;
+    for (std::size_t i = from; i < to; ++i)
+        if (entries.rows()[i].blnce)
+            rows.push_back(i);
+    return rows;
+}
+
+} // namespace
+
+clsRate::clsRate(Database& db, const ErrorLog& log) : m_db(db), m_log(log) {}
+
+Money clsRate::NetBalance(std::optional<Money> balance, std::optional<Money> investment) {
+    return balance.value_or(Money()) - investment.value_or(Money());
+}
+
+void clsRate::RecalcAtDate(int accountKey, const QDate& date) {
+    Account account(m_db, m_log, accountKey);
+    if (account.entries.find(date.toJulianDay()) < 0)
+        return;
+    const AccountEntries& entries = account.entries;
+    account.startRates(balanceRows(entries, entries.lowerBound(date.toJulianDay()), entries.rows().size()));
+    account.entries.save();
+}
+
+void clsRate::RecalcRates(int accountKey, const std::optional<QDate>& date, RecalcMode mode) {
+    Account account(m_db, m_log, accountKey);
+    const AccountEntries& entries = account.entries;
+    std::size_t from = 0, to = entries.rows().size();
+    if (date) {
+        from = entries.lowerBound(date->toJulianDay());
+        if (mode != FromThatDate)
+            to = entries.lowerBound(date->toJulianDay() + 1);
+    }
+    account.startRates(balanceRows(entries, from, to));
+    account.entries.save();
+}
+
+void clsRate::RecalcCheckedRates(int accountKey) {
+    Account account(m_db, m_log, accountKey);
+    account.checkedRates();
+    account.entries.save();
+}
+
+int clsRate::RefreshRateData(int accountKey) {
+    Account account(m_db, m_log, accountKey);
+    AccountEntries& entries = account.entries;
+    for (std::size_t i = 0; i < entries.rows().size(); ++i) {
+        const RateEntry& e = entries.rows()[i];
+        if (!e.blnce) {
+            entries.setRt(i, std::nullopt);
+            entries.setFlg(i, std::nullopt);
+            entries.setRtFlg(i, std::nullopt);
+        } else if (!e.marks.flg) {
+            entries.setFlg(i, 0.0);
+        }
+    }
+    account.startRates(balanceRows(entries, 0, entries.rows().size()));
+    account.checkedRates();
+    return entries.save();
+}
+
+void clsRate::RecalcForCheck(const QDate& date, std::optional<Money> balance,
+                             std::optional<Money> investment, CheckMode mode, int accountKey) {
+    Account account(m_db, m_log, accountKey);
+    const Boundary here{date.toJulianDay(), NetBalance(balance, investment)};
+    std::optional<Boundary> previous, next;
+    for (const Boundary& b : account.boundaries()) {
+        if (b.day < here.day)
+            previous = b;
+        else if (b.day > here.day && !next)
+            next = b;
+    }
+    clsDSRateCal& writer = account.writer;
+    if (mode == JustChecked) {
+        std::vector<std::pair<Boundary, Boundary>> periods;
+        if (previous)
+            periods.emplace_back(*previous, here);
+        else
+            writer.ClearPeriodRates(here.day, clsDSRateCal::UpTo);
+        if (next)
+            periods.emplace_back(here, *next);
+        else
+            writer.ClearPeriodRates(here.day, clsDSRateCal::After);
+        account.periodRates(periods);
+    } else if (previous && next) {
+        account.periodRates({{*previous, *next}});
+    } else if (previous) {
+        writer.ClearPeriodRates(previous->day, clsDSRateCal::After);
+    } else if (next) {
+        writer.ClearPeriodRates(next->day, clsDSRateCal::UpTo);
+    }
+    account.entries.save();
+}
+
+void clsRate::RecalcCheckedAround(int accountKey, const QDate& date) {
+    Account account(m_db, m_log, accountKey);
+    AccountEntries& entries = account.entries;
+    const qint64 day = date.toJulianDay();
+    const int row = entries.find(day);
+    if (row >= 0 && !entries.rows()[std::size_t(row)].blnce)
+        entries.setFlg(std::size_t(row), std::nullopt);
+
+    const std::vector<Boundary> boundaries = account.boundaries();
+    if (boundaries.empty()) {
+        entries.save();
+        return;
+    }
+    std::optional<Boundary> previous, next, here;
+    for (const Boundary& b : boundaries) {
+        if (b.day < day)
+            previous = b;
+        else if (b.day == day)
+            here = b;
+        else if (!next)
+            next = b;
+    }
+    clsDSRateCal& writer = account.writer;
+    std::vector<std::pair<Boundary, Boundary>> periods;
+    if (!here) {
+        if (!previous)
+            writer.ClearPeriodRates(boundaries.front().day, clsDSRateCal::UpTo);
+        if (!next)
+            writer.ClearPeriodRates(day, clsDSRateCal::After);
+        if (previous && next)
+            periods.emplace_back(*previous, *next);
+    } else {
+        if (previous)
+            periods.emplace_back(*previous, *here);
+        else
+            writer.ClearPeriodRates(day, clsDSRateCal::UpTo);
+        if (next)
+            periods.emplace_back(*here, *next);
+        else
+            writer.ClearPeriodRates(day, clsDSRateCal::After);
+    }
+    account.periodRates(periods);
+    entries.save();
+}
+
+bool clsRate::NoEntryBefore(const QDate& date, int accountKey) {
+    return m_db.scalar(QStringLiteral("SELECT count(*) FROM RATE WHERE DT < ? AND ACCT_KY = ?"),
+                       {SqlDate(date), accountKey})
+               .toInt() == 0;
+}
+
+bool clsRate::EntryExists(const QDate& date, int accountKey) {
+    return m_db.scalar(QStringLiteral("SELECT count(*) FROM RATE WHERE DT = ? AND ACCT_KY = ?"),
+                       {SqlDate(date), accountKey})
+               .toInt() != 0;
+}

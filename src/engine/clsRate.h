@@ -1,0 +1,53 @@
+#pragma once
+
+#include "AccountEntries.h"
+#include "platform/Database.h"
+
+#include <QDate>
+
+#include <optional>
+
+class ErrorLog;
+
+// Keeps an account's stored rates in step with its entries: the start rate
+// RT of every balance (from the first investment up to it) and the period
+// rate RT_FLG of every entry between two checked balances. Each operation
+// reads the account once, solves in memory and writes what changed.
+class clsRate {
+public:
+    enum RecalcMode { OnlyThatDate = 2, FromThatDate = 1 };
+    enum CheckMode { JustChecked = 1, JustUnchecked = 2 };
+
+    clsRate(Database& db, const ErrorLog& log);
+
+    // After an entry at the date was saved: its start rate and every later one.
+    void RecalcAtDate(int accountKey, const QDate& date);
+    // Start rates of every balance, of the one at the date, or from the date on.
+    void RecalcRates(int accountKey, const std::optional<QDate>& date = std::nullopt,
+                     RecalcMode mode = OnlyThatDate);
+    // Period rates between every pair of neighbouring checked balances.
+    void RecalcCheckedRates(int accountKey);
+    // After the balance at the date was checked or unchecked.
+    void RecalcForCheck(const QDate& date, std::optional<Money> balance,
+                        std::optional<Money> investment, CheckMode mode, int accountKey);
+    // After an entry at the date was saved: the periods around it.
+    void RecalcCheckedAround(int accountKey, const QDate& date);
+    // Clears and recomputes every rate of the account; returns how many
+    // entries changed.
+    int RefreshRateData(int accountKey);
+
+    bool NoEntryBefore(const QDate& date, int accountKey);
+    bool EntryExists(const QDate& date, int accountKey);
+    // The balance less the investment of its day (an empty one counting 0).
+    static Money NetBalance(std::optional<Money> balance, std::optional<Money> investment);
+
+private:
+    struct Boundary {
+        qint64 day;
+        Money net;
+    };
+    class Account;
+
+    Database& m_db;
+    const ErrorLog& m_log;
+};

@@ -1,0 +1,159 @@
+#include "TestHome.h"
+#include "app/ErrorLog.h"
+#include "engine/MathRoutines.h"
+#include "engine/RateText.h"
+
+#include <QTest>
+
+namespace {
+
+struct Flows {
+    std::vector<qint64> days;
+    std::vector<Money> amounts;
+    void add(const QDate& date, const char* amount) {
+        days.push_back(date.toJulianDay());
+        amounts.push_back(*Money::parse(QString::fromLatin1(amount)));
+    }
+};
+
+Money money(const char* text) { return *Money::parse(QString::fromLatin1(text)); }
+
+} // namespace
+
+class TestSolver : public QObject {
+    Q_OBJECT
+private slots:
+    void workedCases();
+    void monthlyPlanRecordedDaysAfterTheLastDeposit();
+    void failuresThatEndWithoutRateAreLogged();
+    void storedRateText_data();
+    void storedRateText();
+};
+
+void TestSolver::workedCases() {
+    const QDate start(2003, 1, 1);
+    const QDate end = start.addDays(365);
+    MathRoutines solver;
+    Flows one;
+    one.add(start, "1000");
+
+    float r = solver.CalculateRate(end.toJulianDay(), money("1100"), one.days, one.amounts);
+    QVERIFY(solver.RateValid);
+    QVERIFY2(std::fabs(r - 10.00718f) < 0.001f, qPrintable(QString::number(r)));
+    QCOMPARE(formatRate(solverRateText(solver.RateValid, r)), QStringLiteral("10.01"));
+
+    Flows two = one;
+    two.add(start.addDays(100), "500");
+    r = solver.CalculateRate(end.toJulianDay(), money("1500"), two.days, two.amounts);
+    QVERIFY(solver.RateValid);
+    QCOMPARE(r, 0.0f);
+    QCOMPARE(solver.evaluations(), 2);
+
+    r = solver.CalculateRate(end.toJulianDay(), money("900"), one.days, one.amounts);
+    QVERIFY(solver.RateValid);
+    QVERIFY2(std::fabs(r - -10.006f) < 0.001f, qPrintable(QString::number(r)));
+
+    // A zero balance after deposits: the only root is -100 %.
+    r = solver.CalculateRate(end.toJulianDay(), money("0"), two.days, two.amounts);
+    QVERIFY(!solver.RateValid);
+    QCOMPARE(formatRate(solverRateText(solver.RateValid, r)), QStringLiteral("--"));
+
+    // Above 1,000,000 %: returned, but not valid, and no failure.
+    Flows tiny;
+    tiny.add(end.addDays(-100), "1");
+    r = solver.CalculateRate(end.toJulianDay(), money("100"), tiny.days, tiny.amounts);
+    QVERIFY(!solver.RateValid);
+    QVERIFY(r > 1000000);
+    QVERIFY(solver.failures().empty());
+
+    // The latest amount on the end date divides the guess by zero; the
+    // rate exists all the same: 1000 grows to 1100 in 365 days.
+    Flows onEnd = one;
+    onEnd.add(end, "100");
+    r = solver.CalculateRate(end.toJulianDay(), money("1200"), onEnd.days, onEnd.amounts);
+    QVERIFY(solver.RateValid);
+    QVERIFY(std::fabs(r - 10.00718f) < 0.001f);
+}
+
+void TestSolver::monthlyPlanRecordedDaysAfterTheLastDeposit() {
+    // 240 monthly deposits of 100 grown at exactly 7 %, the balance taken ten
+    // days after the last deposit: the Newton search alone finds no rate.
+    Flows plan;
+    const QDate end(2019, 12, 11);
+    double balance = 0;
+    for (int k = 0; k < 240; ++k) {
+        const QDate day(2000 + k / 12, k % 12 + 1, 1);
+        plan.add(day, "100");
+        balance += 100 * std::pow(1.07, double(day.daysTo(end)) / 365.25);
+    }
+    MathRoutines solver;
+    const float r = solver.CalculateRate(end.toJulianDay(), Money::fromDouble(balance), plan.days,
+                                         plan.amounts);
+    QVERIFY(solver.RateValid);
+    QVERIFY2(std::fabs(r - 7.0f) < 0.01f, qPrintable(QString::number(r)));
+    // More evaluations than the Newton search may make: it ran out of rounds,
+    // and its failure, recovered from, is no failure.
+    QVERIFY(solver.evaluations() > 103);
+    QVERIFY(solver.failures().empty());
+
+    // Entries every 11 days, the balance 3 days after the last one.
+    Flows eleven;
+    balance = 0;
+    const QDate first(1995, 1, 1);
+    const QDate last = first.addDays(11 * 999 + 3);
+    for (int k = 0; k < 1000; ++k) {
+        eleven.add(first.addDays(11 * k), "100");
+        balance += 100 * std::pow(1.05, double(first.addDays(11 * k).daysTo(last)) / 365.25);
+    }
+    const float r5 = solver.CalculateRate(last.toJulianDay(), Money::fromDouble(balance),
+                                          eleven.days, eleven.amounts);
+    QVERIFY(solver.RateValid);
+    QVERIFY2(std::fabs(r5 - 5.0f) < 0.01f, qPrintable(QString::number(r5)));
+}
+
+void TestSolver::failuresThatEndWithoutRateAreLogged() {
+    TestHome home;
+    const ErrorLog log(home.paths().errorLog(), [] { return QDate(2004, 3, 5); });
+    MathRoutines solver;
+    const qint64 end = QDate(2004, 1, 1).toJulianDay();
+    Flows deposits;
+    deposits.add(QDate(2003, 1, 1), "1000");
+    deposits.add(QDate(2003, 6, 1), "500");
+    solver.CalculateRate(end, money("0"), deposits.days, deposits.amounts);
+    QVERIFY(!solver.RateValid);
+    solver.logFailures(log);
+
+    // Paid in and all taken out, with the end balance positive: no rate.
+    Flows nothingLeft;
+    nothingLeft.add(QDate(2003, 1, 1), "0");
+    solver.CalculateRate(end, money("10"), nothingLeft.days, nothingLeft.amounts);
+    QVERIFY(!solver.RateValid);
+    solver.logFailures(log);
+
+    QCOMPARE(fileBytes(home.paths().errorLog()),
+             QByteArray("3/5/2004;MathRoutines.FindRoot;0;-2147220991;Root cannot be bracketed\r\n"
+                        "3/5/2004;MathRoutines.CalculateRate;0;9;Subscript out of range\r\n"));
+}
+
+void TestSolver::storedRateText_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("rounded") << "10.00718" << "10.01";
+    QTest::newRow("padded") << "7.2" << "7.20";
+    QTest::newRow("negative") << "-3.1" << "-3.10";
+    QTest::newRow("no rate") << "--" << "--";
+    QTest::newRow("half away from zero") << "2.675" << "2.68";
+    QTest::newRow("negative half") << "-2.675" << "-2.68";
+    QTest::newRow("below a half") << "2.674999" << "2.67";
+    QTest::newRow("negative zero") << "-0.001" << "0.00";
+    QTest::newRow("exponent") << "1.234568e-05" << "0.00";
+    QTest::newRow("cap") << "1000000" << "1000000.00";
+}
+
+void TestSolver::storedRateText() {
+    QFETCH(QString, text);
+    QTEST(::formatRate(text), "stored");
+}
+
+QTEST_GUILESS_MAIN(TestSolver)
+#include "tst_solver.moc"
