@@ -1,0 +1,129 @@
+#include "ScriptedDialogs.h"
+#include "TestHome.h"
+#include "db/clsCreateMDB.h"
+#include "platform/SingleInstance.h"
+
+#include <QProcess>
+#include <QTest>
+
+namespace {
+
+struct Result {
+    int status;
+    QString out;
+    QString err;
+};
+
+Result runCli(const QStringList& arguments, const QByteArray& input = {}) {
+    QProcess cli;
+    cli.start(QStringLiteral(CLI_PATH), arguments);
+    cli.write(input);
+    cli.closeWriteChannel();
+    cli.waitForFinished();
+    return {cli.exitCode(), QString::fromUtf8(cli.readAllStandardOutput()),
+            QString::fromUtf8(cli.readAllStandardError())};
+}
+
+} // namespace
+
+class TestCli : public QObject {
+    Q_OBJECT
+private slots:
+    void rate_data();
+    void rate();
+    void rateReadsAFile();
+    void recalc();
+    void recalcRefuses();
+};
+
+void TestCli::rate_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("output"); // standard output, or a piece of the error
+    const QByteArray year("2020-01-01,1000\n2020-12-31,1100\n");
+    QTest::newRow("last line is the end") << QStringList{"rate"} << year << 0 << "10.01\n";
+    QTest::newRow("raw") << QStringList{"rate", "--raw", "-"} << year << 0 << "10.00718 valid\n";
+    QTest::newRow("end and balance given")
+        << QStringList{"rate", "--end", "2020-12-31", "--balance", "1100"} << QByteArray("2020-01-01,1000\n\n")
+        << 0 << "10.01\n";
+    QTest::newRow("zero balance") << QStringList{"rate"} << QByteArray("2020-01-01,1000\n2020-12-31,0\n") << 0 << "--\n";
+    QTest::newRow("no rate, raw") << QStringList{"rate", "--raw"} << QByteArray("2020-01-01,1000\n2020-12-31,0\n")
+                                  << 0 << "0 invalid\n";
+    QTest::newRow("malformed line") << QStringList{"rate"} << QByteArray("2020-01-01,1000\n\n2020-02-30,5\n") << 2 << "line 3";
+    QTest::newRow("five decimals") << QStringList{"rate"} << QByteArray("2020-01-01,1000.00001\n") << 2 << "line 1";
+    QTest::newRow("end without balance") << QStringList{"rate", "--end", "2021-01-01"} << year << 2 << "go together";
+    QTest::newRow("amount after the end")
+        << QStringList{"rate", "--end", "2019-01-01", "--balance", "5"} << year << 2 << "after the end date";
+    QTest::newRow("nothing to solve") << QStringList{"rate"} << QByteArray("2020-01-01,1000\n") << 2 << "at least one amount";
+    QTest::newRow("unknown command") << QStringList{"grow"} << QByteArray() << 2 << "Usage";
+}
+
+void TestCli::rate() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, input);
+    QFETCH(int, status);
+    QFETCH(QString, output);
+    const Result r = runCli(arguments, input);
+    QCOMPARE(r.status, status);
+    if (status == 0)
+        QCOMPARE(r.out, output);
+    else
+        QVERIFY2(r.err.contains(output), qPrintable(r.err));
+}
+
+void TestCli::rateReadsAFile() {
+    TestHome home;
+    const QString path = home.path() + QStringLiteral("/flows.csv");
+    writeFile(path, "2020-01-01,1000\n2020-12-31,1100\n");
+    QCOMPARE(runCli({QStringLiteral("rate"), path}).out, QStringLiteral("10.01\n"));
+    QCOMPARE(runCli({QStringLiteral("rate"), path + QStringLiteral(".none")}).status, 2);
+    const Result help = runCli({QStringLiteral("rate"), QStringLiteral("--help")});
+    QCOMPARE(help.status, 0);
+    QVERIFY(help.out.contains(QStringLiteral("--balance")));
+}
+
+void TestCli::recalc() {
+    TestHome home;
+    {
+        ScriptedDialogs dialogs;
+        QVERIFY(home.paths().prepare());
+        std::unique_ptr<Database> db = clsCreateMDB(home.paths(), dialogs).OpenOrCreateDatabase();
+        db->exec(QStringLiteral("UPDATE RATE SET RT = '1.00' WHERE DT IN ('2019-06-28', '2020-03-31')"));
+        db->exec(QStringLiteral("INSERT INTO ACCOUNT (ACCT_NM) VALUES ('Bonds')"));
+        db->exec(QStringLiteral("INSERT INTO RATE (ACCT_KY, DT, PRNCPL, BLNCE) VALUES "
+                                "(2, '2020-01-01', 1000000, 1000000), (2, '2021-01-01', NULL, 1100000)"));
+    }
+    const QStringList recalcSample{QStringLiteral("recalc"), QStringLiteral("--home"), home.path(),
+                                   QStringLiteral("--account"), QStringLiteral("a SAMPLE")};
+    QCOMPARE(runCli(recalcSample).out, QStringLiteral("2 entries changed\n"));
+    QCOMPARE(runCli(recalcSample).out, QStringLiteral("0 entries changed\n"));
+    const Result all = runCli({QStringLiteral("recalc"), QStringLiteral("--home"), home.path()});
+    QCOMPARE(all.out, QStringLiteral("2 entries changed\n"));
+    std::unique_ptr<Database> db = clsCreateMDB::OpenDataFile(home.paths().dataFile());
+    QCOMPARE(db->scalar(QStringLiteral("SELECT group_concat(RT || '/' || FLG) FROM RATE WHERE ACCT_KY = 2")).toString(),
+             QStringLiteral("--/0.0,9.98/0.0")); // 366 days in 2020
+}
+
+void TestCli::recalcRefuses() {
+    TestHome home;
+    const QStringList arguments{QStringLiteral("recalc"), QStringLiteral("--home"), home.path()};
+    QVERIFY(runCli(arguments).err.contains(QStringLiteral("no data file")));
+    {
+        ScriptedDialogs dialogs;
+        QVERIFY(home.paths().prepare());
+        clsCreateMDB(home.paths(), dialogs).OpenOrCreateDatabase();
+    }
+    const Result unknown = runCli(arguments + QStringList{QStringLiteral("--account"), QStringLiteral("Nobody")});
+    QCOMPARE(unknown.status, 2);
+    QVERIFY(unknown.err.contains(QStringLiteral("no account named \"Nobody\"")));
+
+    SingleInstance running(home.paths().lockFile());
+    QVERIFY(running.acquire());
+    const Result locked = runCli(arguments);
+    QCOMPARE(locked.status, 2);
+    QVERIFY(locked.err.contains(QStringLiteral("running")));
+}
+
+QTEST_GUILESS_MAIN(TestCli)
+#include "tst_cli.moc"

@@ -1,0 +1,297 @@
+#include "ScriptedDialogs.h"
+#include "TestHome.h"
+#include "app/ErrorLog.h"
+#include "db/clsCreateMDB.h"
+#include "engine/clsDSRateCal.h"
+#include "engine/clsRate.h"
+
+#include <QSqlQuery>
+#include <QTest>
+
+#include <cmath>
+
+namespace {
+
+struct Flow {
+    const char* date;
+    double amount;
+};
+
+// An independent answer: bisection on the defining equation in double
+// precision, rounded as stored.
+QString expectedRate(const char* end, double balance, std::initializer_list<Flow> flows) {
+    const QDate endDate = QDate::fromString(QLatin1String(end), Qt::ISODate);
+    auto f = [&](double r) {
+        double sum = -balance;
+        for (const Flow& flow : flows)
+            sum += flow.amount *
+                   std::pow(1 + r / 100,
+                            QDate::fromString(QLatin1String(flow.date), Qt::ISODate).daysTo(endDate) / 365.25);
+        return sum;
+    };
+    double low = -99, high = 1000;
+    for (int i = 0; i < 200; ++i) {
+        const double mid = (low + high) / 2;
+        ((f(mid) < 0) == (f(low) < 0) ? low : high) = mid;
+    }
+    const QString text = QString::number(low, 'f', 2);
+    return text == QLatin1String("-0.00") ? QStringLiteral("0.00") : text;
+}
+
+const QString None = QStringLiteral("~");
+
+} // namespace
+
+class TestRates : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void refreshComputesStartAndPeriodRates();
+    void checkingAndUncheckingMovesPeriods();
+    void savingAnEntryRecomputesWhatItChanges();
+    void deletingEntriesRecomputes();
+    void writeBackRanges();
+    void entryQuestions();
+    void sampleAccountIsAlreadyComputed();
+
+private:
+    // Scenario of an account with investments, a withdrawal on a balance
+    // date, three checked balances and a late investment.
+    void addScenario();
+    void add(const char* date, const char* prncpl, const char* blnce, const char* flg);
+    void exec(const QString& sql) { m_db->exec(sql, {}); }
+    // "RT|RT_FLG|FLG" of the entry on that date, "~" for Null.
+    QString marks(const char* date);
+
+    std::unique_ptr<TestHome> m_home;
+    ScriptedDialogs m_dialogs;
+    std::unique_ptr<Database> m_db;
+    std::unique_ptr<ErrorLog> m_log;
+    std::unique_ptr<clsRate> m_rates;
+    int m_key = 0;
+};
+
+void TestRates::init() {
+    m_home = std::make_unique<TestHome>();
+    QVERIFY(m_home->paths().prepare());
+    m_db = clsCreateMDB(m_home->paths(), m_dialogs).OpenOrCreateDatabase();
+    m_log = std::make_unique<ErrorLog>(m_home->paths().errorLog(), testToday);
+    m_rates = std::make_unique<clsRate>(*m_db, *m_log);
+    exec(QStringLiteral("INSERT INTO ACCOUNT (ACCT_NM) VALUES ('Growth')"));
+    m_key = m_db->scalar(QStringLiteral("SELECT ACCT_KY FROM ACCOUNT WHERE ACCT_NM = 'Growth'")).toInt();
+}
+
+void TestRates::cleanup() {
+    m_rates.reset();
+    m_db.reset();
+    m_home.reset();
+}
+
+void TestRates::add(const char* date, const char* prncpl, const char* blnce, const char* flg) {
+    auto amount = [](const char* text) {
+        return *text ? Money::toSql(Money::parse(QString::fromLatin1(text))) : Money::toSql(std::nullopt);
+    };
+    m_db->exec(QStringLiteral("INSERT INTO RATE (ACCT_KY, DT, PRNCPL, BLNCE, FLG) VALUES (?, ?, ?, ?, ?)"),
+               {m_key, QString::fromLatin1(date), amount(prncpl), amount(blnce),
+                *flg ? QVariant(QString::fromLatin1(flg).toDouble()) : QVariant(QMetaType::fromType<double>())});
+}
+
+QString TestRates::marks(const char* date) {
+    QSqlQuery q = m_db->query(QStringLiteral("SELECT RT, RT_FLG, FLG FROM RATE WHERE ACCT_KY = ? AND DT = ?"),
+                              {m_key, QString::fromLatin1(date)});
+    if (!q.next())
+        return QStringLiteral("no entry");
+    QStringList fields;
+    for (int i = 0; i < 3; ++i)
+        fields << (q.value(i).isNull() ? None : q.value(i).toString());
+    return fields.join(QLatin1Char('|'));
+}
+
+void TestRates::addScenario() {
+    add("2020-01-01", "1000", "1000", "-1");
+    add("2020-07-01", "1000", "", "");
+    add("2020-12-31", "", "2150", "0");
+    add("2021-06-30", "", "2300", "-1");
+    add("2021-12-31", "-500", "1900", "0");
+    add("2022-06-30", "", "2000", "-1");
+    add("2022-09-01", "100", "", "");
+}
+
+void TestRates::refreshComputesStartAndPeriodRates() {
+    addScenario();
+    // Left-overs a refresh must clear or fill in.
+    exec(QStringLiteral("UPDATE RATE SET RT = '99.99', RT_FLG = '1.00', FLG = 0 WHERE DT = '2022-09-01'"));
+    exec(QStringLiteral("UPDATE RATE SET FLG = NULL WHERE DT = '2020-12-31'"));
+    const QString sampleBefore = m_db->scalar(QStringLiteral(
+        "SELECT group_concat(DT || RT || coalesce(RT_FLG, '') || FLG) FROM RATE WHERE ACCT_KY <> ?"), {m_key}).toString();
+
+    QVERIFY(m_rates->RefreshRateData(m_key) > 0);
+
+    const QString p1 = expectedRate("2021-06-30", 2300, {{"2020-01-01", 0}, {"2020-01-01", 1000}, {"2020-07-01", 1000}});
+    const QString p2 = expectedRate("2022-06-30", 2000, {{"2021-06-30", 2300}, {"2021-12-31", -500}});
+    const auto invested = {Flow{"2020-01-01", 1000}, Flow{"2020-07-01", 1000}};
+    QCOMPARE(marks("2020-01-01"), QStringLiteral("--|~|-1"));
+    QCOMPARE(marks("2020-07-01"), QStringLiteral("~|%1|~").arg(p1));
+    QCOMPARE(marks("2020-12-31"), QStringLiteral("%1|%2|0").arg(expectedRate("2020-12-31", 2150, invested), p1));
+    QCOMPARE(marks("2021-06-30"), QStringLiteral("%1|%2|-1").arg(expectedRate("2021-06-30", 2300, invested), p1));
+    // The withdrawal of the balance date belongs to the period after it.
+    QCOMPARE(marks("2021-12-31"), QStringLiteral("%1|%2|0").arg(expectedRate("2021-12-31", 2400, invested), p2));
+    QCOMPARE(marks("2022-06-30"),
+             QStringLiteral("%1|%2|-1").arg(expectedRate("2022-06-30", 2000, {{"2020-01-01", 1000}, {"2020-07-01", 1000}, {"2021-12-31", -500}}), p2));
+    QCOMPARE(marks("2022-09-01"), QStringLiteral("~|~|~"));
+    QCOMPARE(m_db->scalar(QStringLiteral("SELECT group_concat(DT || RT || coalesce(RT_FLG, '') || FLG) FROM RATE WHERE ACCT_KY <> ?"), {m_key}).toString(),
+             sampleBefore);
+
+    QCOMPARE(m_rates->RefreshRateData(m_key), 0);
+    QVERIFY(!QFile::exists(m_home->paths().errorLog()));
+}
+
+void TestRates::checkingAndUncheckingMovesPeriods() {
+    addScenario();
+    m_rates->RefreshRateData(m_key);
+    const QString p1 = marks("2021-06-30").section(QLatin1Char('|'), 1, 1);
+    const QString p2 = marks("2022-06-30").section(QLatin1Char('|'), 1, 1);
+    const QString merged = expectedRate("2022-06-30", 2000, {{"2020-01-01", 0}, {"2020-01-01", 1000}, {"2020-07-01", 1000}, {"2021-12-31", -500}});
+    auto periodRates = [&] {
+        QStringList rates;
+        for (const char* d : {"2020-01-01", "2020-07-01", "2020-12-31", "2021-06-30", "2021-12-31", "2022-06-30", "2022-09-01"})
+            rates << marks(d).section(QLatin1Char('|'), 1, 1);
+        return rates;
+    };
+    auto setFlag = [&](const char* date, int flag) {
+        m_db->exec(QStringLiteral("UPDATE RATE SET FLG = ? WHERE ACCT_KY = ? AND DT = ?"), {flag, m_key, QString::fromLatin1(date)});
+    };
+    const auto balance = [](const char* b) { return Money::parse(QString::fromLatin1(b)); };
+
+    setFlag("2021-06-30", 0);
+    m_rates->RecalcForCheck(QDate(2021, 6, 30), balance("2300"), std::nullopt, clsRate::JustUnchecked, m_key);
+    QCOMPARE(periodRates(), (QStringList{None, merged, merged, merged, merged, merged, None}));
+
+    setFlag("2021-06-30", -1);
+    m_rates->RecalcForCheck(QDate(2021, 6, 30), balance("2300"), std::nullopt, clsRate::JustChecked, m_key);
+    QCOMPARE(periodRates(), (QStringList{None, p1, p1, p1, p2, p2, None}));
+
+    // The last checked balance: nothing after the one before it.
+    setFlag("2022-06-30", 0);
+    m_rates->RecalcForCheck(QDate(2022, 6, 30), balance("2000"), std::nullopt, clsRate::JustUnchecked, m_key);
+    QCOMPARE(periodRates(), (QStringList{None, p1, p1, p1, None, None, None}));
+
+    // One checked balance left: no period rate anywhere.
+    setFlag("2020-01-01", 0);
+    m_rates->RecalcForCheck(QDate(2020, 1, 1), balance("1000"), balance("1000"), clsRate::JustUnchecked, m_key);
+    QCOMPARE(periodRates(), (QStringList{None, None, None, None, None, None, None}));
+
+    // Checking a balance between none: both sides cleared, then a first period.
+    setFlag("2020-12-31", -1);
+    m_rates->RecalcForCheck(QDate(2020, 12, 31), balance("2150"), std::nullopt, clsRate::JustChecked, m_key);
+    const QString p = expectedRate("2021-06-30", 2300, {{"2020-12-31", 2150}});
+    QCOMPARE(periodRates(), (QStringList{None, None, None, p, None, None, None}));
+}
+
+void TestRates::savingAnEntryRecomputesWhatItChanges() {
+    addScenario();
+    m_rates->RefreshRateData(m_key);
+    const QString before1 = marks("2020-01-01"), before3 = marks("2020-12-31"), before6 = marks("2022-06-30");
+
+    // A new investment between the first two checked balances.
+    add("2021-03-01", "300", "", "");
+    m_rates->RecalcAtDate(m_key, QDate(2021, 3, 1));
+    m_rates->RecalcCheckedAround(m_key, QDate(2021, 3, 1));
+    const auto invested = {Flow{"2020-01-01", 1000}, Flow{"2020-07-01", 1000}, Flow{"2021-03-01", 300}};
+    const QString p1 = expectedRate("2021-06-30", 2300, {{"2020-01-01", 0}, {"2020-01-01", 1000}, {"2020-07-01", 1000}, {"2021-03-01", 300}});
+    QCOMPARE(marks("2020-01-01"), before1);
+    QCOMPARE(marks("2020-12-31").section(QLatin1Char('|'), 0, 0), before3.section(QLatin1Char('|'), 0, 0));
+    QCOMPARE(marks("2021-03-01"), QStringLiteral("~|%1|~").arg(p1));
+    QCOMPARE(marks("2021-06-30"), QStringLiteral("%1|%2|-1").arg(expectedRate("2021-06-30", 2300, invested), p1));
+    QCOMPARE(marks("2021-12-31").section(QLatin1Char('|'), 0, 0), expectedRate("2021-12-31", 2400, invested));
+    QCOMPARE(marks("2022-06-30").section(QLatin1Char('|'), 1, 2), before6.section(QLatin1Char('|'), 1, 2));
+
+    // A balance saved as checked splits its period in two.
+    exec(QStringLiteral("UPDATE RATE SET FLG = -1 WHERE DT = '2020-12-31'"));
+    m_rates->RecalcAtDate(m_key, QDate(2020, 12, 31));
+    m_rates->RecalcCheckedAround(m_key, QDate(2020, 12, 31));
+    const QString first = expectedRate("2020-12-31", 2150, {{"2020-01-01", 0}, {"2020-01-01", 1000}, {"2020-07-01", 1000}});
+    const QString second = expectedRate("2021-06-30", 2300, {{"2020-12-31", 2150}, {"2021-03-01", 300}});
+    QCOMPARE(marks("2020-07-01").section(QLatin1Char('|'), 1, 1), first);
+    QCOMPARE(marks("2020-12-31").section(QLatin1Char('|'), 1, 1), first);
+    QCOMPARE(marks("2021-03-01").section(QLatin1Char('|'), 1, 1), second);
+    QCOMPARE(marks("2021-06-30").section(QLatin1Char('|'), 1, 1), second);
+
+    // An entry saved without a balance loses its check mark.
+    exec(QStringLiteral("UPDATE RATE SET FLG = 0 WHERE DT = '2022-09-01'"));
+    m_rates->RecalcCheckedAround(m_key, QDate(2022, 9, 1));
+    QCOMPARE(marks("2022-09-01"), QStringLiteral("~|~|~"));
+
+    // A date without an entry changes nothing.
+    const QString all = m_db->scalar(QStringLiteral("SELECT group_concat(coalesce(RT,'') || coalesce(RT_FLG,'')) FROM RATE")).toString();
+    m_rates->RecalcAtDate(m_key, QDate(2030, 1, 1));
+    QCOMPARE(m_db->scalar(QStringLiteral("SELECT group_concat(coalesce(RT,'') || coalesce(RT_FLG,'')) FROM RATE")).toString(), all);
+}
+
+void TestRates::deletingEntriesRecomputes() {
+    addScenario();
+    m_rates->RefreshRateData(m_key);
+    const QString before3 = marks("2020-12-31");
+
+    // A checked balance without investment: its periods merge, start rates stay.
+    exec(QStringLiteral("DELETE FROM RATE WHERE DT = '2021-06-30'"));
+    m_rates->RecalcCheckedRates(m_key);
+    const QString merged = expectedRate("2022-06-30", 2000, {{"2020-01-01", 0}, {"2020-01-01", 1000}, {"2020-07-01", 1000}, {"2021-12-31", -500}});
+    QCOMPARE(marks("2020-12-31"), QStringLiteral("%1|%2|0").arg(before3.section(QLatin1Char('|'), 0, 0), merged));
+    QCOMPARE(marks("2022-06-30").section(QLatin1Char('|'), 1, 1), merged);
+
+    // An investment: every later start rate is recomputed without it.
+    exec(QStringLiteral("DELETE FROM RATE WHERE DT = '2020-07-01'"));
+    m_rates->RecalcCheckedRates(m_key);
+    m_rates->RecalcRates(m_key, QDate(2020, 7, 1), clsRate::FromThatDate);
+    QCOMPARE(marks("2020-12-31").section(QLatin1Char('|'), 0, 0), expectedRate("2020-12-31", 2150, {{"2020-01-01", 1000}}));
+    QCOMPARE(marks("2022-06-30").section(QLatin1Char('|'), 0, 0),
+             expectedRate("2022-06-30", 2000, {{"2020-01-01", 1000}, {"2021-12-31", -500}}));
+    QCOMPARE(marks("2020-01-01"), QStringLiteral("--|~|-1"));
+}
+
+void TestRates::writeBackRanges() {
+    addScenario();
+    AccountEntries entries(*m_db, m_key);
+    clsDSRateCal writer(entries);
+    const qint64 d1 = QDate(2020, 12, 31).toJulianDay(), d2 = QDate(2021, 12, 31).toJulianDay();
+    writer.WritePeriodRate(d1, d1, QStringLiteral("5"));
+    QCOMPARE(entries.save(), 0);
+    writer.WritePeriodRate(d1, d2, QStringLiteral("7.2"));
+    writer.WriteStartRate(d1, QStringLiteral("10.00718"));
+    QCOMPARE(entries.save(), 3);
+    QCOMPARE(marks("2020-12-31"), QStringLiteral("10.01|~|0"));
+    QCOMPARE(marks("2021-06-30"), QStringLiteral("~|7.20|-1"));
+    QCOMPARE(marks("2021-12-31"), QStringLiteral("~|7.20|0"));
+
+    // Clearing up to the first checked balance leaves other accounts alone.
+    exec(QStringLiteral("UPDATE RATE SET RT_FLG = '1.00'"));
+    AccountEntries again(*m_db, m_key);
+    clsDSRateCal(again).ClearPeriodRates(QDate(2020, 1, 1).toJulianDay(), clsDSRateCal::UpTo);
+    clsDSRateCal(again).ClearPeriodRates(QDate(2022, 6, 30).toJulianDay(), clsDSRateCal::After);
+    QCOMPARE(again.save(), 2);
+    QCOMPARE(m_db->scalar(QStringLiteral("SELECT count(*) FROM RATE WHERE RT_FLG IS NULL")).toInt(), 2);
+
+    QVERIFY(clsDSRateCal::HasEntries(*m_db, QStringLiteral("growth")));
+    exec(QStringLiteral("INSERT INTO ACCOUNT (ACCT_NM) VALUES ('Empty')"));
+    QVERIFY(!clsDSRateCal::HasEntries(*m_db, QStringLiteral("Empty")));
+    QVERIFY(!clsDSRateCal::HasEntries(*m_db, QStringLiteral("Nobody's' % _")));
+}
+
+void TestRates::entryQuestions() {
+    addScenario();
+    QVERIFY(m_rates->NoEntryBefore(QDate(2020, 1, 1), m_key));
+    QVERIFY(!m_rates->NoEntryBefore(QDate(2020, 1, 2), m_key));
+    QVERIFY(m_rates->EntryExists(QDate(2020, 7, 1), m_key));
+    QVERIFY(!m_rates->EntryExists(QDate(2020, 7, 2), m_key));
+}
+
+void TestRates::sampleAccountIsAlreadyComputed() {
+    const int sample = m_db->scalar(QStringLiteral("SELECT ACCT_KY FROM ACCOUNT WHERE ACCT_NM = 'A Sample'")).toInt();
+    QCOMPARE(m_db->scalar(QStringLiteral("SELECT count(*) FROM RATE WHERE ACCT_KY = ? AND BLNCE IS NOT NULL AND RT IS NULL"), {sample}).toInt(), 0);
+    QCOMPARE(m_rates->RefreshRateData(sample), 0);
+}
+
+QTEST_GUILESS_MAIN(TestRates)
+#include "tst_rates.moc"
