@@ -8,8 +8,10 @@
 
 namespace {
 
-std::optional<QString> optionalText(const QVariant& v) {
-    return v.isNull() ? std::nullopt : std::optional(v.toString());
+// The stored ISO date as a day number, without the cost of a general parser.
+qint64 dayOf(const QString& text) {
+    const QStringView iso(text);
+    return QDate(iso.left(4).toInt(), iso.mid(5, 2).toInt(), iso.mid(8, 2).toInt()).toJulianDay();
 }
 
 QVariant textValue(const std::optional<QString>& v) {
@@ -19,21 +21,24 @@ QVariant textValue(const std::optional<QString>& v) {
 } // namespace
 
 AccountEntries::AccountEntries(Database& db, int accountKey) : m_db(db), m_accountKey(accountKey) {
-    QSqlQuery q = m_db.query(QStringLiteral("SELECT DT, PRNCPL, BLNCE, FLG, RT, RT_FLG FROM RATE "
-                                            "WHERE ACCT_KY = ? ORDER BY DT"),
-                             {accountKey});
-    while (q.next()) {
-        RateEntry e;
-        e.day = QDate::fromString(q.value(0).toString(), Qt::ISODate).toJulianDay();
-        e.prncpl = Money::fromSql(q.value(1));
-        e.blnce = Money::fromSql(q.value(2));
-        if (!q.value(3).isNull())
-            e.stored.flg = q.value(3).toDouble();
-        e.stored.rt = optionalText(q.value(4));
-        e.stored.rtFlg = optionalText(q.value(5));
-        e.marks = e.stored;
-        m_rows.push_back(std::move(e));
-    }
+    m_db.forEachRow(QStringLiteral("SELECT DT, PRNCPL, BLNCE, FLG, RT, RT_FLG FROM RATE "
+                                   "WHERE ACCT_KY = ? ORDER BY DT"),
+                    {accountKey}, [this](const SqlRow& row) {
+                        RateEntry e;
+                        e.day = dayOf(row.text(0));
+                        if (!row.isNull(1))
+                            e.prncpl = Money::fromUnits(row.integer(1));
+                        if (!row.isNull(2))
+                            e.blnce = Money::fromUnits(row.integer(2));
+                        if (!row.isNull(3))
+                            e.stored.flg = row.real(3);
+                        if (!row.isNull(4))
+                            e.stored.rt = row.text(4);
+                        if (!row.isNull(5))
+                            e.stored.rtFlg = row.text(5);
+                        e.marks = e.stored;
+                        m_rows.push_back(std::move(e));
+                    });
 }
 
 int AccountEntries::find(qint64 day) const {

@@ -79,6 +79,46 @@ public:
         writer.ClearPeriodRates(all.back().day, clsDSRateCal::After);
     }
 
+// The periods around an entry just saved on that day.
+    // The periods around an entry just saved on that day.
+    void checkedAround(qint64 day) {
+        const int row = entries.find(day);
+        if (row >= 0 && !entries.rows()[std::size_t(row)].blnce)
+            entries.setFlg(std::size_t(row), std::nullopt);
+
+        const std::vector<Boundary> all = boundaries();
+        if (all.empty())
+            return;
+        std::optional<Boundary> previous, next, here;
+        for (const Boundary& b : all) {
+            if (b.day < day)
+                previous = b;
+            else if (b.day == day)
+                here = b;
+            else if (!next)
+                next = b;
+        }
+        std::vector<std::pair<Boundary, Boundary>> periods;
+        if (!here) {
+            if (!previous)
+                writer.ClearPeriodRates(all.front().day, clsDSRateCal::UpTo);
+            if (!next)
+                writer.ClearPeriodRates(day, clsDSRateCal::After);
+            if (previous && next)
+                periods.emplace_back(*previous, *next);
+        } else {
+            if (previous)
+                periods.emplace_back(*previous, *here);
+            else
+                writer.ClearPeriodRates(day, clsDSRateCal::UpTo);
+            if (next)
+                periods.emplace_back(*here, *next);
+            else
+                writer.ClearPeriodRates(day, clsDSRateCal::After);
+        }
+        periodRates(periods);
+    }
+
     std::vector<Boundary> boundaries() const {
         std::vector<Boundary> result;
         for (const RateEntry& e : entries.rows())
@@ -115,12 +155,14 @@ Money clsRate::NetBalance(std::optional<Money> balance, std::optional<Money> inv
     return balance.value_or(Money()) - investment.value_or(Money());
 }
 
-void clsRate::RecalcAtDate(int accountKey, const QDate& date) {
+void clsRate::RecalcAfterSave(int accountKey, const QDate& date) {
     Account account(m_db, m_log, accountKey);
-    if (account.entries.find(date.toJulianDay()) < 0)
-        return;
-    const AccountEntries& entries = account.entries;
-    account.startRates(balanceRows(entries, entries.lowerBound(date.toJulianDay()), entries.rows().size()));
+    const qint64 day = date.toJulianDay();
+    if (account.entries.find(day) >= 0) {
+        const AccountEntries& entries = account.entries;
+        account.startRates(balanceRows(entries, entries.lowerBound(day), entries.rows().size()));
+    }
+    account.checkedAround(day);
     account.entries.save();
 }
 
@@ -192,51 +234,6 @@ void clsRate::RecalcForCheck(const QDate& date, std::optional<Money> balance,
         writer.ClearPeriodRates(next->day, clsDSRateCal::UpTo);
     }
     account.entries.save();
-}
-
-void clsRate::RecalcCheckedAround(int accountKey, const QDate& date) {
-    Account account(m_db, m_log, accountKey);
-    AccountEntries& entries = account.entries;
-    const qint64 day = date.toJulianDay();
-    const int row = entries.find(day);
-    if (row >= 0 && !entries.rows()[std::size_t(row)].blnce)
-        entries.setFlg(std::size_t(row), std::nullopt);
-
-    const std::vector<Boundary> boundaries = account.boundaries();
-    if (boundaries.empty()) {
-        entries.save();
-        return;
-    }
-    std::optional<Boundary> previous, next, here;
-    for (const Boundary& b : boundaries) {
-        if (b.day < day)
-            previous = b;
-        else if (b.day == day)
-            here = b;
-        else if (!next)
-            next = b;
-    }
-    clsDSRateCal& writer = account.writer;
-    std::vector<std::pair<Boundary, Boundary>> periods;
-    if (!here) {
-        if (!previous)
-            writer.ClearPeriodRates(boundaries.front().day, clsDSRateCal::UpTo);
-        if (!next)
-            writer.ClearPeriodRates(day, clsDSRateCal::After);
-        if (previous && next)
-            periods.emplace_back(*previous, *next);
-    } else {
-        if (previous)
-            periods.emplace_back(*previous, *here);
-        else
-            writer.ClearPeriodRates(day, clsDSRateCal::UpTo);
-        if (next)
-            periods.emplace_back(*here, *next);
-        else
-            writer.ClearPeriodRates(day, clsDSRateCal::After);
-    }
-    account.periodRates(periods);
-    entries.save();
 }
 
 bool clsRate::NoEntryBefore(const QDate& date, int accountKey) {

@@ -20,8 +20,10 @@ public:
 
     clsRate(Database& db, const ErrorLog& log);
 
-    // After an entry at the date was saved: its start rate and every later one.
-    void RecalcAtDate(int accountKey, const QDate& date);
+    // After an entry at the date was saved: its start rate and every later
+    // one (RecalcAtDate), then the periods around it (RecalcCheckedAround),
+    // on one reading of the account.
+    void RecalcAfterSave(int accountKey, const QDate& date);
     // Start rates of every balance, of the one at the date, or from the date on.
     void RecalcRates(int accountKey, const std::optional<QDate>& date = std::nullopt,
                      RecalcMode mode = OnlyThatDate);
@@ -30,8 +32,6 @@ public:
     // After the balance at the date was checked or unchecked.
     void RecalcForCheck(const QDate& date, std::optional<Money> balance,
                         std::optional<Money> investment, CheckMode mode, int accountKey);
-    // After an entry at the date was saved: the periods around it.
-    void RecalcCheckedAround(int accountKey, const QDate& date);
     // Clears and recomputes every rate of the account; returns how many
     // entries changed.
     int RefreshRateData(int accountKey);

@@ -49,6 +49,7 @@ Database::Database(const QString& path, const QString& uriMode)
         throw error;
     }
     sqlite3* handle = handleOf(db);
+    m_handle = handle;
     if (!handle ||
         sqlite3_create_collation_v2(handle, "NOCASE_UNICODE", SQLITE_UTF16, nullptr,
                                     compareCaseless, nullptr) != SQLITE_OK) {
@@ -142,4 +143,51 @@ Transaction::~Transaction() {
 void Transaction::commit() {
     m_db.exec(QStringLiteral("COMMIT"));
     m_open = false;
+}
+
+bool SqlRow::isNull(int column) const {
+    return sqlite3_column_type(static_cast<sqlite3_stmt*>(m_statement), column) == SQLITE_NULL;
+}
+
+qint64 SqlRow::integer(int column) const {
+    return sqlite3_column_int64(static_cast<sqlite3_stmt*>(m_statement), column);
+}
+
+double SqlRow::real(int column) const {
+    return sqlite3_column_double(static_cast<sqlite3_stmt*>(m_statement), column);
+}
+
+QString SqlRow::text(int column) const {
+    auto* statement = static_cast<sqlite3_stmt*>(m_statement);
+    const void* chars = sqlite3_column_text16(statement, column);
+    return QString(static_cast<const QChar*>(chars), sqlite3_column_bytes16(statement, column) / 2);
+}
+
+void Database::forEachRow(const QString& sql, const QVariantList& params,
+                          const std::function<void(const SqlRow&)>& visit) {
+    auto* handle = static_cast<sqlite3*>(m_handle);
+    sqlite3_stmt* raw = nullptr;
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &raw, nullptr) != SQLITE_OK)
+        throw DbError(sqlite3_errcode(handle), QString::fromUtf8(sqlite3_errmsg(handle)));
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> statement(raw, sqlite3_finalize);
+    for (qsizetype i = 0; i < params.size(); ++i) {
+        const QVariant& p = params[i];
+        const int index = int(i) + 1;
+        if (p.isNull())
+            sqlite3_bind_null(raw, index);
+        else if (p.typeId() == QMetaType::Double)
+            sqlite3_bind_double(raw, index, p.toDouble());
+        else if (p.typeId() == QMetaType::QString)
+            sqlite3_bind_text16(raw, index, p.toString().utf16(), int(p.toString().size() * 2),
+                                SQLITE_TRANSIENT);
+        else
+            sqlite3_bind_int64(raw, index, p.toLongLong());
+    }
+    const SqlRow row(raw);
+    int step;
+    while ((step = sqlite3_step(raw)) == SQLITE_ROW)
+        visit(row);
+    if (step != SQLITE_DONE)
+        throw DbError(sqlite3_errcode(handle), QString::fromUtf8(sqlite3_errmsg(handle)));
 }

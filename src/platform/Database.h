@@ -6,7 +6,21 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
+
+// One row of a fast read: typed columns straight from the engine.
+class SqlRow {
+public:
+    explicit SqlRow(void* statement) : m_statement(statement) {}
+    bool isNull(int column) const;
+    qint64 integer(int column) const;
+    double real(int column) const;
+    QString text(int column) const;
+
+private:
+    void* m_statement;
+};
 
 // The one connection to a data file. Every value reaches SQL as a bound
 // parameter; every failure throws DbError.
@@ -28,6 +42,9 @@ public:
     // A statement prepared once and run many times with run().
     QSqlQuery prepare(const QString& sql);
     void run(QSqlQuery& statement, const QVariantList& params);
+    // Reads many rows without the cost of a QVariant a value.
+    void forEachRow(const QString& sql, const QVariantList& params,
+                    const std::function<void(const SqlRow&)>& visit);
     // First column of the first row; a null QVariant when there is no row.
     QVariant scalar(const QString& sql, const QVariantList& params = {});
     // Fails unless the file can be written (permissions, read-only folder or mount).
@@ -40,6 +57,7 @@ private:
 
     QString m_path;
     QString m_connection;
+    void* m_handle = nullptr; // the engine's own, for forEachRow
 };
 
 // A write transaction (BEGIN IMMEDIATE): rolled back when it goes out of

@@ -196,8 +196,7 @@ void TestRates::savingAnEntryRecomputesWhatItChanges() {
 
     // A new investment between the first two checked balances.
     add("2021-03-01", "300", "", "");
-    m_rates->RecalcAtDate(m_key, QDate(2021, 3, 1));
-    m_rates->RecalcCheckedAround(m_key, QDate(2021, 3, 1));
+    m_rates->RecalcAfterSave(m_key, QDate(2021, 3, 1));
     const auto invested = {Flow{"2020-01-01", 1000}, Flow{"2020-07-01", 1000}, Flow{"2021-03-01", 300}};
     const QString p1 = expectedRate("2021-06-30", 2300, {{"2020-01-01", 0}, {"2020-01-01", 1000}, {"2020-07-01", 1000}, {"2021-03-01", 300}});
     QCOMPARE(marks("2020-01-01"), before1);
@@ -209,8 +208,7 @@ void TestRates::savingAnEntryRecomputesWhatItChanges() {
 
     // A balance saved as checked splits its period in two.
     exec(QStringLiteral("UPDATE RATE SET FLG = -1 WHERE DT = '2020-12-31'"));
-    m_rates->RecalcAtDate(m_key, QDate(2020, 12, 31));
-    m_rates->RecalcCheckedAround(m_key, QDate(2020, 12, 31));
+    m_rates->RecalcAfterSave(m_key, QDate(2020, 12, 31));
     const QString first = expectedRate("2020-12-31", 2150, {{"2020-01-01", 0}, {"2020-01-01", 1000}, {"2020-07-01", 1000}});
     const QString second = expectedRate("2021-06-30", 2300, {{"2020-12-31", 2150}, {"2021-03-01", 300}});
     QCOMPARE(marks("2020-07-01").section(QLatin1Char('|'), 1, 1), first);
@@ -220,12 +218,12 @@ void TestRates::savingAnEntryRecomputesWhatItChanges() {
 
     // An entry saved without a balance loses its check mark.
     exec(QStringLiteral("UPDATE RATE SET FLG = 0 WHERE DT = '2022-09-01'"));
-    m_rates->RecalcCheckedAround(m_key, QDate(2022, 9, 1));
+    m_rates->RecalcAfterSave(m_key, QDate(2022, 9, 1));
     QCOMPARE(marks("2022-09-01"), QStringLiteral("~|~|~"));
 
     // A date without an entry changes nothing.
     const QString all = m_db->scalar(QStringLiteral("SELECT group_concat(coalesce(RT,'') || coalesce(RT_FLG,'')) FROM RATE")).toString();
-    m_rates->RecalcAtDate(m_key, QDate(2030, 1, 1));
+    m_rates->RecalcAfterSave(m_key, QDate(2030, 1, 1));
     QCOMPARE(m_db->scalar(QStringLiteral("SELECT group_concat(coalesce(RT,'') || coalesce(RT_FLG,'')) FROM RATE")).toString(), all);
 }
 

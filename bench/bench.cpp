@@ -1,0 +1,188 @@
+// Prints one figure a line as "name value unit".
+#include "ScriptedDialogs.h"
+#include "TestHome.h"
+#include "app/ErrorLog.h"
+#include "db/clsCreateMDB.h"
+#include "engine/RateJobs.h"
+#include "engine/clsRate.h"
+#include "platform/Dates.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTextStream>
+
+#include <cmath>
+#include <sys/resource.h>
+
+namespace {
+
+QTextStream& out() {
+    static QTextStream stream(stdout);
+    return stream;
+}
+
+void report(const char* name, double value, const char* unit) {
+    out() << name << ' ' << QString::number(value, 'f', 3) << ' ' << unit << Qt::endl;
+}
+
+// An entry every 11 days, each an investment of 100 with a balance grown at
+// about 5 % a year, every 12th balance checked.
+struct Account {
+    std::vector<qint64> days;
+    std::vector<Money> invested;
+    std::vector<Money> balances;
+    std::vector<bool> checked;
+};
+
+Account makeAccount(int entries) {
+    Account a;
+    const qint64 first = QDate(1990, 1, 1).toJulianDay();
+    double value = 0;
+    for (int i = 0; i < entries; ++i) {
+        const qint64 day = first + 11 * qint64(i);
+        if (i > 0)
+            value *= std::pow(1.05 + 0.03 * std::sin(i * 0.37), 11 / 365.25);
+        value += 100;
+        a.days.push_back(day);
+        a.invested.push_back(Money::fromDouble(100));
+        a.balances.push_back(Money::fromDouble(value));
+        a.checked.push_back(i % 12 == 0);
+    }
+    return a;
+}
+
+int store(Database& db, const Account& a, const QString& name) {
+    db.exec(QStringLiteral("INSERT INTO ACCOUNT (ACCT_NM) VALUES (?)"), {name});
+    const int key = db.scalar(QStringLiteral("SELECT ACCT_KY FROM ACCOUNT WHERE ACCT_NM = ?"), {name}).toInt();
+    Transaction t(db);
+    QSqlQuery insert = db.prepare(QStringLiteral(
+        "INSERT INTO RATE (ACCT_KY, DT, PRNCPL, BLNCE, FLG) VALUES (?, ?, ?, ?, ?)"));
+    for (std::size_t i = 0; i < a.days.size(); ++i)
+        db.run(insert, {key, SqlDate(QDate::fromJulianDay(a.days[i])), Money::toSql(a.invested[i]),
+                        Money::toSql(a.balances[i]), a.checked[i] ? -1.0 : 0.0});
+    t.commit();
+    return key;
+}
+
+double msSince(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e6; }
+
+// The solves a full recomputation makes: every start rate, every period.
+struct Solves {
+    std::vector<RateJob> jobs;
+    std::vector<std::vector<qint64>> days;
+    std::vector<std::vector<Money>> amounts;
+};
+
+Solves recalcSolves(const Account& a) {
+    Solves s;
+    const std::size_t n = a.days.size();
+    std::vector<std::size_t> boundaries;
+    for (std::size_t i = 0; i < n; ++i)
+        if (a.checked[i])
+            boundaries.push_back(i);
+    s.days.resize(boundaries.size());
+    s.amounts.resize(boundaries.size());
+    for (std::size_t i = 1; i < n; ++i)
+        s.jobs.push_back({a.days[i], a.balances[i] - a.invested[i], std::span(a.days).first(i),
+                          std::span(a.invested).first(i)});
+    for (std::size_t b = 1; b < boundaries.size(); ++b) {
+        const std::size_t from = boundaries[b - 1], to = boundaries[b];
+        s.days[b].push_back(a.days[from]);
+        s.amounts[b].push_back(a.balances[from] - a.invested[from]);
+        for (std::size_t i = from; i < to; ++i) {
+            s.days[b].push_back(a.days[i]);
+            s.amounts[b].push_back(a.invested[i]);
+        }
+        s.jobs.push_back({a.days[to], a.balances[to] - a.invested[to], s.days[b], s.amounts[b]});
+    }
+    return s;
+}
+
+// The bare arithmetic of the same solves on one core: as many evaluations of
+// f and its slope, one exp a term, over the same amounts.
+double limitMs(const Solves& s, const std::vector<RateResult>& results) {
+    QElapsedTimer timer;
+    timer.start();
+    double sink = 0;
+    for (std::size_t j = 0; j < s.jobs.size(); ++j) {
+        const RateJob& job = s.jobs[j];
+        std::vector<float> t(job.days.size()), a(job.days.size()), at(job.days.size());
+        for (std::size_t i = 0; i < t.size(); ++i) {
+            t[i] = float(double(job.endDay - job.days[i]) / 365.25);
+            a[i] = float(job.amounts[i].toDouble());
+            at[i] = a[i] * t[i];
+        }
+        for (int e = 0; e < results[j].evaluations; ++e) {
+            const double lnX = std::log1p((5.0 + e * 1e-3) / 100);
+            double f = 0, slope = 0;
+            for (std::size_t i = 0; i < t.size(); ++i) {
+                const double grown = std::exp(double(t[i]) * lnX);
+                f += grown * double(a[i]);
+                slope += grown * double(at[i]);
+            }
+            sink += f + slope;
+        }
+    }
+    const double ms = msSince(timer);
+    if (sink == 42)
+        out() << "";
+    return ms;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    TestHome home;
+    ScriptedDialogs dialogs;
+    home.paths().prepare();
+    std::unique_ptr<Database> db = clsCreateMDB(home.paths(), dialogs).OpenOrCreateDatabase();
+    const ErrorLog log(home.paths().errorLog(), [] { return QDate::currentDate(); });
+    clsRate rates(*db, log);
+
+    const Account big = makeAccount(10000);
+    {
+        MathRoutines solver;
+        QElapsedTimer timer;
+        timer.start();
+        solver.CalculateRate(big.days.back() + 11, big.balances.back(), big.days, big.invested);
+        report("solve_10000_us", msSince(timer) * 1000, "us");
+    }
+
+    const int smallKey = store(*db, makeAccount(1000), QStringLiteral("Small"));
+    const int bigKey = store(*db, big, QStringLiteral("Big"));
+    double recalcMs = 0;
+    for (const auto& [key, name] : {std::pair{smallKey, "recalc_1k_ms"}, std::pair{bigKey, "recalc_10k_ms"}}) {
+        QElapsedTimer timer;
+        timer.start();
+        Transaction t(*db);
+        rates.RefreshRateData(key);
+        t.commit();
+        recalcMs = msSince(timer);
+        report(name, recalcMs, "ms");
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    report("peak_rss_mb", double(usage.ru_maxrss) / 1024, "MB");
+
+    {
+        const QDate next = QDate::fromJulianDay(big.days.back() + 11);
+        QElapsedTimer timer;
+        timer.start();
+        Transaction t(*db);
+        db->exec(QStringLiteral("INSERT INTO RATE (ACCT_KY, DT, PRNCPL, BLNCE, FLG) VALUES (?, ?, ?, ?, 0)"),
+                 {bigKey, SqlDate(next), Money::toSql(Money::fromDouble(100)),
+                  Money::toSql(big.balances.back() + Money::fromDouble(150))});
+        rates.RecalcAfterSave(bigKey, next);
+        t.commit();
+        report("append_10k_ms", msSince(timer), "ms");
+    }
+
+    const Solves solves = recalcSolves(big);
+    const ErrorLog nowhere(home.path() + QStringLiteral("/bench-error.txt"), [] { return QDate(); });
+    const std::vector<RateResult> results = solveAll(solves.jobs, nowhere);
+    const double limit = limitMs(solves, results);
+    report("limit_10k_ms", limit, "ms");
+    report("ratio_recalc_to_limit", recalcMs / limit, "ratio");
+    return 0;
+}
