@@ -149,14 +149,23 @@ double MathRoutines::FindRoot(double x1, double x2, double accuracy) {
     if (!RootMetrics(est, f, df))
         return est;
     for (int round = 1; round <= MaxRounds; ++round) {
-        if (((est - high) * df - f) * ((est - low) * df - f) > 0 ||
-            std::fabs(2 * f) > std::fabs(dxold * df)) {
+        const double side = ((est - high) * df - f) * ((est - low) * df - f);
+        const double reach = std::fabs(dxold * df);
+        if (!std::isfinite(side) || !std::isfinite(reach)) {
+            fail(FindRootName, Overflow, "Overflow");
+            return est;
+        }
+        if (side > 0 || std::fabs(2 * f) > reach) {
             dxold = dx;
             dx = 0.5 * (high - low);
             est = low + dx;
             if (low == est)
                 return est;
         } else {
+            if (df == 0) {
+                fail(FindRootName, DivisionByZero, "Division by zero");
+                return est;
+            }
             dxold = dx;
             dx = f / df;
             const double previous = est;

@@ -91,10 +91,13 @@ void TestSolver::monthlyPlanRecordedDaysAfterTheLastDeposit() {
                                          plan.amounts);
     QVERIFY(solver.RateValid);
     QVERIFY2(std::fabs(r - 7.0f) < 0.01f, qPrintable(QString::number(r)));
-    // More evaluations than the Newton search may make: it ran out of rounds,
-    // and its failure, recovered from, is no failure.
-    QVERIFY(solver.evaluations() > 103);
+    // The failure it recovered from is no failure.
     QVERIFY(solver.failures().empty());
+    // The Newton search alone, from its usual guess, finds nothing.
+    const double guess = (std::pow(balance / 24000, 365.25 / 10) - 1) * 105;
+    solver.RateValid = true;
+    solver.FindRoot(0, guess, 0.001);
+    QVERIFY(!solver.RateValid);
 
     // Entries every 11 days, the balance 3 days after the last one.
     Flows eleven;
