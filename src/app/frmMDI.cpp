@@ -1,14 +1,239 @@
 #include "frmMDI.h"
 
+#include "accounts/clsAccount.h"
 #include "platform/AppContext.h"
+#include "platform/Program.h"
+#include "screens/account/frmTamarindledger.h"
 #include "ui_frmMDI.h"
+
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFile>
+#include <QMdiSubWindow>
+#include <QSaveFile>
+#include <QUrl>
+
+namespace {
+
+const QStringList ScreenNames = {QStringLiteral("frmTamarindledger"), QStringLiteral("frmConsolidated"),
+                                 QStringLiteral("frmCrrncy")};
+
+} // namespace
 
 frmMDI::frmMDI(AppContext& context, QWidget* parent)
     : QMainWindow(parent), m_ui(std::make_unique<Ui::frmMDI>()), m_context(context) {
     m_ui->setupUi(this);
-    connect(m_ui->mnuDltCrrntAccnt, &QAction::triggered, this, &QWidget::close);
+    m_ui->mdiArea->setViewMode(QMdiArea::SubWindowView);
+    m_ui->mnuAccount->menuAction()->setEnabled(false);
+
+    connect(m_ui->mnuShwAccnt, &QAction::triggered, this, [this] { runCommand([this] { showAccountScreen(); }); });
+    connect(m_ui->mnuDltCrrntAccnt, &QAction::triggered, this, &frmMDI::exitProgram);
+    const auto onAccountScreen = [this](void (frmTamarindledger::*command)()) {
+        return [this, command] {
+            runCommand([this, command] {
+                if (frmTamarindledger* screen = accountScreen())
+                    (screen->*command)();
+            });
+        };
+    };
+    connect(m_ui->mnuNew, &QAction::triggered, this, onAccountScreen(&frmTamarindledger::StartNewAccount));
+    connect(m_ui->mnuSave, &QAction::triggered, this, onAccountScreen(&frmTamarindledger::SaveNewAccountFromScreen));
+    connect(m_ui->mnuDel, &QAction::triggered, this, onAccountScreen(&frmTamarindledger::DeleteCurrentAccount));
+    connect(m_ui->mnuChnge, &QAction::triggered, this, [this] { runCommand([this] { renameAccount(); }); });
+    connect(m_ui->mnuAcctDtl, &QAction::triggered, this, [this] { runCommand([this] { accountDetails(); }); });
+    connect(m_ui->mnuMemoOpen, &QAction::triggered, this, &frmMDI::openMemo);
+    connect(m_ui->mnuDBDir, &QAction::triggered, this, &frmMDI::openDatabaseDirectory);
+    connect(m_ui->mnuWindow, &QMenu::aboutToShow, this, &frmMDI::fillWindowMenu);
 }
 
 frmMDI::~frmMDI() = default;
 
+QAction* frmMDI::action(const QString& name) const { return findChild<QAction*>(name); }
+
+QMenu* frmMDI::menu(const QString& name) const { return findChild<QMenu*>(name); }
+
 void frmMDI::setSecurityCaption(const QString& caption) { m_ui->mnuSecurity->setText(caption); }
+
+QList<QWidget*> frmMDI::screens() const {
+    QList<QWidget*> result;
+    for (QMdiSubWindow* window : m_ui->mdiArea->subWindowList(QMdiArea::CreationOrder))
+        if (window->widget())
+            result.append(window->widget());
+    return result;
+}
+
+frmTamarindledger* frmMDI::accountScreen() const {
+    for (QWidget* screen : screens())
+        if (auto* account = qobject_cast<frmTamarindledger*>(screen))
+            return account;
+    return nullptr;
+}
+
+frmTamarindledger* frmMDI::showAccountScreen() {
+    frmTamarindledger* screen = accountScreen();
+    if (!screen) {
+        screen = new frmTamarindledger(m_context, *this);
+        QMdiSubWindow* window = m_ui->mdiArea->addSubWindow(screen);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->showMaximized();
+    }
+    m_ui->mdiArea->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(screen->parentWidget()));
+    m_context.DetailScreenActive = false;
+    return screen;
+}
+
+void frmMDI::EnableDisableMenus(bool unload, const QString& screenName) {
+    m_ui->mnuShwAccnt->setEnabled(true);
+    m_ui->mnuCategorized->setEnabled(true);
+    m_ui->mnuCrrncy->setEnabled(true);
+    if (unload)
+        for (QMdiSubWindow* window : m_ui->mdiArea->subWindowList())
+            if (window->widget() && ScreenNames.contains(window->widget()->objectName()) &&
+                window->widget()->objectName() != screenName)
+                window->close();
+    if (screenName == ScreenNames[0]) {
+        m_ui->mnuShwAccnt->setEnabled(false);
+        m_ui->mnuAccount->menuAction()->setEnabled(true);
+    } else if (screenName == ScreenNames[1]) {
+        m_ui->mnuCategorized->setEnabled(false);
+        m_ui->mnuAccount->menuAction()->setEnabled(false);
+    } else if (screenName == ScreenNames[2]) {
+        m_ui->mnuCrrncy->setEnabled(false);
+        m_ui->mnuAccount->menuAction()->setEnabled(false);
+    }
+}
+
+void frmMDI::closeEvent(QCloseEvent* event) {
+    if (m_context.AppDatabase) {
+        for (QWidget* screen : screens())
+            if (ScreenNames.contains(screen->objectName()))
+                m_context.AppDatabase->exec(QStringLiteral("UPDATE APPLICATION SET StrtupFrm = ?"),
+                                            {screen->objectName()});
+    }
+    // Each screen asks its own closing questions and may keep the program open.
+    for (QMdiSubWindow* window : m_ui->mdiArea->subWindowList()) {
+        if (!window->close()) {
+            event->ignore();
+            return;
+        }
+    }
+    event->accept();
+}
+
+void frmMDI::exitProgram() {
+    // The screens go first, so the main window finds none to record.
+    for (QMdiSubWindow* window : m_ui->mdiArea->subWindowList())
+        if (!window->close())
+            return;
+    close();
+}
+
+void frmMDI::runCommand(const std::function<void()>& command) {
+    try {
+        command();
+    } catch (const DbError& error) {
+        m_context.dialogs.message({Dialogs::Icon::Critical, Dialogs::Buttons::Ok, Dialogs::Answer::Ok,
+                                   QStringLiteral("Error: %1").arg(error.code()), error.text()});
+    }
+}
+
+void frmMDI::renameAccount() {
+    frmTamarindledger* screen = accountScreen();
+    if (!screen)
+        return;
+    clsAccount accounts(*m_context.AppDatabase, m_context.dialogs);
+    const int key = m_context.CurrentAcctKey;
+    if (!accounts.RenameAccount(key, accounts.AccountNameByKey(key)))
+        return;
+    m_ui->mnuSave->setEnabled(false);
+    m_ui->mnuChnge->setEnabled(true);
+    m_ui->mnuNew->setEnabled(true);
+    m_ui->mnuDel->setEnabled(true);
+    screen->CreateDynamicMenu();
+    screen->setWindowTitle(accounts.AccountNameByKey(key));
+}
+
+void frmMDI::accountDetails() {
+    if (clsAccount(*m_context.AppDatabase, m_context.dialogs).IsPlaceholderAccount(m_context.CurrentAcctKey))
+        m_context.dialogs.message({Dialogs::Icon::Exclamation, Dialogs::Buttons::Ok, Dialogs::Answer::Ok,
+                                   ProgramTitle(),
+                                   QStringLiteral("You need to first save the New Account, \r\nbefore you write "
+                                                  "or browse account detail.")});
+    // The account detail screen opens here once it exists.
+}
+
+void frmMDI::openMemo() {
+    const QString path = m_context.paths.home() + QStringLiteral("/memo.txt");
+    if (!QFile::exists(path)) {
+        QSaveFile memo(path);
+        if (memo.open(QIODevice::WriteOnly | QIODevice::Text)) {
+            memo.write("This space can be used as memo.\n");
+            memo.commit();
+        }
+    }
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+void frmMDI::openDatabaseDirectory() {
+    const Dialogs::Answer answer = m_context.dialogs.message(
+        {Dialogs::Icon::Exclamation, Dialogs::Buttons::YesNo, Dialogs::Answer::No, ProgramTitle(),
+         QStringLiteral("The database directory is: %1\r\nDo you like to open the directory?\r\n"
+                        "Note: Moving or changing the database file may erase all the information.")
+             .arg(m_context.paths.dataFile())});
+    if (answer == Dialogs::Answer::Yes)
+        QDesktopServices::openUrl(QUrl::fromLocalFile(m_context.paths.databaseDir()));
+}
+
+void frmMDI::fillWindowMenu() {
+    m_ui->mnuWindow->clear();
+    QMdiSubWindow* active = m_ui->mdiArea->activeSubWindow();
+    for (QMdiSubWindow* window : m_ui->mdiArea->subWindowList()) {
+        QAction* entry = m_ui->mnuWindow->addAction(window->windowTitle());
+        entry->setCheckable(true);
+        entry->setChecked(window == active);
+        connect(entry, &QAction::triggered, this, [this, window] { m_ui->mdiArea->setActiveSubWindow(window); });
+    }
+}
+
+QString frmMDI::HelpTopic() const {
+    QString topic;
+    for (QWidget* screen : screens()) {
+        const QString name = screen->objectName();
+        if (auto* account = qobject_cast<frmTamarindledger*>(screen)) {
+            if (m_context.DetailScreenActive)
+                topic = QStringLiteral("getting_started.htm#accountdetail");
+            else if (account->currentTab() == frmTamarindledger::Entries)
+                topic = QStringLiteral("getting_started.htm#accountscreen");
+            else if (account->currentTab() == frmTamarindledger::Rates)
+                topic = QStringLiteral("getting_started.htm#tab2");
+            else if (account->currentTab() == frmTamarindledger::Projection)
+                topic = QStringLiteral("getting_started.htm#tab3");
+        } else if (name == QLatin1String("frmConsolidated")) {
+            topic = QStringLiteral("getting_started.htm#consolidatedscreen");
+        } else if (name == QLatin1String("frmCrrncy")) {
+            topic = QStringLiteral("getting_started.htm#currencyscreen");
+        } else {
+            topic = QStringLiteral("Introduction.htm");
+        }
+    }
+    return topic;
+}
+
+std::optional<frmMDI::ReportTarget> frmMDI::reportTarget() const {
+    std::optional<ReportTarget> target;
+    for (QWidget* screen : screens()) {
+        if (auto* account = qobject_cast<frmTamarindledger*>(screen)) {
+            const QString name = clsAccount(*m_context.AppDatabase, m_context.dialogs)
+                                     .AccountNameByKey(m_context.CurrentAcctKey);
+            if (m_context.DetailScreenActive)
+                target = ReportTarget{QStringLiteral("vsFGAcctDtl"), QStringLiteral("Account Detail: ") + name};
+            else if (account->currentTab() == frmTamarindledger::Entries)
+                target = ReportTarget{QStringLiteral("vsFGEntry"), QStringLiteral("Account: ") + name};
+            else if (account->currentTab() == frmTamarindledger::Rates)
+                target = ReportTarget{QStringLiteral("VSFGRate"), QStringLiteral("Account: ") + name};
+            else if (account->currentTab() == frmTamarindledger::Projection)
+                target = ReportTarget{QStringLiteral("VSFGProj"), QStringLiteral("Future Projection")};
+        }
+    }
+    return target;
+}

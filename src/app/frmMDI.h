@@ -2,11 +2,15 @@
 
 #include <QMainWindow>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace Ui {
 class frmMDI;
 }
+class QMdiSubWindow;
+class frmTamarindledger;
 struct AppContext;
 
 // The main window: menu bar, the open screen and the program-wide commands.
@@ -16,9 +20,40 @@ public:
     explicit frmMDI(AppContext& context, QWidget* parent = nullptr);
     ~frmMDI() override;
 
+    QAction* action(const QString& name) const;
+    QMenu* menu(const QString& name) const;
     void setSecurityCaption(const QString& caption);
 
+    // Opens the account screen, loading it when needed.
+    frmTamarindledger* showAccountScreen();
+    frmTamarindledger* accountScreen() const;
+    // Sets the menus for the screen that opens; with unload, closes the others.
+    void EnableDisableMenus(bool unload, const QString& screenName);
+
+    // Runs a menu command; a database failure is shown, not thrown on.
+    void runCommand(const std::function<void()>& command);
+
+    // The help topic of the screen in use.
+    QString HelpTopic() const;
+    struct ReportTarget {
+        QString grid;
+        QString title;
+    };
+    // The grid a report of the screen in view shows, and its title.
+    std::optional<ReportTarget> reportTarget() const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
+    QList<QWidget*> screens() const;
+    void exitProgram();
+    void renameAccount();
+    void accountDetails();
+    void openMemo();
+    void openDatabaseDirectory();
+    void fillWindowMenu();
+
     std::unique_ptr<Ui::frmMDI> m_ui;
     AppContext& m_context;
 };

@@ -5,6 +5,7 @@
 #include "db/clsCreateMDB.h"
 #include "db/clsModifyMDB.h"
 #include "frmMDI.h"
+#include "screens/account/frmTamarindledger.h"
 #include "platform/AppContext.h"
 #include "platform/Program.h"
 
@@ -42,20 +43,24 @@ std::optional<int> modStart::SubMain() {
     const SettingsRow settings = readSettingsRow(*m_context.AppDatabase).value_or(SettingsRow{});
     m_context.LoginRequired = settings.loginRequired();
     if (!m_context.LoginRequired) {
-        // Every screen opens inside the main window; the screens themselves
-        // come with the account, consolidated and currency work.
-        if (settings.startupScreen())
+        if (const std::optional<QString> screen = settings.startupScreen()) {
             m_mainWindow = std::make_unique<frmMDI>(m_context);
+            m_mainWindow->show();
+            // The consolidated and currency screens open here once they exist.
+            if (*screen == QLatin1String("frmTamarindledger"))
+                m_mainWindow->showAccountScreen();
+            else
+                m_mainWindow->EnableDisableMenus(true, *screen);
+        }
     }
     if (m_mainWindow) {
         if (m_context.LoginPassed)
             m_mainWindow->setSecurityCaption(QStringLiteral("Remove Login Security"));
         if (settings.USR.trimmed().isEmpty())
             m_mainWindow->setSecurityCaption(QStringLiteral("Add Login Security"));
-        m_mainWindow->show();
     }
 
-    ErrorLog(m_context.paths.errorLog(), m_context.today).TrimErrorLog();
+    m_context.log.TrimErrorLog();
     ShowStartupTip(1);
     scanReminders();
     return m_mainWindow ? std::nullopt : std::optional(0);

@@ -57,9 +57,8 @@ int AccountEntries::save() {
                                        [](const RateEntry& e) { return e.marks != e.stored; });
     if (changed == 0)
         return 0;
-    // A savepoint is a transaction of its own when the caller holds none.
-    m_db.exec(QStringLiteral("SAVEPOINT rates"));
-    try {
+    Transaction transaction(m_db);
+    {
         QSqlQuery update = m_db.prepare(QStringLiteral(
             "UPDATE RATE SET RT = ?, RT_FLG = ?, FLG = ? WHERE ACCT_KY = ? AND DT = ?"));
         for (const RateEntry& e : m_rows) {
@@ -70,12 +69,8 @@ int AccountEntries::save() {
                               m.flg ? QVariant(*m.flg) : QVariant(QMetaType::fromType<double>()),
                               m_accountKey, SqlDate(QDate::fromJulianDay(e.day))});
         }
-        m_db.exec(QStringLiteral("RELEASE rates"));
-    } catch (const DbError&) {
-        m_db.exec(QStringLiteral("ROLLBACK TO rates"));
-        m_db.exec(QStringLiteral("RELEASE rates"));
-        throw;
     }
+    transaction.commit();
     for (RateEntry& e : m_rows)
         e.stored = e.marks;
     return int(changed);

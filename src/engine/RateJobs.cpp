@@ -5,11 +5,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <thread>
 
-std::vector<RateResult> solveAll(const std::vector<RateJob>& jobs, const ErrorLog& log) {
+std::vector<RateResult> solveAll(const std::vector<RateJob>& jobs, const ErrorLog& log,
+                                 const std::function<void()>& waiting) {
     std::vector<RateResult> results(jobs.size());
     std::atomic<std::size_t> next{0};
+    std::atomic<std::size_t> running{0};
     auto work = [&] {
         MathRoutines solver;
         for (std::size_t i = next++; i < jobs.size(); i = next++) {
@@ -22,9 +25,22 @@ std::vector<RateResult> solveAll(const std::vector<RateJob>& jobs, const ErrorLo
     const std::size_t threads =
         std::min<std::size_t>(jobs.size(), std::max(1u, std::thread::hardware_concurrency()));
     std::vector<std::jthread> helpers;
-    for (std::size_t t = 1; t < threads; ++t)
-        helpers.emplace_back(work);
-    work();
+    if (waiting && !jobs.empty()) {
+        running = threads;
+        for (std::size_t t = 0; t < threads; ++t)
+            helpers.emplace_back([&] {
+                work();
+                --running;
+            });
+        while (running > 0) {
+            waiting();
+            std::this_thread::sleep_for(std::chrono::milliseconds(15));
+        }
+    } else {
+        for (std::size_t t = 1; t < threads; ++t)
+            helpers.emplace_back(work);
+        work();
+    }
     helpers.clear();
     for (const RateResult& r : results)
         for (const SolverFailure& f : r.failures)

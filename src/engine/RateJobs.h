@@ -2,6 +2,7 @@
 
 #include "MathRoutines.h"
 
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -23,4 +24,7 @@ struct RateResult {
 
 // Solves independent jobs on every core; results come in job order, and the
 // failures of those that end without a rate go to the log in that order.
-std::vector<RateResult> solveAll(const std::vector<RateJob>& jobs, const ErrorLog& log);
+// With `waiting`, the calling thread runs it every few milliseconds instead
+// of solving.
+std::vector<RateResult> solveAll(const std::vector<RateJob>& jobs, const ErrorLog& log,
+                                 const std::function<void()>& waiting = {});

@@ -10,8 +10,8 @@
 // One account loaded for one operation, with its investments in date order.
 class clsRate::Account {
 public:
-    Account(Database& db, const ErrorLog& log, int accountKey)
-        : entries(db, accountKey), writer(entries), m_log(log) {
+    Account(Database& db, const ErrorLog& log, const std::function<void()>& waiting, int accountKey)
+        : entries(db, accountKey), writer(entries), m_log(log), m_waiting(waiting) {
         for (const RateEntry& e : entries.rows())
             if (e.prncpl && e.prncpl->units() != 0) {
                 m_investDays.push_back(e.day);
@@ -38,7 +38,7 @@ public:
                             std::span(m_investAmounts).first(before)});
             jobDays.push_back(e.day);
         }
-        const std::vector<RateResult> results = solveAll(jobs, m_log);
+        const std::vector<RateResult> results = solveAll(jobs, m_log, m_waiting);
         for (std::size_t i = 0; i < results.size(); ++i)
             writer.WriteStartRate(jobDays[i], results[i].text);
     }
@@ -60,7 +60,7 @@ public:
                               m_investAmounts.begin() + to);
             jobs.push_back({end.day, end.net, days[p], amounts[p]});
         }
-        const std::vector<RateResult> results = solveAll(jobs, m_log);
+        const std::vector<RateResult> results = solveAll(jobs, m_log, m_waiting);
         for (std::size_t p = 0; p < periods.size(); ++p)
             writer.WritePeriodRate(periods[p].first.day, periods[p].second.day, results[p].text);
     }
@@ -135,6 +135,7 @@ private:
     std::vector<qint64> m_investDays;
     std::vector<Money> m_investAmounts;
     const ErrorLog& m_log;
+    const std::function<void()>& m_waiting;
 };
 
 namespace {
@@ -149,14 +150,15 @@ std::vector<std::size_t> balanceRows(const AccountEntries& entries, std::size_t 
 
 } // namespace
 
-clsRate::clsRate(Database& db, const ErrorLog& log) : m_db(db), m_log(log) {}
+clsRate::clsRate(Database& db, const ErrorLog& log, std::function<void()> waiting)
+    : m_db(db), m_log(log), m_waiting(std::move(waiting)) {}
 
 Money clsRate::NetBalance(std::optional<Money> balance, std::optional<Money> investment) {
     return balance.value_or(Money()) - investment.value_or(Money());
 }
 
 void clsRate::RecalcAfterSave(int accountKey, const QDate& date) {
-    Account account(m_db, m_log, accountKey);
+    Account account(m_db, m_log, m_waiting, accountKey);
     const qint64 day = date.toJulianDay();
     if (account.entries.find(day) >= 0) {
         const AccountEntries& entries = account.entries;
@@ -167,7 +169,7 @@ void clsRate::RecalcAfterSave(int accountKey, const QDate& date) {
 }
 
 void clsRate::RecalcRates(int accountKey, const std::optional<QDate>& date, RecalcMode mode) {
-    Account account(m_db, m_log, accountKey);
+    Account account(m_db, m_log, m_waiting, accountKey);
     const AccountEntries& entries = account.entries;
     std::size_t from = 0, to = entries.rows().size();
     if (date) {
@@ -180,13 +182,30 @@ void clsRate::RecalcRates(int accountKey, const std::optional<QDate>& date, Reca
 }
 
 void clsRate::RecalcCheckedRates(int accountKey) {
-    Account account(m_db, m_log, accountKey);
+    Account account(m_db, m_log, m_waiting, accountKey);
     account.checkedRates();
     account.entries.save();
 }
 
+void clsRate::RecalcAfterDelete(int accountKey, const std::optional<QDate>& earliestInvestment) {
+    Account account(m_db, m_log, m_waiting, accountKey);
+    AccountEntries& entries = account.entries;
+    if (account.boundaries().empty()) {
+        // Deleted one by one, the last deletion that left a checked balance
+        // cleared every period rate, and the later ones left them so.
+        for (std::size_t i = 0; i < entries.rows().size(); ++i)
+            entries.setRtFlg(i, std::nullopt);
+    } else {
+        account.checkedRates();
+    }
+    if (earliestInvestment)
+        account.startRates(balanceRows(entries, entries.lowerBound(earliestInvestment->toJulianDay()),
+                                       entries.rows().size()));
+    entries.save();
+}
+
 int clsRate::RefreshRateData(int accountKey) {
-    Account account(m_db, m_log, accountKey);
+    Account account(m_db, m_log, m_waiting, accountKey);
     AccountEntries& entries = account.entries;
     for (std::size_t i = 0; i < entries.rows().size(); ++i) {
         const RateEntry& e = entries.rows()[i];
@@ -205,7 +224,7 @@ int clsRate::RefreshRateData(int accountKey) {
 
 void clsRate::RecalcForCheck(const QDate& date, std::optional<Money> balance,
                              std::optional<Money> investment, CheckMode mode, int accountKey) {
-    Account account(m_db, m_log, accountKey);
+    Account account(m_db, m_log, m_waiting, accountKey);
     const Boundary here{date.toJulianDay(), NetBalance(balance, investment)};
     std::optional<Boundary> previous, next;
     for (const Boundary& b : account.boundaries()) {

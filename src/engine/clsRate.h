@@ -5,6 +5,7 @@
 
 #include <QDate>
 
+#include <functional>
 #include <optional>
 
 class ErrorLog;
@@ -18,7 +19,9 @@ public:
     enum RecalcMode { OnlyThatDate = 2, FromThatDate = 1 };
     enum CheckMode { JustChecked = 1, JustUnchecked = 2 };
 
-    clsRate(Database& db, const ErrorLog& log);
+    // While the solver works, the calling thread only runs `waiting` now and
+    // then, so a window can keep painting; without it, it solves too.
+    clsRate(Database& db, const ErrorLog& log, std::function<void()> waiting = {});
 
     // After an entry at the date was saved: its start rate and every later
     // one (RecalcAtDate), then the periods around it (RecalcCheckedAround),
@@ -29,6 +32,10 @@ public:
                      RecalcMode mode = OnlyThatDate);
     // Period rates between every pair of neighbouring checked balances.
     void RecalcCheckedRates(int accountKey);
+    // After entries were deleted: the period rates (as RecalcCheckedRates
+    // after each row), and the start rates from the earliest deleted date
+    // when a deleted row held an investment.
+    void RecalcAfterDelete(int accountKey, const std::optional<QDate>& earliestInvestment);
     // After the balance at the date was checked or unchecked.
     void RecalcForCheck(const QDate& date, std::optional<Money> balance,
                         std::optional<Money> investment, CheckMode mode, int accountKey);
@@ -50,4 +57,5 @@ private:
 
     Database& m_db;
     const ErrorLog& m_log;
+    std::function<void()> m_waiting;
 };

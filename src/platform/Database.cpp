@@ -128,20 +128,29 @@ void Database::checkWritable() {
     exec(QStringLiteral("PRAGMA user_version = %1").arg(version.toInt()));
 }
 
-Transaction::Transaction(Database& db) : m_db(db) { m_db.exec(QStringLiteral("BEGIN IMMEDIATE")); }
+bool Database::inTransaction() const { return sqlite3_get_autocommit(static_cast<sqlite3*>(m_handle)) == 0; }
+
+Transaction::Transaction(Database& db) : m_db(db), m_nested(db.inTransaction()) {
+    m_db.exec(m_nested ? QStringLiteral("SAVEPOINT nested") : QStringLiteral("BEGIN IMMEDIATE"));
+}
 
 Transaction::~Transaction() {
     if (!m_open)
         return;
     try {
-        m_db.exec(QStringLiteral("ROLLBACK"));
+        if (m_nested) {
+            m_db.exec(QStringLiteral("ROLLBACK TO nested"));
+            m_db.exec(QStringLiteral("RELEASE nested"));
+        } else {
+            m_db.exec(QStringLiteral("ROLLBACK"));
+        }
     } catch (const DbError&) {
         // The engine already rolled back (a failed commit or I/O error).
     }
 }
 
 void Transaction::commit() {
-    m_db.exec(QStringLiteral("COMMIT"));
+    m_db.exec(m_nested ? QStringLiteral("RELEASE nested") : QStringLiteral("COMMIT"));
     m_open = false;
 }
 

@@ -47,6 +47,8 @@ public:
                     const std::function<void(const SqlRow&)>& visit);
     // First column of the first row; a null QVariant when there is no row.
     QVariant scalar(const QString& sql, const QVariantList& params = {});
+    // True inside a transaction (or savepoint).
+    bool inTransaction() const;
     // Fails unless the file can be written (permissions, read-only folder or mount).
     void checkWritable();
 
@@ -60,8 +62,9 @@ private:
     void* m_handle = nullptr; // the engine's own, for forEachRow
 };
 
-// A write transaction (BEGIN IMMEDIATE): rolled back when it goes out of
-// scope without commit(), so every exit path either lands all or nothing.
+// A write transaction (BEGIN IMMEDIATE), or a savepoint inside one already
+// open: rolled back when it goes out of scope without commit(), so every exit
+// path either lands all or nothing.
 class Transaction {
 public:
     explicit Transaction(Database& db);
@@ -72,5 +75,6 @@ public:
 
 private:
     Database& m_db;
+    bool m_nested;
     bool m_open = true;
 };

@@ -50,7 +50,7 @@ void TestStartup::firstStartMakesAPrivateHome() {
     frmMDI* window = start.mainWindow();
     QVERIFY(window && window->isVisible());
     QCOMPARE(window->objectName(), QStringLiteral("frmMDI"));
-    QCOMPARE(window->windowTitle(), QStringLiteral("Tamarindledger"));
+    QVERIFY(window->windowTitle().startsWith(QStringLiteral("Tamarindledger")));
     QCOMPARE(window->findChild<QAction*>(QStringLiteral("mnuSecurity"))->text(),
              QStringLiteral("Add Login Security"));
     QCOMPARE(unixMode(paths.databaseDir()), 0700);

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "Money.h"
+
+#include <QLocale>
+#include <QString>
+
+#include <optional>
+
+// An amount in a grid or box: two decimals with the locale's separators
+// ("12,345.60"); empty for no amount.
+QString amountText(const std::optional<Money>& amount, const QLocale& locale = QLocale());
+
+// A total: "#,##0.00" with a negative one in parentheses behind a dollar sign
+// ("($1,250.00)").
+QString totalText(Money total, const QLocale& locale = QLocale());
+
+// A stored rate text as a grid shows it, with one decimal ("10.01" gives
+// "10.0"); "--" and anything that is not a number stay as they are.
+QString rateCellText(const QString& storedRate);

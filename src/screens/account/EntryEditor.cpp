@@ -1,0 +1,126 @@
+#include "EntryEditor.h"
+
+#include "EntryBoxes.h"
+#include "engine/clsRate.h"
+#include "platform/Dates.h"
+#include "platform/Program.h"
+
+#include <algorithm>
+
+EntryEditor::EntryEditor(Database& db, const ErrorLog& log, Dialogs& dialogs,
+                         std::function<void()> waiting)
+    : m_db(db), m_log(log), m_dialogs(dialogs), m_waiting(std::move(waiting)) {}
+
+void EntryEditor::report(const DbError& error) {
+    m_dialogs.message({Dialogs::Icon::Critical, Dialogs::Buttons::Ok, Dialogs::Answer::Ok,
+                       QStringLiteral("Error: %1").arg(error.code()), error.text()});
+}
+
+EntryEditor::Outcome EntryEditor::SaveEntry(int accountKey, Mode& mode, Input& input) {
+    try {
+        clsRate rates(m_db, m_log, m_waiting);
+        if (rates.NoEntryBefore(input.date, accountKey) && !isBlankOrZero(input.balance) &&
+            isBlankOrZero(input.investment)) {
+            const Dialogs::Answer answer = m_dialogs.message(
+                {Dialogs::Icon::Information, Dialogs::Buttons::OkCancel, Dialogs::Answer::Ok,
+                 ProgramTitle(),
+                 QStringLiteral(" Since this is the earliest record for this account, this balance will\r\n"
+                                " also be put in investment field for calculation puporse. Check the\r\n"
+                                " Help file for further clarification (Topic: Quirks of the software;\r\n"
+                                " Section: Entering the first record).")});
+            if (answer != Dialogs::Answer::Ok)
+                return Outcome::Cancelled;
+            input.investment = input.balance;
+        }
+        const bool exists = rates.EntryExists(input.date, accountKey);
+        if (mode == Mode::AddNew && exists) {
+            const Dialogs::Answer answer = m_dialogs.message(
+                {Dialogs::Icon::Question, Dialogs::Buttons::OkCancel, Dialogs::Answer::Ok, ProgramTitle(),
+                 QStringLiteral(" A record for this date already exists, do you want to, \r\n replace the record?")});
+            if (answer != Dialogs::Answer::Ok)
+                return Outcome::Cancelled;
+            mode = Mode::Edit;
+        }
+        if (isBlankOrZero(input.investment) && isBlankOrZero(input.balance)) {
+            m_dialogs.message({Dialogs::Icon::Information, Dialogs::Buttons::Ok, Dialogs::Answer::Ok,
+                               ProgramTitle(), QStringLiteral("Please enter investment and/or balance amount.")});
+            return Outcome::AmountsMissing;
+        }
+        Transaction transaction(m_db);
+        writeEntry(accountKey, mode == Mode::Edit, input);
+        rates.RecalcAfterSave(accountKey, input.date);
+        transaction.commit();
+        mode = Mode::Browse;
+        return Outcome::Saved;
+    } catch (const DbError& error) {
+        report(error);
+        mode = Mode::Browse;
+        return Outcome::Failed;
+    }
+}
+
+void EntryEditor::writeEntry(int accountKey, bool update, const Input& input) {
+    const QVariant invested = Money::toSql(amountOfBox(input.investment));
+    const std::optional<Money> balance = amountOfBox(input.balance);
+    const QVariant date = SqlDate(input.date);
+    const QString comment = input.comment.trimmed();
+    if (update) {
+        // An entry without a balance cannot stay checked; one with a balance
+        // keeps its mark, or gets an unchecked one.
+        m_db.exec(balance ? QStringLiteral("UPDATE RATE SET PRNCPL = ?, BLNCE = ?, RT = NULL, CMNT = ? "
+                                           "WHERE ACCT_KY = ? AND DT = ?")
+                          : QStringLiteral("UPDATE RATE SET PRNCPL = ?, BLNCE = ?, RT = NULL, FLG = NULL, "
+                                           "CMNT = ? WHERE ACCT_KY = ? AND DT = ?"),
+                  {invested, Money::toSql(balance), comment, accountKey, date});
+        if (balance)
+            m_db.exec(QStringLiteral("UPDATE RATE SET FLG = 0 WHERE ACCT_KY = ? AND DT = ? AND FLG IS NULL"),
+                      {accountKey, date});
+    } else {
+        m_db.exec(QStringLiteral("INSERT INTO RATE (ACCT_KY, DT, PRNCPL, BLNCE, RT, FLG, CMNT) "
+                                 "VALUES (?, ?, ?, ?, NULL, ?, ?)"),
+                  {accountKey, date, invested, Money::toSql(balance),
+                   balance ? QVariant(0.0) : QVariant(QMetaType::fromType<double>()), comment});
+    }
+}
+
+int EntryEditor::DeleteEntries(int accountKey, const QList<QDate>& dates) {
+    if (dates.isEmpty())
+        return 0;
+    const QString question = dates.size() == 1
+                                 ? QStringLiteral("Do you really wish to delete 1 record?.")
+                                 : QStringLiteral("Do you really wish to deleted %1 records?.").arg(dates.size());
+    if (m_dialogs.message({Dialogs::Icon::Information, Dialogs::Buttons::YesNo, Dialogs::Answer::No,
+                           ProgramTitle(), question}) != Dialogs::Answer::Yes)
+        return 0;
+    try {
+        Transaction transaction(m_db);
+        std::optional<QDate> earliestInvestment;
+        for (const QDate& date : dates) {
+            const QVariant invested = m_db.scalar(
+                QStringLiteral("SELECT PRNCPL FROM RATE WHERE ACCT_KY = ? AND DT = ?"), {accountKey, SqlDate(date)});
+            if (!invested.isNull())
+                earliestInvestment = std::min(earliestInvestment.value_or(date), date);
+            m_db.exec(QStringLiteral("DELETE FROM RATE WHERE ACCT_KY = ? AND DT = ?"), {accountKey, SqlDate(date)});
+        }
+        const bool rowsRemain =
+            m_db.scalar(QStringLiteral("SELECT count(*) FROM RATE WHERE ACCT_KY = ?"), {accountKey}).toInt() > 0;
+        clsRate(m_db, m_log, m_waiting).RecalcAfterDelete(accountKey, rowsRemain ? earliestInvestment : std::nullopt);
+        transaction.commit();
+        return int(dates.size());
+    } catch (const DbError& error) {
+        report(error);
+        return 0;
+    }
+}
+
+bool EntryEditor::RefreshRateData(int accountKey) {
+    try {
+        Transaction transaction(m_db);
+        clsRate(m_db, m_log, m_waiting).RefreshRateData(accountKey);
+        transaction.commit();
+        return true;
+    } catch (const DbError& error) {
+        report(error);
+        return false;
+    }
+}

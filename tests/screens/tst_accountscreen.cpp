@@ -1,0 +1,429 @@
+#include "ScriptedDialogs.h"
+#include "TestHome.h"
+#include "app/frmMDI.h"
+#include "app/modStart.h"
+#include "engine/clsRate.h"
+#include "platform/AppContext.h"
+#include "screens/BusyIndicator.h"
+#include "screens/account/AccountRowsModel.h"
+#include "screens/account/EntryTab.h"
+#include "screens/account/frmTamarindledger.h"
+
+#include <QAction>
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <QThread>
+
+namespace {
+
+struct Run {
+    ScriptedDialogs dialogs;
+    AppContext context;
+    modStart start;
+    explicit Run(const TestHome& home) : context(home.paths(), dialogs, testToday), start(context) {
+        QCOMPARE(start.SubMain(), std::nullopt);
+    }
+    frmMDI& mdi() { return *start.mainWindow(); }
+    frmTamarindledger& screen() { return *mdi().accountScreen(); }
+    template <class T> T* find(const char* name) {
+        T* child = screen().findChild<T*>(QString::fromLatin1(name));
+        if (!child)
+            QTest::qFail(name, __FILE__, __LINE__);
+        return child;
+    }
+    void click(const char* button) { QTest::mouseClick(find<QPushButton>(button), Qt::LeftButton); }
+    void type(const char* box, const QString& text) {
+        QLineEdit* edit = find<QLineEdit>(box);
+        edit->clear();
+        QTest::keyClicks(edit, text);
+    }
+    Database& db() { return *context.AppDatabase; }
+    QVariant scalar(const QString& sql, const QVariantList& params = {}) { return db().scalar(sql, params); }
+    // Stored rates are exactly what a full recomputation gives.
+    bool ratesAreCurrent() { return clsRate(db(), context.log).RefreshRateData(context.CurrentAcctKey) == 0; }
+    QString status() { return find<QStatusBar>("StatusBar1")->currentMessage(); }
+    void pickDate(const QDate& date) {
+        QTest::mouseClick(screen().findChild<QWidget*>(QStringLiteral("cmdDt")), Qt::LeftButton);
+        emit find<QCalendarWidget>("ctDt")->clicked(date);
+    }
+    QStringList menuEntries() {
+        QStringList texts;
+        for (QAction* a : mdi().menu(QStringLiteral("mnuOpen"))->actions())
+            texts << a->text() + (a->isChecked() ? QStringLiteral(" *") : QString());
+        return texts;
+    }
+};
+
+} // namespace
+
+class TestAccountScreen : public QObject {
+    Q_OBJECT
+private slots:
+    void firstStartShowsTheSample();
+    void addingAndEditingEntries();
+    void entryQuestionsAndMessages();
+    void deletingSeveralEntries();
+    void checkingBalancesAndSearching();
+    void accountCommands();
+    void closingKeepsTheScreenAndAccount();
+    void mainWindowCommands();
+    void busyIndicatorAfterHalfASecond();
+    void screenshots();
+};
+
+void TestAccountScreen::firstStartShowsTheSample() {
+    TestHome home;
+    Run run(home);
+    QCOMPARE(run.screen().windowTitle(), QStringLiteral("A Sample"));
+    QCOMPARE(run.menuEntries(), QStringList{"&1 A Sample *"});
+    QVERIFY(!run.mdi().action(QStringLiteral("mnuShwAccnt"))->isEnabled());
+    QVERIFY(!run.mdi().action(QStringLiteral("mnuSave"))->isEnabled());
+    auto* grid = run.find<QTableView>("vsFGEntry");
+    QCOMPARE(grid->model()->rowCount(), 31);
+    QCOMPARE(grid->model()->index(0, 0).data().toString(), QStringLiteral("9/30/2025"));
+    QCOMPARE(grid->model()->index(0, 2).data().toString(), QStringLiteral("53,780.16"));
+    QCOMPARE(grid->model()->index(0, 3).data().toString(), QStringLiteral("10.9"));
+    QCOMPARE(run.find<QLineEdit>("txtBlnce")->text(), QStringLiteral("53780.16"));
+    QCOMPARE(run.find<QComboBox>("cmbCrrncy")->currentText(), QStringLiteral("USD"));
+    QVERIFY(run.ratesAreCurrent());
+}
+
+void TestAccountScreen::addingAndEditingEntries() {
+    TestHome home;
+    Run run(home);
+    run.click("cmdAdd");
+    QCOMPARE(run.find<QLineEdit>("txtDT")->text(), QStringLiteral("3/15/2026"));
+    QCOMPARE(run.status(), QStringLiteral("Add date, investment, balance, comments and click on Save or Cancel."));
+    run.type("txtPrncpl", QStringLiteral("2500"));
+    run.type("txtBlnce", QStringLiteral("58,1000.456")); // the filter lets through 581000.45
+    QCOMPARE(run.find<QLineEdit>("txtBlnce")->text(), QStringLiteral("581000.45"));
+    run.type("txtBlnce", QStringLiteral("58100.45"));
+    run.type("txtCmnt", QStringLiteral("Bonus paid in; it's here")); // no apostrophe
+    QCOMPARE(run.find<QLineEdit>("txtCmnt")->text(), QStringLiteral("Bonus paid in; its here"));
+    run.click("cmdSave");
+    QCOMPARE(run.status(), QStringLiteral("The record has been saved."));
+    QCOMPARE(run.scalar(QStringLiteral("SELECT PRNCPL || '/' || BLNCE || '/' || FLG || '/' || CMNT FROM RATE WHERE DT = '2026-03-15'")).toString(),
+             QStringLiteral("25000000/581004500/0.0/Bonus paid in; its here"));
+    QVERIFY(!run.scalar(QStringLiteral("SELECT RT FROM RATE WHERE DT = '2026-03-15'")).isNull());
+    QVERIFY(run.ratesAreCurrent());
+
+    // Edit the newest entry: its balance changes, its date stays.
+    auto* grid = run.find<QTableView>("vsFGEntry");
+    QCOMPARE(grid->currentIndex().row(), 0);
+    run.click("cmdEdit");
+    run.type("txtBlnce", QStringLiteral("59000"));
+    QTest::keyClick(run.find<QLineEdit>("txtBlnce"), Qt::Key_Return);
+    QCOMPARE(run.scalar(QStringLiteral("SELECT BLNCE FROM RATE WHERE DT = '2026-03-15'")).toLongLong(), 590000000LL);
+    QVERIFY(run.ratesAreCurrent());
+    QVERIFY(run.find<QPushButton>("cmdAdd")->isEnabled());
+
+    // Escape drops an unfinished add.
+    run.click("cmdAdd");
+    run.type("txtPrncpl", QStringLiteral("1"));
+    QTest::keyClick(run.find<QLineEdit>("txtPrncpl"), Qt::Key_Escape);
+    QCOMPARE(run.status(), QStringLiteral("The transaction has been canceled."));
+    QCOMPARE(run.scalar(QStringLiteral("SELECT count(*) FROM RATE")).toInt(), 32);
+}
+
+void TestAccountScreen::entryQuestionsAndMessages() {
+    TestHome home;
+    Run run(home);
+    // Both amounts empty: a message, and the add goes on.
+    run.click("cmdAdd");
+    run.type("txtPrncpl", QStringLiteral("0"));
+    run.click("cmdSave");
+    QCOMPARE(run.dialogs.texts().last(), QStringLiteral("Please enter investment and/or balance amount."));
+    QVERIFY(run.find<QPushButton>("cmdSave")->isEnabled());
+
+    // A date that has an entry: replace it, after OK.
+    run.pickDate(QDate(2025, 9, 30));
+    run.type("txtBlnce", QStringLiteral("54000"));
+    run.dialogs.answers.enqueue(Dialogs::Answer::Ok);
+    run.click("cmdSave");
+    QCOMPARE(run.dialogs.texts().last(),
+             QStringLiteral(" A record for this date already exists, do you want to, \r\n replace the record?"));
+    QCOMPARE(run.scalar(QStringLiteral("SELECT count(*) || '/' || max(BLNCE) FROM RATE WHERE DT = '2025-09-30'")).toString(),
+             QStringLiteral("1/540000000"));
+    QVERIFY(run.ratesAreCurrent());
+
+    // A new account's first entry with only a balance: it becomes the investment too.
+    run.mdi().action(QStringLiteral("mnuNew"))->trigger();
+    QCOMPARE(run.screen().windowTitle(), QStringLiteral("New Account"));
+    run.click("cmdAdd");
+    run.type("txtBlnce", QStringLiteral("1000"));
+    run.dialogs.answers.enqueue(Dialogs::Answer::Ok);
+    run.click("cmdSave");
+    QVERIFY(run.dialogs.texts().last().startsWith(QStringLiteral(" Since this is the earliest record for this account")));
+    QCOMPARE(run.scalar(QStringLiteral("SELECT PRNCPL || '/' || BLNCE || '/' || RT FROM RATE WHERE ACCT_KY = ?"),
+                        {run.context.CurrentAcctKey}).toString(),
+             QStringLiteral("10000000/10000000/--"));
+    // Cancel drops it.
+    run.click("cmdAdd");
+    run.pickDate(QDate(2025, 1, 1));
+    run.type("txtBlnce", QStringLiteral("900"));
+    run.dialogs.answers.enqueue(Dialogs::Answer::Cancel);
+    run.click("cmdSave");
+    QCOMPARE(run.scalar(QStringLiteral("SELECT count(*) FROM RATE WHERE ACCT_KY = ?"), {run.context.CurrentAcctKey}).toInt(), 1);
+    QCOMPARE(run.status(), QStringLiteral("The transaction has been canceled."));
+}
+
+void TestAccountScreen::deletingSeveralEntries() {
+    TestHome home;
+    Run run(home);
+    auto* grid = run.find<QTableView>("vsFGEntry");
+    // Rows 1 to 3: 3/14/2025 (investment and balance), 12/31/2024 (checked), 9/16/2024.
+    grid->selectionModel()->clearSelection();
+    for (int row = 1; row <= 3; ++row)
+        grid->selectionModel()->select(grid->model()->index(row, 0),
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    run.dialogs.answers.enqueue(Dialogs::Answer::No);
+    run.click("cmdDel");
+    QCOMPARE(run.dialogs.texts().last(), QStringLiteral("Do you really wish to deleted 3 records?."));
+    QCOMPARE(run.scalar(QStringLiteral("SELECT count(*) FROM RATE")).toInt(), 31);
+
+    run.dialogs.answers.enqueue(Dialogs::Answer::Yes);
+    run.click("cmdDel");
+    QCOMPARE(run.status(), QStringLiteral("3 records have been deleted."));
+    QCOMPARE(grid->model()->rowCount(), 28);
+    QCOMPARE(grid->currentIndex().row(), 1);
+    QVERIFY(run.ratesAreCurrent());
+
+    grid->selectRow(0);
+    run.dialogs.answers.enqueue(Dialogs::Answer::Yes);
+    run.click("cmdDel");
+    QCOMPARE(run.dialogs.texts().last(), QStringLiteral("Do you really wish to delete 1 record?."));
+    QCOMPARE(run.status(), QStringLiteral("1 records have been deleted."));
+    QVERIFY(run.ratesAreCurrent());
+}
+
+void TestAccountScreen::checkingBalancesAndSearching() {
+    TestHome home;
+    Run run(home);
+    run.find<QTabWidget>("vsIndexTab1")->setCurrentIndex(frmTamarindledger::Rates);
+    auto* grid = run.find<QTableView>("VSFGRate");
+    QAbstractItemModel* model = grid->model();
+    QCOMPARE(run.find<QLineEdit>("txtTtlInvstmnt")->text(), QStringLiteral("34,000.00"));
+
+    // Row 10 is the 6/30/2022 balance; check it, then uncheck it.
+    QCOMPARE(model->index(10, 1).data().toString(), QStringLiteral("6/30/2022"));
+    const QString before = run.scalar(QStringLiteral("SELECT RT_FLG FROM RATE WHERE DT = '2022-06-30'")).toString();
+    QVERIFY(model->setData(model->index(10, 0), Qt::Checked, Qt::CheckStateRole));
+    QCOMPARE(run.scalar(QStringLiteral("SELECT FLG FROM RATE WHERE DT = '2022-06-30'")).toDouble(), -1.0);
+    QVERIFY(run.scalar(QStringLiteral("SELECT RT_FLG FROM RATE WHERE DT = '2022-06-30'")).toString() != before);
+    QCOMPARE(model->index(10, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    QVERIFY(run.ratesAreCurrent());
+    QVERIFY(model->setData(model->index(10, 0), Qt::Unchecked, Qt::CheckStateRole));
+    QCOMPARE(run.scalar(QStringLiteral("SELECT FLG || '/' || RT_FLG FROM RATE WHERE DT = '2022-06-30'")).toString(),
+             QStringLiteral("0.0/") + before);
+
+    // An investment without a balance has no box.
+    QCOMPARE(model->index(11, 1).data().toString(), QStringLiteral("1/14/2022"));
+    QVERIFY(!model->index(11, 0).data(Qt::CheckStateRole).isValid());
+    QVERIFY(!model->setData(model->index(11, 0), Qt::Checked, Qt::CheckStateRole));
+
+    // Search: a word beginning with the text, again and again, then from the top.
+    run.type("txtRateCmnt", QStringLiteral("state"));
+    QStringList found;
+    for (int i = 0; i < 3; ++i) {
+        run.click("cmdSrch");
+        found << model->index(grid->currentIndex().row(), 6).data().toString();
+    }
+    QCOMPARE(found, (QStringList{"Third-quarter statement", "Deposit and statement on the same day", "Year-end statement; fees lowered to 0.1%"}));
+    QCOMPARE(grid->currentIndex().column(), 6);
+    // Inside a word is no match: the pointer stays.
+    run.type("txtRateCmnt", QStringLiteral("ear"));
+    run.click("cmdSrch");
+    QCOMPARE(grid->currentIndex().row(), 2);
+    run.type("txtRateCmnt", QStringLiteral("%"));
+    run.click("cmdSrch");
+    QVERIFY(model->index(grid->currentIndex().row(), 6).data().toString().contains(QLatin1Char('%')));
+
+    run.find<QRadioButton>("optItems1")->click();
+    QCOMPARE(model->rowCount(), 3);
+    QVERIFY(grid->isColumnHidden(0));
+    run.find<QRadioButton>("optItems0")->click();
+    QCOMPARE(model->rowCount(), 31);
+    QVERIFY(!grid->isColumnHidden(0));
+}
+
+void TestAccountScreen::accountCommands() {
+    TestHome home;
+    Run run(home);
+    frmMDI& mdi = run.mdi();
+    mdi.action(QStringLiteral("mnuNew"))->trigger();
+    QVERIFY(mdi.action(QStringLiteral("mnuSave"))->isEnabled());
+    QVERIFY(!mdi.action(QStringLiteral("mnuDel"))->isEnabled());
+    // Saving: the rules, then a name.
+    run.dialogs.inputs.enqueue(QStringLiteral("a sample"));
+    run.dialogs.inputs.enqueue(QStringLiteral("new ACCOUNT"));
+    run.dialogs.inputs.enqueue(QStringLiteral("|"));
+    run.dialogs.inputs.enqueue(QStringLiteral("  Bonds  "));
+    mdi.action(QStringLiteral("mnuSave"))->trigger();
+    QCOMPARE(run.dialogs.texts(), (QStringList{
+        "Enter account name of your choice.", "Account with name: a sample already exists. \r\n Choose another name.",
+        "Enter account name of your choice.", " Account cannot be named as: New Account\r\n Choose another name.",
+        "Enter account name of your choice.", " Account cannot be named as: |\r\n Choose another name.",
+        "Enter account name of your choice."}));
+    QCOMPARE(run.screen().windowTitle(), QStringLiteral("Bonds"));
+    QCOMPARE(run.menuEntries(), (QStringList{"&1 A Sample", "&2 Bonds *"}));
+    QCOMPARE(run.scalar(QStringLiteral("SELECT CRRNCY_CD FROM ACCOUNT WHERE ACCT_NM = 'Bonds'")).toString(),
+             QStringLiteral("USD"));
+
+    // Renaming keeps quotes, percent signs and non-ASCII letters as typed.
+    run.dialogs.inputs.enqueue(QStringLiteral("Öl & Gas's \"100%\""));
+    mdi.action(QStringLiteral("mnuChnge"))->trigger();
+    QCOMPARE(run.screen().windowTitle(), QStringLiteral("Öl & Gas's \"100%\""));
+    run.dialogs.inputs.enqueue(QStringLiteral("öL & gAS's \"100%\""));
+    mdi.action(QStringLiteral("mnuChnge"))->trigger();
+    QCOMPARE(run.screen().windowTitle(), QStringLiteral("öL & gAS's \"100%\""));
+    QCOMPARE(run.menuEntries(), (QStringList{"&1 A Sample", "&2 öL & gAS's \"100%\" *"}));
+
+    // Switching accounts.
+    mdi.menu(QStringLiteral("mnuOpen"))->actions().at(0)->trigger();
+    QCOMPARE(run.screen().windowTitle(), QStringLiteral("A Sample"));
+    QCOMPARE(run.find<QTableView>("vsFGEntry")->model()->rowCount(), 31);
+    QCOMPARE(run.find<QComboBox>("cmbCrrncy")->count(), 150);
+
+    // Deleting: with entries, No keeps it, Yes removes it; without, no question.
+    run.dialogs.answers.enqueue(Dialogs::Answer::No);
+    mdi.action(QStringLiteral("mnuDel"))->trigger();
+    QCOMPARE(run.scalar(QStringLiteral("SELECT count(*) FROM ACCOUNT")).toInt(), 2);
+    run.dialogs.answers.enqueue(Dialogs::Answer::Yes);
+    mdi.action(QStringLiteral("mnuDel"))->trigger();
+    QCOMPARE(run.screen().windowTitle(), QStringLiteral("öL & gAS's \"100%\""));
+    const int shown = run.dialogs.shown.size();
+    mdi.action(QStringLiteral("mnuDel"))->trigger();
+    QCOMPARE(run.dialogs.shown.size(), shown);
+    QCOMPARE(run.screen().windowTitle(), QStringLiteral("New Account"));
+    QVERIFY(!mdi.menu(QStringLiteral("mnuOpen"))->isEnabled());
+    QCOMPARE(run.scalar(QStringLiteral("SELECT group_concat(ACCT_NM) FROM ACCOUNT")).toString(), QStringLiteral("|"));
+
+    // Account details of an unsaved account: a message only.
+    mdi.action(QStringLiteral("mnuAcctDtl"))->trigger();
+    QCOMPARE(run.dialogs.texts().last(),
+             QStringLiteral("You need to first save the New Account, \r\nbefore you write or browse account detail."));
+}
+
+void TestAccountScreen::closingKeepsTheScreenAndAccount() {
+    TestHome home;
+    {
+        Run run(home);
+        run.dialogs.inputs.enqueue(QStringLiteral("Pension"));
+        run.mdi().action(QStringLiteral("mnuNew"))->trigger();
+        run.click("cmdAdd");
+        run.type("txtPrncpl", QStringLiteral("500"));
+        run.type("txtBlnce", QStringLiteral("500"));
+        run.click("cmdSave");
+        // Closing with the new account unsaved asks to save it.
+        run.dialogs.answers.enqueue(Dialogs::Answer::Yes);
+        QVERIFY(run.mdi().close());
+        QVERIFY(run.dialogs.texts().contains(QStringLiteral(" Do you wish to save this account?")));
+        QCOMPARE(run.scalar(QStringLiteral("SELECT StrtupFrm FROM APPLICATION")).toString(),
+                 QStringLiteral("frmTamarindledger"));
+    }
+    Run next(home);
+    QCOMPARE(next.screen().windowTitle(), QStringLiteral("Pension"));
+    QCOMPARE(next.menuEntries(), (QStringList{"&1 A Sample", "&2 Pension *"}));
+
+    // Exit closes the screen first: the account is remembered, the screen not recorded again.
+    next.context.AppDatabase->exec(QStringLiteral("UPDATE APPLICATION SET StrtupFrm = 'frmCrrncy'"));
+    next.mdi().menu(QStringLiteral("mnuOpen"))->actions().at(0)->trigger();
+    next.mdi().action(QStringLiteral("mnuDltCrrntAccnt"))->trigger();
+    QCOMPARE(next.scalar(QStringLiteral("SELECT StrtupFrm FROM APPLICATION")).toString(), QStringLiteral("frmCrrncy"));
+    QCOMPARE(next.scalar(QStringLiteral("SELECT ACCT_NM FROM ACCOUNT WHERE LST_VST = -1")).toString(),
+             QStringLiteral("A Sample"));
+}
+
+void TestAccountScreen::mainWindowCommands() {
+    TestHome home;
+    Run run(home);
+    frmMDI& mdi = run.mdi();
+    auto* tabs = run.find<QTabWidget>("vsIndexTab1");
+    const QStringList topics = {"getting_started.htm#accountscreen", "getting_started.htm#tab2",
+                                "getting_started.htm#tab3"};
+    const QStringList grids = {"vsFGEntry", "VSFGRate", "VSFGProj"};
+    const QStringList titles = {"Account: A Sample", "Account: A Sample", "Future Projection"};
+    for (int tab = 0; tab < 3; ++tab) {
+        tabs->setCurrentIndex(tab);
+        QCOMPARE(mdi.HelpTopic(), topics[tab]);
+        QCOMPARE(mdi.reportTarget()->grid, grids[tab]);
+        QCOMPARE(mdi.reportTarget()->title, titles[tab]);
+    }
+    run.context.DetailScreenActive = true;
+    QCOMPARE(mdi.HelpTopic(), QStringLiteral("getting_started.htm#accountdetail"));
+    QCOMPARE(mdi.reportTarget()->grid, QStringLiteral("vsFGAcctDtl"));
+
+    // Leaving the entry tab drops an unfinished add.
+    tabs->setCurrentIndex(0);
+    run.click("cmdAdd");
+    tabs->setCurrentIndex(1);
+    QCOMPARE(run.screen().entryTab()->mode(), EntryTab::Mode::Browse);
+
+    // Refresh puts back rates that went missing.
+    tabs->setCurrentIndex(0);
+    run.db().exec(QStringLiteral("UPDATE RATE SET RT = NULL, RT_FLG = NULL"));
+    run.click("cmdRefresh");
+    QCOMPARE(run.status(), QStringLiteral("The rate data for this account has beed refreshed!"));
+    QCOMPARE(run.scalar(QStringLiteral("SELECT count(*) FROM RATE WHERE BLNCE IS NOT NULL AND RT IS NULL")).toInt(), 0);
+    QVERIFY(run.ratesAreCurrent());
+
+    // The memo is made once; the database folder opens only on Yes.
+    mdi.action(QStringLiteral("mnuMemoOpen"))->trigger();
+    QCOMPARE(fileBytes(home.path() + QStringLiteral("/memo.txt")), QByteArray("This space can be used as memo.\n"));
+    writeFile(home.path() + QStringLiteral("/memo.txt"), "mine");
+    mdi.action(QStringLiteral("mnuMemoOpen"))->trigger();
+    QCOMPARE(fileBytes(home.path() + QStringLiteral("/memo.txt")), QByteArray("mine"));
+    run.dialogs.answers.enqueue(Dialogs::Answer::No);
+    mdi.action(QStringLiteral("mnuDBDir"))->trigger();
+    QVERIFY(run.dialogs.texts().last().startsWith(QStringLiteral("The database directory is: ") + home.paths().dataFile()));
+
+    // Menus follow the screen.
+    mdi.EnableDisableMenus(false, QStringLiteral("frmCrrncy"));
+    QVERIFY(!mdi.action(QStringLiteral("mnuCrrncy"))->isEnabled());
+    QVERIFY(!mdi.menu(QStringLiteral("mnuAccount"))->menuAction()->isEnabled());
+    mdi.EnableDisableMenus(false, QStringLiteral("frmTamarindledger"));
+    QVERIFY(mdi.action(QStringLiteral("mnuCrrncy"))->isEnabled());
+    QVERIFY(!mdi.action(QStringLiteral("mnuShwAccnt"))->isEnabled());
+    QVERIFY(mdi.menu(QStringLiteral("mnuAccount"))->menuAction()->isEnabled());
+}
+
+void TestAccountScreen::busyIndicatorAfterHalfASecond() {
+    QStatusBar bar;
+    {
+        BusyIndicator busy(&bar);
+        busy.callback()();
+        QVERIFY(!bar.findChild<QProgressBar*>());
+        QThread::msleep(550);
+        busy.callback()();
+        QVERIFY(bar.findChild<QProgressBar*>());
+        QVERIFY(QApplication::overrideCursor());
+    }
+    QVERIFY(!bar.findChild<QProgressBar*>());
+    QVERIFY(!QApplication::overrideCursor());
+}
+
+void TestAccountScreen::screenshots() {
+    TestHome home;
+    Run run(home);
+    run.mdi().resize(1100, 700);
+    auto* tabs = run.find<QTabWidget>("vsIndexTab1");
+    const char* names[] = {"account-entries.png", "account-rates.png", "account-projection.png"};
+    for (int tab = 0; tab < 3; ++tab) {
+        tabs->setCurrentIndex(tab);
+        QCoreApplication::processEvents();
+        const QString path = QStringLiteral(SCREENSHOT_DIR "/") + QLatin1String(names[tab]);
+        QVERIFY(run.mdi().grab().save(path));
+    }
+}
+
+QTEST_MAIN(TestAccountScreen)
+#include "tst_accountscreen.moc"
