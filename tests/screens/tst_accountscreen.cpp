@@ -147,7 +147,7 @@ void TestAccountScreen::entryQuestionsAndMessages() {
     // A date that has an entry: replace it, after OK.
     run.pickDate(QDate(2025, 9, 30));
     run.type("txtBlnce", QStringLiteral("54000"));
-    run.dialogs.answers.enqueue(Dialogs::Answer::Ok);
+    run.dialogs.answers.append(Dialogs::Answer::Ok);
     run.click("cmdSave");
     QCOMPARE(run.dialogs.texts().last(),
              QStringLiteral(" A record for this date already exists, do you want to, \r\n replace the record?"));
@@ -160,7 +160,7 @@ void TestAccountScreen::entryQuestionsAndMessages() {
     QCOMPARE(run.screen().windowTitle(), QStringLiteral("New Account"));
     run.click("cmdAdd");
     run.type("txtBlnce", QStringLiteral("1000"));
-    run.dialogs.answers.enqueue(Dialogs::Answer::Ok);
+    run.dialogs.answers.append(Dialogs::Answer::Ok);
     run.click("cmdSave");
     QVERIFY(run.dialogs.texts().last().startsWith(QStringLiteral(" Since this is the earliest record for this account")));
     QCOMPARE(run.scalar(QStringLiteral("SELECT PRNCPL || '/' || BLNCE || '/' || RT FROM RATE WHERE ACCT_KY = ?"),
@@ -170,7 +170,7 @@ void TestAccountScreen::entryQuestionsAndMessages() {
     run.click("cmdAdd");
     run.pickDate(QDate(2025, 1, 1));
     run.type("txtBlnce", QStringLiteral("900"));
-    run.dialogs.answers.enqueue(Dialogs::Answer::Cancel);
+    run.dialogs.answers.append(Dialogs::Answer::Cancel);
     run.click("cmdSave");
     QCOMPARE(run.scalar(QStringLiteral("SELECT count(*) FROM RATE WHERE ACCT_KY = ?"), {run.context.CurrentAcctKey}).toInt(), 1);
     QCOMPARE(run.status(), QStringLiteral("The transaction has been canceled."));
@@ -185,12 +185,12 @@ void TestAccountScreen::deletingSeveralEntries() {
     for (int row = 1; row <= 3; ++row)
         grid->selectionModel()->select(grid->model()->index(row, 0),
                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    run.dialogs.answers.enqueue(Dialogs::Answer::No);
+    run.dialogs.answers.append(Dialogs::Answer::No);
     run.click("cmdDel");
     QCOMPARE(run.dialogs.texts().last(), QStringLiteral("Do you really wish to deleted 3 records?."));
     QCOMPARE(run.scalar(QStringLiteral("SELECT count(*) FROM RATE")).toInt(), 31);
 
-    run.dialogs.answers.enqueue(Dialogs::Answer::Yes);
+    run.dialogs.answers.append(Dialogs::Answer::Yes);
     run.click("cmdDel");
     QCOMPARE(run.status(), QStringLiteral("3 records have been deleted."));
     QCOMPARE(grid->model()->rowCount(), 28);
@@ -198,7 +198,7 @@ void TestAccountScreen::deletingSeveralEntries() {
     QVERIFY(run.ratesAreCurrent());
 
     grid->selectRow(0);
-    run.dialogs.answers.enqueue(Dialogs::Answer::Yes);
+    run.dialogs.answers.append(Dialogs::Answer::Yes);
     run.click("cmdDel");
     QCOMPARE(run.dialogs.texts().last(), QStringLiteral("Do you really wish to delete 1 record?."));
     QCOMPARE(run.status(), QStringLiteral("1 records have been deleted."));
@@ -263,10 +263,10 @@ void TestAccountScreen::accountCommands() {
     QVERIFY(mdi.action(QStringLiteral("mnuSave"))->isEnabled());
     QVERIFY(!mdi.action(QStringLiteral("mnuDel"))->isEnabled());
     // Saving: the rules, then a name.
-    run.dialogs.inputs.enqueue(QStringLiteral("a sample"));
-    run.dialogs.inputs.enqueue(QStringLiteral("new ACCOUNT"));
-    run.dialogs.inputs.enqueue(QStringLiteral("|"));
-    run.dialogs.inputs.enqueue(QStringLiteral("  Bonds  "));
+    run.dialogs.inputs.append(QStringLiteral("a sample"));
+    run.dialogs.inputs.append(QStringLiteral("new ACCOUNT"));
+    run.dialogs.inputs.append(QStringLiteral("|"));
+    run.dialogs.inputs.append(QStringLiteral("  Bonds  "));
     mdi.action(QStringLiteral("mnuSave"))->trigger();
     QCOMPARE(run.dialogs.texts(), (QStringList{
         "Enter account name of your choice.", "Account with name: a sample already exists. \r\n Choose another name.",
@@ -279,10 +279,10 @@ void TestAccountScreen::accountCommands() {
              QStringLiteral("USD"));
 
     // Renaming keeps quotes, percent signs and non-ASCII letters as typed.
-    run.dialogs.inputs.enqueue(QStringLiteral("Öl & Gas's \"100%\""));
+    run.dialogs.inputs.append(QStringLiteral("Öl & Gas's \"100%\""));
     mdi.action(QStringLiteral("mnuChnge"))->trigger();
     QCOMPARE(run.screen().windowTitle(), QStringLiteral("Öl & Gas's \"100%\""));
-    run.dialogs.inputs.enqueue(QStringLiteral("öL & gAS's \"100%\""));
+    run.dialogs.inputs.append(QStringLiteral("öL & gAS's \"100%\""));
     mdi.action(QStringLiteral("mnuChnge"))->trigger();
     QCOMPARE(run.screen().windowTitle(), QStringLiteral("öL & gAS's \"100%\""));
     QCOMPARE(run.menuEntries(), (QStringList{"&1 A Sample", "&2 öL & gAS's \"100%\" *"}));
@@ -294,10 +294,10 @@ void TestAccountScreen::accountCommands() {
     QCOMPARE(run.find<QComboBox>("cmbCrrncy")->count(), 150);
 
     // Deleting: with entries, No keeps it, Yes removes it; without, no question.
-    run.dialogs.answers.enqueue(Dialogs::Answer::No);
+    run.dialogs.answers.append(Dialogs::Answer::No);
     mdi.action(QStringLiteral("mnuDel"))->trigger();
     QCOMPARE(run.scalar(QStringLiteral("SELECT count(*) FROM ACCOUNT")).toInt(), 2);
-    run.dialogs.answers.enqueue(Dialogs::Answer::Yes);
+    run.dialogs.answers.append(Dialogs::Answer::Yes);
     mdi.action(QStringLiteral("mnuDel"))->trigger();
     QCOMPARE(run.screen().windowTitle(), QStringLiteral("öL & gAS's \"100%\""));
     const int shown = run.dialogs.shown.size();
@@ -317,14 +317,14 @@ void TestAccountScreen::closingKeepsTheScreenAndAccount() {
     TestHome home;
     {
         Run run(home);
-        run.dialogs.inputs.enqueue(QStringLiteral("Pension"));
+        run.dialogs.inputs.append(QStringLiteral("Pension"));
         run.mdi().action(QStringLiteral("mnuNew"))->trigger();
         run.click("cmdAdd");
         run.type("txtPrncpl", QStringLiteral("500"));
         run.type("txtBlnce", QStringLiteral("500"));
         run.click("cmdSave");
         // Closing with the new account unsaved asks to save it.
-        run.dialogs.answers.enqueue(Dialogs::Answer::Yes);
+        run.dialogs.answers.append(Dialogs::Answer::Yes);
         QVERIFY(run.mdi().close());
         QVERIFY(run.dialogs.texts().contains(QStringLiteral(" Do you wish to save this account?")));
         QCOMPARE(run.scalar(QStringLiteral("SELECT StrtupFrm FROM APPLICATION")).toString(),
@@ -382,7 +382,7 @@ void TestAccountScreen::mainWindowCommands() {
     writeFile(home.path() + QStringLiteral("/memo.txt"), "mine");
     mdi.action(QStringLiteral("mnuMemoOpen"))->trigger();
     QCOMPARE(fileBytes(home.path() + QStringLiteral("/memo.txt")), QByteArray("mine"));
-    run.dialogs.answers.enqueue(Dialogs::Answer::No);
+    run.dialogs.answers.append(Dialogs::Answer::No);
     mdi.action(QStringLiteral("mnuDBDir"))->trigger();
     QVERIFY(run.dialogs.texts().last().startsWith(QStringLiteral("The database directory is: ") + home.paths().dataFile()));
 

@@ -11,7 +11,7 @@ Dialogs::Answer ScriptedDialogs::message(const Message& message) {
                      __LINE__);
         return message.defaultButton;
     }
-    return answers.dequeue();
+    return answers.takeFirst();
 }
 
 std::optional<QString> ScriptedDialogs::input(const QString& prompt, const QString& caption,
@@ -22,7 +22,7 @@ std::optional<QString> ScriptedDialogs::input(const QString& prompt, const QStri
                      __LINE__);
         return std::nullopt;
     }
-    return inputs.dequeue();
+    return inputs.takeFirst();
 }
 
 QStringList ScriptedDialogs::texts() const {

@@ -10,8 +10,8 @@
 // unscripted question fails the test rather than guessing.
 class ScriptedDialogs : public Dialogs {
 public:
-    QQueue<Answer> answers;
-    QQueue<std::optional<QString>> inputs;
+    QList<Answer> answers;
+    QList<std::optional<QString>> inputs;
     QList<Message> shown;
 
     Answer message(const Message& message) override;
