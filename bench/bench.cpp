@@ -6,6 +6,7 @@
 #include "engine/RateJobs.h"
 #include "engine/clsRate.h"
 #include "platform/Dates.h"
+#include "screens/account/clsProjection.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -176,6 +177,24 @@ int main(int argc, char* argv[]) {
         rates.RecalcAfterSave(bigKey, next);
         t.commit();
         report("append_10k_ms", msSince(timer), "ms");
+    }
+
+    {
+        clsProjection projection;
+        projection.StartDate = QDate(2026, 1, 1);
+        projection.Years = 100;
+        projection.Compounding = QStringLiteral("Monthly");
+        projection.RatePercent = 7;
+        projection.TaxPercent = 15;
+        projection.RegInterval = QStringLiteral("Every month");
+        projection.RegAmount = Money::fromDouble(500);
+        projection.StartBalance = Money::fromDouble(10000);
+        QElapsedTimer timer;
+        timer.start();
+        const std::size_t rows = projection.MakeProjection().size();
+        report("projection_100y_ms", msSince(timer), "ms");
+        if (rows != 1201)
+            return 1;
     }
 
     const Solves solves = recalcSolves(big);

@@ -20,6 +20,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTreeView>
 #include <QTest>
 #include <QThread>
 
@@ -76,6 +77,7 @@ private slots:
     void accountCommands();
     void closingKeepsTheScreenAndAccount();
     void mainWindowCommands();
+    void projectionTab();
     void busyIndicatorAfterHalfASecond();
     void screenshots();
 };
@@ -394,6 +396,59 @@ void TestAccountScreen::mainWindowCommands() {
     QVERIFY(mdi.action(QStringLiteral("mnuCrrncy"))->isEnabled());
     QVERIFY(!mdi.action(QStringLiteral("mnuShwAccnt"))->isEnabled());
     QVERIFY(mdi.menu(QStringLiteral("mnuAccount"))->menuAction()->isEnabled());
+}
+
+void TestAccountScreen::projectionTab() {
+    TestHome home;
+    Run run(home);
+    run.find<QTabWidget>("vsIndexTab1")->setCurrentIndex(frmTamarindledger::Projection);
+    QCOMPARE(run.find<QLineEdit>("txtInitialBlnce")->text(), QStringLiteral("53780.16"));
+    QCOMPARE(run.find<QLineEdit>("txtRate")->text(), QStringLiteral("10.9"));
+    QCOMPARE(run.find<QComboBox>("cmbMnth")->currentIndex(), 9);
+    QCOMPARE(run.find<QLineEdit>("txtCurDt")->text(), QStringLiteral("2025"));
+    auto* grid = run.find<QTreeView>("VSFGProj");
+    QCOMPARE(grid->model()->rowCount(), 44);
+
+    run.type("txtRate", QStringLiteral("-100.1"));
+    QCOMPARE(run.find<QLineEdit>("txtRate")->text(), QStringLiteral("-100.1"));
+    run.click("cmdProjection");
+    QVERIFY(run.dialogs.texts().last().startsWith(QStringLiteral(" Rate can never be less than -100% for compounded yearly.")));
+    QCOMPARE(run.find<QLineEdit>("txtRate")->text(), QString());
+    run.type("txtRate", QStringLiteral("5"));
+    run.type("txtYear", QStringLiteral("101"));
+    run.click("cmdProjection");
+    QVERIFY(run.dialogs.texts().last().startsWith(QStringLiteral(" The software can not make projection for more than 100 years.")));
+    QCOMPARE(run.find<QLineEdit>("txtYear")->text(), QString());
+    run.type("txtTax", QStringLiteral("-15"));
+    QCOMPARE(run.find<QLineEdit>("txtTax")->text(), QStringLiteral("15"));
+
+    run.type("txtYear", QStringLiteral("2"));
+    run.click("cmdProjection");
+    QCOMPARE(run.find<QLineEdit>("txtMnyIn")->text(), QStringLiteral("53,780.16"));
+    // Year 0 (October) with two month rows, Year 1 (a December) with the
+    // eleven months after it, Year 2 with the nine left.
+    QCOMPARE(grid->model()->rowCount(), 3);
+    QCOMPARE(grid->model()->index(1, 0).data().toString(), QStringLiteral("Year 1"));
+    QCOMPARE(grid->model()->rowCount(grid->model()->index(0, 0)), 2);
+    QCOMPARE(grid->model()->rowCount(grid->model()->index(1, 0)), 11);
+    QCOMPARE(grid->model()->rowCount(grid->model()->index(2, 0)), 9);
+    QVERIFY(grid->isExpanded(grid->model()->index(1, 0)));
+    run.find<QRadioButton>("OptMthYr1")->click();
+    QVERIFY(!grid->isExpanded(grid->model()->index(1, 0)));
+    run.find<QRadioButton>("OptMthYr0")->click();
+    QVERIFY(grid->isExpanded(grid->model()->index(1, 0)));
+
+    run.type("txtYear", QStringLiteral("100"));
+    run.click("cmdProjection");
+    int rows = 0;
+    for (int year = 0; year < grid->model()->rowCount(); ++year)
+        rows += 1 + grid->model()->rowCount(grid->model()->index(year, 0));
+    QCOMPARE(rows + 1, 1202); // with the header row
+
+    run.type("txtRate", QStringLiteral("9999999"));
+    run.click("cmdProjection");
+    QCOMPARE(run.find<QLineEdit>("txtFinalBlnce")->text(), QStringLiteral("--"));
+    QCOMPARE(run.status(), QStringLiteral("Some amounts are too large to be handled, it will appear as '--'"));
 }
 
 void TestAccountScreen::busyIndicatorAfterHalfASecond() {

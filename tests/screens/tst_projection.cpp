@@ -1,5 +1,7 @@
 #include "TestHome.h"
-#include "screens/account/clsProjection.h"
+#include "ScriptedDialogs.h"
+#include "db/clsCreateMDB.h"
+#include "screens/account/ProjectionForm.h"
 
 #include <QTest>
 
@@ -17,6 +19,9 @@ private slots:
     void workedCases();
     void overflowTurnsTheRestIntoDashes();
     void hundredYearsWithInvestmentsAndTax();
+    void formDefaults();
+    void formChecks_data();
+    void formChecks();
 };
 
 void TestProjection::workedCases_data() {
@@ -128,6 +133,65 @@ void TestProjection::hundredYearsWithInvestmentsAndTax() {
     QCOMPARE(rows.size(), std::size_t(1201)); // with the header row, 1202 grid rows
     QCOMPARE(std::count_if(rows.begin(), rows.end(), [](const auto& r) { return r.yearRow; }), 101);
     QCOMPARE(text(projection.TotalInvestment()), QStringLiteral("610000"));
+}
+
+void TestProjection::formDefaults() {
+    TestHome home;
+    QVERIFY(home.paths().prepare());
+    ScriptedDialogs dialogs;
+    std::unique_ptr<Database> db = clsCreateMDB(home.paths(), dialogs).OpenOrCreateDatabase();
+    // The sample's latest balance: 53,780.16 on 30 September 2025 at 10.92 %.
+    ProjectionForm form = ProjectionForm::defaults(*db, 1, testToday());
+    QCOMPARE(QStringList({form.startBalance, form.rate, form.years, QString::number(form.month), form.year}),
+             (QStringList{"53780.16", "10.9", "10", "10", "2025"}));
+    // A December balance starts the projection in January of the next year.
+    db->exec(QStringLiteral("INSERT INTO RATE (ACCT_KY, DT, BLNCE, RT) VALUES (1, '2025-12-31', 60000000, '--')"));
+    form = ProjectionForm::defaults(*db, 1, testToday());
+    QCOMPARE(QStringList({form.startBalance, form.rate, QString::number(form.month), form.year}),
+             (QStringList{"6000", "0", "1", "2026"}));
+    // No balance at all: from today (15 March 2026).
+    form = ProjectionForm::defaults(*db, 99, testToday());
+    QCOMPARE(QStringList({form.startBalance, form.rate, QString::number(form.month), form.year}),
+             (QStringList{"0", "0", "4", "2026"}));
+}
+
+void TestProjection::formChecks_data() {
+    QTest::addColumn<QString>("compounding");
+    QTest::addColumn<QString>("rate");
+    QTest::addColumn<QString>("years");
+    QTest::addColumn<QString>("message"); // empty: accepted
+    QTest::newRow("-100 yearly") << "Yearly" << "-100" << "5" << "";
+    QTest::newRow("-100.1 yearly") << "Yearly" << "-100.1" << "5"
+                                   << " Rate can never be less than -100% for compounded yearly. \r\n Please enter the rate again to make projection.";
+    QTest::newRow("-2608.9 biweekly") << "Biweekly" << "-2608.9" << "5" << "";
+    QTest::newRow("-2609 biweekly") << "Biweekly" << "-2609" << "5"
+                                    << " Rate can never be less than -2608.9% for compounded biweekly. \r\n Please enter the rate again to make projection.";
+    QTest::newRow("continuous has no bound") << "Continously" << "-99999" << "5" << "";
+    QTest::newRow("100 years") << "Monthly" << "5" << "100" << "";
+    QTest::newRow("101 years") << "Monthly" << "5" << "101"
+                               << " The software can not make projection for more than 100 years.\r\n Please enter the number of years again to make projection.";
+}
+
+void TestProjection::formChecks() {
+    ProjectionForm form;
+    QFETCH(QString, compounding);
+    QFETCH(QString, rate);
+    QFETCH(QString, years);
+    QFETCH(QString, message);
+    form.compounding = compounding;
+    form.rate = rate;
+    form.years = years;
+    form.month = 3;
+    form.year = QStringLiteral("2026");
+    const ProjectionForm::Check check = form.check();
+    QCOMPARE(check.message, message);
+    if (message.isEmpty()) {
+        QCOMPARE(QStringList({form.amount, form.tax, form.startBalance}), (QStringList{"0", "0", "0"}));
+        QCOMPARE(form.projection().Years, years.toInt());
+        QCOMPARE(form.projection().StartDate, QDate(2026, 3, 1));
+    } else {
+        QVERIFY(form.rate.isEmpty() || form.years.isEmpty());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestProjection)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ProjectionForm.h"
+
 #include <QWidget>
 
 #include <memory>
@@ -8,15 +10,28 @@ namespace Ui {
 class ProjectionTab;
 }
 class QStandardItemModel;
+class QStatusBar;
+struct AppContext;
 
-// The projection tab: where the account is heading.
+// The projection tab: where the account is heading, by month or by year.
 class ProjectionTab : public QWidget {
     Q_OBJECT
 public:
-    explicit ProjectionTab(QWidget* parent = nullptr);
+    ProjectionTab(AppContext& context, QStatusBar* status, QWidget* parent = nullptr);
     ~ProjectionTab() override;
 
+    // Empties the grid and presets the boxes from the account.
+    void load();
+    void MakeProjection();
+
 private:
+    ProjectionForm form() const;
+    void show(const ProjectionForm& form);
+    void FormatProjectionGrid();
+    void changeYear(int by);
+
     std::unique_ptr<Ui::ProjectionTab> m_ui;
+    AppContext& m_context;
+    QStatusBar* m_status;
     QStandardItemModel* m_model;
 };

@@ -29,7 +29,7 @@ frmTamarindledger::frmTamarindledger(AppContext& context, frmMDI& mdi, QWidget* 
     setWindowIcon(mdi.windowIcon());
     m_entryTab = new EntryTab(context, m_ui->StatusBar1, this);
     m_rateTab = new RateTab(context, m_ui->StatusBar1, this);
-    m_projectionTab = new ProjectionTab(this);
+    m_projectionTab = new ProjectionTab(context, m_ui->StatusBar1, this);
     m_ui->vsIndexTab1->addTab(m_entryTab, QStringLiteral("&Entries"));
     m_ui->vsIndexTab1->addTab(m_rateTab, QStringLiteral("&Rates"));
     m_ui->vsIndexTab1->addTab(m_projectionTab, QStringLiteral("&Projection"));
@@ -191,6 +191,9 @@ void frmTamarindledger::LoadTab(int tab) {
         break;
     case Rates:
         m_rateTab->load();
+        break;
+    case Projection:
+        m_projectionTab->load();
         break;
     default:
         break;

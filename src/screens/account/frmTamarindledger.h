@@ -39,6 +39,7 @@ public:
     int currentTab() const;
     EntryTab* entryTab() const { return m_entryTab; }
     RateTab* rateTab() const { return m_rateTab; }
+    ProjectionTab* projectionTab() const { return m_projectionTab; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
