@@ -1,0 +1,51 @@
+#include "CurrencyEdits.h"
+
+#include "platform/Dates.h"
+#include "platform/Money.h"
+
+namespace CurrencyEdits {
+
+void SetAccountCurrency(Database& db, int accountKey, const QString& code) {
+    try {
+        db.exec(QStringLiteral("UPDATE ACCOUNT SET CRRNCY_CD = ? WHERE ACCT_KY = ?"), {code, accountKey});
+    } catch (const DbError& e) {
+        if (!e.isConstraint())
+            throw;
+    }
+}
+
+std::optional<QString> CurrencyCodeByName(Database& db, const QString& name) {
+    const QVariant code = db.scalar(
+        QStringLiteral("SELECT CRRNCY_CD FROM CRRNCY WHERE CRRNCY_DSC = ? ORDER BY CRRNCY_CD"), {name});
+    return code.isNull() ? std::nullopt : std::optional(code.toString());
+}
+
+RateChange SetConversionRate(Database& db, const QString& code, const QString& typedRate, const QDate& today) {
+    if (code == QLatin1String("USD"))
+        return RateChange::DollarIsFixed;
+    const std::optional<Money> rate = Money::parse(typedRate);
+    if (!rate || rate->units() <= 0)
+        return RateChange::NotPositive;
+    db.exec(QStringLiteral("UPDATE CRRNCY SET CRRNCY_FCTR = ?, UPDT_DT = ? WHERE CRRNCY_CD = ?"),
+            {Money::toSql(rate), SqlDate(today), code});
+    return RateChange::Stored;
+}
+
+QString refusal(RateChange change) {
+    switch (change) {
+    case RateChange::DollarIsFixed:
+        return QStringLiteral("USD to USD conversion is always 1. It cannot be changed.");
+    case RateChange::NotPositive:
+        return QStringLiteral("The conversion rate must be a positive amount, with a point and at most four "
+                              "decimals, such as 1.2345.");
+    case RateChange::Stored:
+        break;
+    }
+    return {};
+}
+
+void SetNetBalanceFlag(Database& db, int accountKey, bool marked) {
+    db.exec(QStringLiteral("UPDATE ACCOUNT SET NETBLNCE_FLG = ? WHERE ACCT_KY = ?"), {marked ? -1 : 0, accountKey});
+}
+
+} // namespace CurrencyEdits
