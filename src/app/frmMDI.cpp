@@ -4,6 +4,8 @@
 #include "platform/AppContext.h"
 #include "platform/Program.h"
 #include "screens/account/frmTamarindledger.h"
+#include "screens/currency/frmConsolidated.h"
+#include "screens/currency/frmCrrncy.h"
 #include "ui_frmMDI.h"
 
 #include <QCloseEvent>
@@ -27,6 +29,8 @@ frmMDI::frmMDI(AppContext& context, QWidget* parent)
     m_ui->mnuAccount->menuAction()->setEnabled(false);
 
     connect(m_ui->mnuShwAccnt, &QAction::triggered, this, [this] { runCommand([this] { showAccountScreen(); }); });
+    connect(m_ui->mnuCategorized, &QAction::triggered, this, [this] { runCommand([this] { showConsolidatedScreen(); }); });
+    connect(m_ui->mnuCrrncy, &QAction::triggered, this, [this] { runCommand([this] { showCurrencyScreen(); }); });
     connect(m_ui->mnuDltCrrntAccnt, &QAction::triggered, this, &frmMDI::exitProgram);
     const auto onAccountScreen = [this](void (frmTamarindledger::*command)()) {
         return [this, command] {
@@ -56,8 +60,9 @@ void frmMDI::setSecurityCaption(const QString& caption) { m_ui->mnuSecurity->set
 
 QList<QWidget*> frmMDI::screens() const {
     QList<QWidget*> result;
+    // A closed screen lingers until deleted; it is no longer loaded.
     for (QMdiSubWindow* window : m_ui->mdiArea->subWindowList(QMdiArea::CreationOrder))
-        if (window->widget())
+        if (window->widget() && !window->isHidden())
             result.append(window->widget());
     return result;
 }
@@ -69,18 +74,30 @@ frmTamarindledger* frmMDI::accountScreen() const {
     return nullptr;
 }
 
-frmTamarindledger* frmMDI::showAccountScreen() {
-    frmTamarindledger* screen = accountScreen();
+template <class Screen> Screen* frmMDI::showScreen() {
+    Screen* screen = nullptr;
+    for (QWidget* open : screens())
+        if (auto* same = qobject_cast<Screen*>(open))
+            screen = same;
     if (!screen) {
-        screen = new frmTamarindledger(m_context, *this);
+        screen = new Screen(m_context, *this);
         QMdiSubWindow* window = m_ui->mdiArea->addSubWindow(screen);
         window->setAttribute(Qt::WA_DeleteOnClose);
         window->showMaximized();
     }
     m_ui->mdiArea->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(screen->parentWidget()));
+    return screen;
+}
+
+frmTamarindledger* frmMDI::showAccountScreen() {
+    frmTamarindledger* screen = showScreen<frmTamarindledger>();
     m_context.DetailScreenActive = false;
     return screen;
 }
+
+void frmMDI::showConsolidatedScreen() { showScreen<frmConsolidated>(); }
+
+void frmMDI::showCurrencyScreen() { showScreen<frmCrrncy>(); }
 
 void frmMDI::EnableDisableMenus(bool unload, const QString& screenName) {
     m_ui->mnuShwAccnt->setEnabled(true);
@@ -198,7 +215,6 @@ void frmMDI::fillWindowMenu() {
 QString frmMDI::HelpTopic() const {
     QString topic;
     for (QWidget* screen : screens()) {
-        const QString name = screen->objectName();
         if (auto* account = qobject_cast<frmTamarindledger*>(screen)) {
             if (m_context.DetailScreenActive)
                 topic = QStringLiteral("getting_started.htm#accountdetail");
@@ -208,9 +224,9 @@ QString frmMDI::HelpTopic() const {
                 topic = QStringLiteral("getting_started.htm#tab2");
             else if (account->currentTab() == frmTamarindledger::Projection)
                 topic = QStringLiteral("getting_started.htm#tab3");
-        } else if (name == QLatin1String("frmConsolidated")) {
+        } else if (qobject_cast<frmConsolidated*>(screen)) {
             topic = QStringLiteral("getting_started.htm#consolidatedscreen");
-        } else if (name == QLatin1String("frmCrrncy")) {
+        } else if (qobject_cast<frmCrrncy*>(screen)) {
             topic = QStringLiteral("getting_started.htm#currencyscreen");
         } else {
             topic = QStringLiteral("Introduction.htm");
@@ -233,6 +249,14 @@ std::optional<frmMDI::ReportTarget> frmMDI::reportTarget() const {
                 target = ReportTarget{QStringLiteral("VSFGRate"), QStringLiteral("Account: ") + name};
             else if (account->currentTab() == frmTamarindledger::Projection)
                 target = ReportTarget{QStringLiteral("VSFGProj"), QStringLiteral("Future Projection")};
+        } else if (auto* consolidated = qobject_cast<frmConsolidated*>(screen)) {
+            target = consolidated->currentTab() == frmConsolidated::Balance
+                         ? ReportTarget{QStringLiteral("vsByAccount"), QStringLiteral("Consolidated Balance")}
+                         : ReportTarget{QStringLiteral("vsFSAcctDtl"), QStringLiteral("Consolidated Account Details")};
+        } else if (auto* currency = qobject_cast<frmCrrncy*>(screen)) {
+            target = currency->currentTab() == frmCrrncy::Accounts
+                         ? ReportTarget{QStringLiteral("vsFGAcctCrrncy"), QStringLiteral("Currency of Accounts")}
+                         : ReportTarget{QStringLiteral("vsFGCrrncyFctr"), QStringLiteral("Currency Conversion Rates")};
         }
     }
     return target;

@@ -27,6 +27,8 @@ public:
     // Opens the account screen, loading it when needed.
     frmTamarindledger* showAccountScreen();
     frmTamarindledger* accountScreen() const;
+    void showConsolidatedScreen();
+    void showCurrencyScreen();
     // Sets the menus for the screen that opens; with unload, closes the others.
     void EnableDisableMenus(bool unload, const QString& screenName);
 
@@ -47,6 +49,7 @@ protected:
 
 private:
     QList<QWidget*> screens() const;
+    template <class Screen> Screen* showScreen();
     void exitProgram();
     void renameAccount();
     void accountDetails();

@@ -46,11 +46,12 @@ std::optional<int> modStart::SubMain() {
         if (const std::optional<QString> screen = settings.startupScreen()) {
             m_mainWindow = std::make_unique<frmMDI>(m_context);
             m_mainWindow->show();
-            // The consolidated and currency screens open here once they exist.
-            if (*screen == QLatin1String("frmTamarindledger"))
-                m_mainWindow->showAccountScreen();
+            if (*screen == QLatin1String("frmConsolidated"))
+                m_mainWindow->showConsolidatedScreen();
+            else if (*screen == QLatin1String("frmCrrncy"))
+                m_mainWindow->showCurrencyScreen();
             else
-                m_mainWindow->EnableDisableMenus(true, *screen);
+                m_mainWindow->showAccountScreen();
         }
     }
     if (m_mainWindow) {

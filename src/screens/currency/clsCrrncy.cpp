@@ -71,7 +71,8 @@ const char* currencyOrderBy(clsCrrncy::CurrencyOrder order) {
 const QString LatestBalances = QStringLiteral(
     " FROM ACCOUNT AS A JOIN RATE AS R ON A.ACCT_KY = R.ACCT_KY"
     " JOIN Q_LatestAcctBlnce AS Q ON R.ACCT_KY = Q.ACCT_KY AND R.DT = Q.MaxOfDT"
-    " JOIN CRRNCY AS C ON C.CRRNCY_CD = A.CRRNCY_CD");
+    " JOIN CRRNCY AS C ON C.CRRNCY_CD = A.CRRNCY_CD"
+    " WHERE A.ACCT_NM <> '|'"); // the unsaved new account is no account yet
 
 } // namespace
 
@@ -109,7 +110,7 @@ std::vector<clsCrrncy::BalanceRow> clsCrrncy::NetBalanceList(const QString& targ
                                  "C.CRRNCY_FCTR") +
                   LatestBalances;
     if (kind == ListKind::Marked)
-        sql += QStringLiteral(" WHERE A.NETBLNCE_FLG = -1");
+        sql += QStringLiteral(" AND A.NETBLNCE_FLG = -1");
     sql += QLatin1String(balanceOrderBy(order));
     if (descending)
         sql += QStringLiteral(" DESC");
@@ -129,7 +130,7 @@ std::vector<clsCrrncy::BalanceRow> clsCrrncy::NetBalanceList(const QString& targ
 QString clsCrrncy::NetBalanceTotal(const QString& target) {
     const Money t = targetFactor(target);
     QSqlQuery q = m_db.query(QStringLiteral("SELECT R.BLNCE, C.CRRNCY_FCTR") + LatestBalances +
-                             QStringLiteral(" WHERE A.NETBLNCE_FLG = -1"));
+                             QStringLiteral(" AND A.NETBLNCE_FLG = -1"));
     bool any = false;
     __int128 sum = 0;
     while (q.next()) {
@@ -140,6 +141,16 @@ QString clsCrrncy::NetBalanceTotal(const QString& target) {
         any = true;
     }
     return any ? groupedCents(centsOfFine(sum), false) + QLatin1Char(' ') : QStringLiteral(" ");
+}
+
+std::vector<clsCrrncy::AccountCurrencyRow> clsCrrncy::AccountCurrencyList() {
+    std::vector<AccountCurrencyRow> rows;
+    QSqlQuery q = m_db.query(QStringLiteral("SELECT A.ACCT_KY, A.ACCT_NM, C.CRRNCY_CD, C.CRRNCY_DSC "
+                                            "FROM ACCOUNT AS A JOIN CRRNCY AS C ON A.CRRNCY_CD = C.CRRNCY_CD "
+                                            "WHERE A.ACCT_NM <> '|' ORDER BY A.ACCT_KY"));
+    while (q.next())
+        rows.push_back({q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()});
+    return rows;
 }
 
 std::vector<clsCrrncy::CurrencyRow> clsCrrncy::CurrencyList(CurrencyKind kind, CurrencyOrder order,

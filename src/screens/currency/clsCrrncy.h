@@ -49,6 +49,15 @@ public:
     };
     std::vector<CurrencyRow> CurrencyList(CurrencyKind kind, CurrencyOrder order, bool descending);
 
+    struct AccountCurrencyRow {
+        int accountKey;
+        QString accountName;
+        QString code;
+        QString name;
+    };
+    // Every named account that has a currency.
+    std::vector<AccountCurrencyRow> AccountCurrencyList();
+
     // The conversion of one amount, in hundredths rounded half away from zero.
     static qint64 convertedCents(Money balance, Money factor, Money target);
 
