@@ -6,6 +6,8 @@
 #include "screens/account/frmTamarindledger.h"
 #include "screens/currency/frmConsolidated.h"
 #include "screens/currency/frmCrrncy.h"
+#include "screens/details/frmAcctDtl.h"
+#include "screens/details/frmSetReminder.h"
 #include "ui_frmMDI.h"
 
 #include <QCloseEvent>
@@ -40,7 +42,10 @@ frmMDI::frmMDI(AppContext& context, QWidget* parent)
             });
         };
     };
-    connect(m_ui->mnuNew, &QAction::triggered, this, onAccountScreen(&frmTamarindledger::StartNewAccount));
+    connect(m_ui->mnuNew, &QAction::triggered, this, [this, onAccountScreen] {
+        onAccountScreen(&frmTamarindledger::StartNewAccount)();
+        closeAccountDetails();
+    });
     connect(m_ui->mnuSave, &QAction::triggered, this, onAccountScreen(&frmTamarindledger::SaveNewAccountFromScreen));
     connect(m_ui->mnuDel, &QAction::triggered, this, onAccountScreen(&frmTamarindledger::DeleteCurrentAccount));
     connect(m_ui->mnuChnge, &QAction::triggered, this, [this] { runCommand([this] { renameAccount(); }); });
@@ -48,6 +53,21 @@ frmMDI::frmMDI(AppContext& context, QWidget* parent)
     connect(m_ui->mnuMemoOpen, &QAction::triggered, this, &frmMDI::openMemo);
     connect(m_ui->mnuDBDir, &QAction::triggered, this, &frmMDI::openDatabaseDirectory);
     connect(m_ui->mnuWindow, &QMenu::aboutToShow, this, &frmMDI::fillWindowMenu);
+    connect(m_ui->mnuSetReminder, &QAction::triggered, this, [this] {
+        runCommand([this] {
+            frmSetReminder dialog(m_context, this);
+            dialog.exec();
+        });
+    });
+    // The detail screen, when active, decides the help topic and the report.
+    connect(m_ui->mdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
+        if (!window || !window->widget())
+            return;
+        if (qobject_cast<frmAcctDtl*>(window->widget()))
+            m_context.DetailScreenActive = true;
+        else if (qobject_cast<frmTamarindledger*>(window->widget()))
+            m_context.DetailScreenActive = false;
+    });
 }
 
 frmMDI::~frmMDI() = default;
@@ -93,6 +113,32 @@ frmTamarindledger* frmMDI::showAccountScreen() {
     frmTamarindledger* screen = showScreen<frmTamarindledger>();
     m_context.DetailScreenActive = false;
     return screen;
+}
+
+void frmMDI::closeAccountDetails() {
+    for (QMdiSubWindow* window : m_ui->mdiArea->subWindowList())
+        if (qobject_cast<frmAcctDtl*>(window->widget()) && !window->isHidden())
+            window->close();
+}
+
+bool frmMDI::accountDetailsOpen() const {
+    for (QWidget* screen : screens())
+        if (qobject_cast<frmAcctDtl*>(screen))
+            return true;
+    return false;
+}
+
+void frmMDI::ShowAccountDetails() {
+    frmTamarindledger* account = accountScreen();
+    if (!account)
+        return;
+    closeAccountDetails();
+    auto* details = new frmAcctDtl(m_context, *this, account->windowTitle());
+    QMdiSubWindow* window = m_ui->mdiArea->addSubWindow(details);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->showMaximized();
+    m_ui->mnuAcctDtl->setEnabled(false);
+    m_context.DetailScreenActive = true;
 }
 
 void frmMDI::showConsolidatedScreen() { showScreen<frmConsolidated>(); }
@@ -176,7 +222,8 @@ void frmMDI::accountDetails() {
                                    ProgramTitle(),
                                    QStringLiteral("You need to first save the New Account, \r\nbefore you write "
                                                   "or browse account detail.")});
-    // The account detail screen opens here once it exists.
+    else
+        ShowAccountDetails();
 }
 
 void frmMDI::openMemo() {
@@ -215,9 +262,12 @@ void frmMDI::fillWindowMenu() {
 QString frmMDI::HelpTopic() const {
     QString topic;
     for (QWidget* screen : screens()) {
-        if (auto* account = qobject_cast<frmTamarindledger*>(screen)) {
+        if (qobject_cast<frmTamarindledger*>(screen) || qobject_cast<frmAcctDtl*>(screen)) {
+            const frmTamarindledger* account = accountScreen();
             if (m_context.DetailScreenActive)
                 topic = QStringLiteral("getting_started.htm#accountdetail");
+            else if (!account)
+                continue;
             else if (account->currentTab() == frmTamarindledger::Entries)
                 topic = QStringLiteral("getting_started.htm#accountscreen");
             else if (account->currentTab() == frmTamarindledger::Rates)
@@ -238,11 +288,14 @@ QString frmMDI::HelpTopic() const {
 std::optional<frmMDI::ReportTarget> frmMDI::reportTarget() const {
     std::optional<ReportTarget> target;
     for (QWidget* screen : screens()) {
-        if (auto* account = qobject_cast<frmTamarindledger*>(screen)) {
+        if (qobject_cast<frmTamarindledger*>(screen) || qobject_cast<frmAcctDtl*>(screen)) {
+            const frmTamarindledger* account = accountScreen();
             const QString name = clsAccount(*m_context.AppDatabase, m_context.dialogs)
                                      .AccountNameByKey(m_context.CurrentAcctKey);
             if (m_context.DetailScreenActive)
                 target = ReportTarget{QStringLiteral("vsFGAcctDtl"), QStringLiteral("Account Detail: ") + name};
+            else if (!account)
+                continue;
             else if (account->currentTab() == frmTamarindledger::Entries)
                 target = ReportTarget{QStringLiteral("vsFGEntry"), QStringLiteral("Account: ") + name};
             else if (account->currentTab() == frmTamarindledger::Rates)

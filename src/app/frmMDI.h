@@ -28,6 +28,10 @@ public:
     frmTamarindledger* showAccountScreen();
     frmTamarindledger* accountScreen() const;
     void showConsolidatedScreen();
+    // Opens the detail screen of the current account anew.
+    void ShowAccountDetails();
+    void closeAccountDetails();
+    bool accountDetailsOpen() const;
     void showCurrencyScreen();
     // Sets the menus for the screen that opens; with unload, closes the others.
     void EnableDisableMenus(bool unload, const QString& screenName);

@@ -6,6 +6,8 @@
 #include "db/clsModifyMDB.h"
 #include "frmMDI.h"
 #include "screens/account/frmTamarindledger.h"
+#include "screens/details/clsRmndr.h"
+#include "screens/details/frmReminder.h"
 #include "platform/AppContext.h"
 #include "platform/Program.h"
 
@@ -87,5 +89,7 @@ void modStart::ShowStartupTip(int) {
 }
 
 void modStart::scanReminders() {
-    // Reminders are not scanned yet.
+    QWidget* parent = m_mainWindow.get();
+    clsRmndr(m_context, [parent](const clsRmndr::Reminder& reminder) { return frmReminder::ask(reminder, parent); })
+        .ScanAll();
 }

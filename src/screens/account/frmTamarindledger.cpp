@@ -139,6 +139,8 @@ void frmTamarindledger::OpenAccount(int menuIndex) {
     m_context.CurrentAcctKey = key;
     setWindowTitle(m_accounts->AccountNameByKey(key));
     LoadAccount();
+    if (m_mdi.accountDetailsOpen())
+        m_mdi.ShowAccountDetails();
 }
 
 void frmTamarindledger::StartNewAccount() {
@@ -260,6 +262,7 @@ void frmTamarindledger::closeEvent(QCloseEvent* event) {
         return;
     }
     m_closing = true;
+    m_mdi.closeAccountDetails();
     m_mdi.menu(QStringLiteral("mnuAccount"))->menuAction()->setEnabled(false);
     m_mdi.action(QStringLiteral("mnuShwAccnt"))->setEnabled(true);
     event->accept();
