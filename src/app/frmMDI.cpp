@@ -3,6 +3,8 @@
 #include "accounts/clsAccount.h"
 #include "platform/AppContext.h"
 #include "platform/Program.h"
+#include "export/clsExport.h"
+#include "screens/ViewGrid.h"
 #include "screens/account/frmTamarindledger.h"
 #include "screens/currency/frmConsolidated.h"
 #include "screens/currency/frmCrrncy.h"
@@ -10,6 +12,8 @@
 #include "screens/details/frmSetReminder.h"
 #include "ui_frmMDI.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QFile>
@@ -53,6 +57,7 @@ frmMDI::frmMDI(AppContext& context, QWidget* parent)
     connect(m_ui->mnuMemoOpen, &QAction::triggered, this, &frmMDI::openMemo);
     connect(m_ui->mnuDBDir, &QAction::triggered, this, &frmMDI::openDatabaseDirectory);
     connect(m_ui->mnuWindow, &QMenu::aboutToShow, this, &frmMDI::fillWindowMenu);
+    connect(m_ui->mnuExportHTML, &QAction::triggered, this, [this] { DoHTMLReport(); });
     connect(m_ui->mnuSetReminder, &QAction::triggered, this, [this] {
         runCommand([this] {
             frmSetReminder dialog(m_context, this);
@@ -313,4 +318,28 @@ std::optional<frmMDI::ReportTarget> frmMDI::reportTarget() const {
         }
     }
     return target;
+}
+
+void frmMDI::DoHTMLReport(const QString& fileName) {
+    const std::optional<ReportTarget> target = reportTarget();
+    if (!target)
+        return;
+    const QAbstractItemView* view = nullptr;
+    for (QWidget* screen : screens())
+        if (auto* found = screen->findChild<QAbstractItemView*>(target->grid))
+            view = found;
+    if (!view)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const QString file = fileName.isEmpty() ? m_context.paths.home() + QStringLiteral("/tmp.html") : fileName;
+    try {
+        clsExport::SaveFlexEntryToHTML(ViewGrid(view), file, target->title,
+                                       QLocale().toString(m_context.today(), QStringLiteral("MMM dd, yyyy")));
+        if (fileName.isEmpty())
+            QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+    } catch (const ExportError& error) {
+        m_context.dialogs.message({Dialogs::Icon::None, Dialogs::Buttons::Ok, Dialogs::Answer::Ok,
+                                   QString::number(error.number()), QStringLiteral("DoHTMLReport: ") + error.text()});
+    }
+    QApplication::restoreOverrideCursor();
 }

@@ -47,6 +47,9 @@ public:
     };
     // The grid a report of the screen in view shows, and its title.
     std::optional<ReportTarget> reportTarget() const;
+    // Writes the grid in view to the file (the home's tmp.html by default,
+    // then opened in the user's browser).
+    void DoHTMLReport(const QString& fileName = QString());
 
 protected:
     void closeEvent(QCloseEvent* event) override;

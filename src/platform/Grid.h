@@ -23,7 +23,8 @@ public:
 
     struct CellInfo {
         QString text;                       // as displayed
-        std::optional<std::uint32_t> backColor; // 0xRRGGBB; none: the grid's own
+        // 0x00BBGGRR, the grid's own colour order; none or 0: no colour of its own.
+        std::optional<std::uint32_t> backColor;
         std::optional<std::uint32_t> foreColor;
         QString fontName;
         bool bold = false;

@@ -22,6 +22,9 @@
 #include <QTableView>
 #include <QTreeView>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextTable>
 #include <QThread>
 
 namespace {
@@ -78,6 +81,7 @@ private slots:
     void closingKeepsTheScreenAndAccount();
     void mainWindowCommands();
     void projectionTab();
+    void reportOfTheEntryGrid();
     void busyIndicatorAfterHalfASecond();
     void screenshots();
 };
@@ -449,6 +453,32 @@ void TestAccountScreen::projectionTab() {
     run.click("cmdProjection");
     QCOMPARE(run.find<QLineEdit>("txtFinalBlnce")->text(), QStringLiteral("--"));
     QCOMPARE(run.status(), QStringLiteral("Some amounts are too large to be handled, it will appear as '--'"));
+}
+
+void TestAccountScreen::reportOfTheEntryGrid() {
+    TestHome home;
+    Run run(home);
+    const QString path = home.path() + QStringLiteral("/report.html");
+    run.mdi().DoHTMLReport(path);
+    const QByteArray page = fileBytes(path);
+    QVERIFY(page.contains("<TITLE>Account: A Sample. Created on Mar 15, 2026</TITLE>"));
+    QTextDocument document;
+    document.setHtml(QString::fromLatin1(page));
+    QTextTable* table = nullptr;
+    for (QTextFrame* frame : document.rootFrame()->childFrames())
+        if ((table = qobject_cast<QTextTable*>(frame)))
+            break;
+    QVERIFY(table);
+    QCOMPARE(table->rows(), 32);
+    QCOMPARE(table->columns(), 5);
+    auto text = [table](int row, int col) { return table->cellAt(row, col).firstCursorPosition().block().text(); };
+    QCOMPARE(text(0, 0), QStringLiteral("Date"));
+    auto* grid = run.find<QTableView>("vsFGEntry");
+    for (int row : {0, 1, 30})
+        for (int col = 0; col < 5; ++col) {
+            const QString shown = grid->model()->index(row, col).data().toString();
+            QCOMPARE(text(row + 1, col), shown.isEmpty() ? QStringLiteral("\u00a0") : shown);
+        }
 }
 
 void TestAccountScreen::busyIndicatorAfterHalfASecond() {

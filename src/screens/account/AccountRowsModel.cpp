@@ -98,6 +98,9 @@ QVariant AccountRowsModel::data(const QModelIndex& index, int role) const {
 QVariant AccountRowsModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (role == Qt::DisplayRole && orientation == Qt::Vertical)
         return QString();
+    // The field a column shows, as a report keys its columns.
+    if (role == Qt::UserRole && orientation == Qt::Horizontal && section >= 0 && section < m_fields.size())
+        return m_fields[section];
     if (role != Qt::DisplayRole || orientation != Qt::Horizontal || section < 0 || section >= m_fields.size())
         return {};
     static const QHash<QString, QString> captions = {
