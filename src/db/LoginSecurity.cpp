@@ -1,0 +1,55 @@
+#include "LoginSecurity.h"
+
+#include <QSqlQuery>
+
+#include <sodium.h>
+
+#include <stdexcept>
+
+namespace LoginSecurity {
+
+namespace {
+
+void startSodium() {
+    if (sodium_init() < 0)
+        throw std::runtime_error("libsodium could not start");
+}
+
+} // namespace
+
+Settings Read(Database& db) {
+    QSqlQuery q = db.query(QStringLiteral("SELECT USR, ShowUSR FROM APPLICATION"));
+    if (!q.next())
+        return {};
+    return {q.value(0).toString(), q.value(1).toInt() == -1};
+}
+
+void Add(Database& db, const QString& user, const QString& password) {
+    startSodium();
+    const QByteArray secret = password.toLower().toUtf8();
+    char hash[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str(hash, secret.constData(), quint64(secret.size()), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+        throw std::runtime_error("Out of memory while protecting the password");
+    db.exec(QStringLiteral("UPDATE APPLICATION SET USR = ?, PWD = ?"), {user, QString::fromLatin1(hash)});
+}
+
+bool Verify(Database& db, const QString& user, const QString& password) {
+    startSodium();
+    QSqlQuery q = db.query(QStringLiteral("SELECT USR, PWD FROM APPLICATION"));
+    if (!q.next() || q.value(0).isNull() || q.value(1).isNull())
+        return false;
+    if (q.value(0).toString().toLower() != user.toLower())
+        return false;
+    const QByteArray hash = q.value(1).toString().toLatin1();
+    const QByteArray secret = password.toLower().toUtf8();
+    return crypto_pwhash_str_verify(hash.constData(), secret.constData(), quint64(secret.size())) == 0;
+}
+
+void Remove(Database& db) { db.exec(QStringLiteral("UPDATE APPLICATION SET USR = NULL, PWD = NULL")); }
+
+void SetShowUser(Database& db, bool show) {
+    db.exec(QStringLiteral("UPDATE APPLICATION SET ShowUSR = ?"), {show ? -1 : 0});
+}
+
+} // namespace LoginSecurity

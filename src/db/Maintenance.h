@@ -1,0 +1,26 @@
+#pragma once
+
+#include "platform/Database.h"
+
+#include <memory>
+
+// Backup and compaction of the data file. Neither leaves a half-written or
+// lost data file behind, whatever fails.
+namespace Maintenance {
+
+// The target as the backup writes it: ".mdb" appended unless it ends so
+// (the test is case-sensitive).
+QString backupTarget(const QString& typed);
+
+// A consistent copy of the open data file at the target, made whole under
+// another name and then put in place (replacing a file there). Throws
+// DbError; the data file stays open and as it was.
+void BackupDataFile(Database& db, const QString& target);
+
+// Compacts the data file in place, keeping the file as it was beside it
+// ("_old") and the compacted copy ("_compact"). The connection is closed
+// first and stays closed. Throws DbError after restoring the file from
+// "_old" when a step failed.
+void CompactDataFile(std::unique_ptr<Database>& db);
+
+} // namespace Maintenance
