@@ -1,9 +1,15 @@
 #include "frmMDI.h"
 
 #include "accounts/clsAccount.h"
+#include "db/LoginSecurity.h"
 #include "platform/AppContext.h"
 #include "platform/Program.h"
+#include "db/Maintenance.h"
 #include "export/clsExport.h"
+#include "frmBackup.h"
+#include "frmHelp.h"
+#include "frmLogin.h"
+#include "frmTip.h"
 #include "screens/ViewGrid.h"
 #include "screens/account/frmTamarindledger.h"
 #include "screens/currency/frmConsolidated.h"
@@ -15,6 +21,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QMessageBox>
 #include <QDesktopServices>
 #include <QFile>
 #include <QMdiSubWindow>
@@ -58,6 +65,18 @@ frmMDI::frmMDI(AppContext& context, QWidget* parent)
     connect(m_ui->mnuDBDir, &QAction::triggered, this, &frmMDI::openDatabaseDirectory);
     connect(m_ui->mnuWindow, &QMenu::aboutToShow, this, &frmMDI::fillWindowMenu);
     connect(m_ui->mnuExportHTML, &QAction::triggered, this, [this] { DoHTMLReport(); });
+    connect(m_ui->mnuTip, &QAction::triggered, this, [this] { runCommand([this] { ShowStartupTip(m_context, 2, this); }); });
+    connect(m_ui->mnuHelp, &QAction::triggered, this, [this] { showHelp(HelpTopic()); });
+    connect(m_ui->mnuStart, &QAction::triggered, this, [this] { showHelp(QStringLiteral("introduction.htm#start")); });
+    connect(m_ui->mnuAbout, &QAction::triggered, this, [this] {
+        QMessageBox::about(this, QStringLiteral("About ") + ProgramTitle(),
+                           QStringLiteral("<b>%1</b><br>Version %2<br>Keeps your investment accounts and tells how "
+                                          "fast each has grown.")
+                               .arg(ProgramTitle(), ProgramVersion()));
+    });
+    connect(m_ui->mnuSecurity, &QAction::triggered, this, [this] { runCommand([this] { security(); }); });
+    connect(m_ui->mnuBackupDBFile, &QAction::triggered, this, [this] { runCommand([this] { backup(); }); });
+    connect(m_ui->mnuCompactDB, &QAction::triggered, this, [this] { compact(); });
     connect(m_ui->mnuSetReminder, &QAction::triggered, this, [this] {
         runCommand([this] {
             frmSetReminder dialog(m_context, this);
@@ -169,6 +188,80 @@ void frmMDI::EnableDisableMenus(bool unload, const QString& screenName) {
         m_ui->mnuCrrncy->setEnabled(false);
         m_ui->mnuAccount->menuAction()->setEnabled(false);
     }
+}
+
+void frmMDI::showHelp(const QString& topic) {
+    if (topic.isEmpty())
+        return;
+    if (!m_help)
+        m_help = new frmHelp(this);
+    m_help->showTopic(topic);
+}
+
+void frmMDI::security() {
+    Dialogs& dialogs = m_context.dialogs;
+    if (!m_context.LoginRequired) {
+        auto* add = new frmLogin(m_context, frmLogin::Use::Add, this);
+        add->setAttribute(Qt::WA_DeleteOnClose);
+        connect(add, &frmLogin::added, this, [this] { setSecurityCaption(QStringLiteral("Remove Login Security")); });
+        connect(add, &QDialog::accepted, this, [this] { runCommand([this] { showAccountScreen(); }); });
+        add->show();
+        return;
+    }
+    if (dialogs.message({Dialogs::Icon::Question, Dialogs::Buttons::YesNo, Dialogs::Answer::No,
+                         QStringLiteral("Remove Security"),
+                         QStringLiteral("Do you like to remove login dialog box each time you open the "
+                                        "Tamarindledger?")}) != Dialogs::Answer::Yes)
+        return;
+    frmLogin verify(m_context, frmLogin::Use::Verify, this);
+    verify.exec();
+    if (!m_context.LoginPassed)
+        return;
+    LoginSecurity::Remove(*m_context.AppDatabase);
+    dialogs.message({Dialogs::Icon::Information, Dialogs::Buttons::Ok, Dialogs::Answer::Ok,
+                     QStringLiteral("Remove Security"), QStringLiteral("The security has been successfully removed.")});
+    m_context.LoginRequired = false;
+    setSecurityCaption(QStringLiteral("Add Login Security"));
+}
+
+void frmMDI::backup() {
+    if (m_context.dialogs.message({Dialogs::Icon::Question, Dialogs::Buttons::YesNo, Dialogs::Answer::No,
+                                   QStringLiteral("Tamarindledger: Database backup to a file"),
+                                   QStringLiteral("This action will close the Application. Do you like to proceed?")}) !=
+        Dialogs::Answer::Yes)
+        return;
+    frmBackup dialog(m_context, this);
+    if (dialog.exec() == QDialog::Accepted)
+        endProgram();
+}
+
+void frmMDI::compact() {
+    if (m_context.dialogs.message(
+            {Dialogs::Icon::Question, Dialogs::Buttons::YesNo, Dialogs::Answer::No, ProgramTitle(),
+             QStringLiteral("Before compacting the database, you should backup the database file. \r\n\r\nThis action "
+                            "will close the Application.\r\n\r\nDo you like to compact the database?")}) !=
+        Dialogs::Answer::Yes)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        Maintenance::CompactDataFile(m_context.AppDatabase);
+        m_context.dialogs.message({Dialogs::Icon::None, Dialogs::Buttons::Ok, Dialogs::Answer::Ok, ProgramTitle(),
+                                   QStringLiteral("Database has been compacted.")});
+    } catch (const DbError& error) {
+        m_context.AppDatabase.reset();
+        m_context.dialogs.message({Dialogs::Icon::None, Dialogs::Buttons::Ok, Dialogs::Answer::Ok, ProgramTitle(),
+                                   QStringLiteral("Repair unsuccessful! Replacing with Old file.\rError number: %1\r%2")
+                                       .arg(error.code())
+                                       .arg(error.text())});
+    }
+    QApplication::restoreOverrideCursor();
+    endProgram();
+}
+
+void frmMDI::endProgram() {
+    // The data file is closed: the screens ask nothing and record nothing.
+    m_context.AppDatabase.reset();
+    close();
 }
 
 void frmMDI::closeEvent(QCloseEvent* event) {

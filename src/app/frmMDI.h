@@ -63,7 +63,13 @@ private:
     void openMemo();
     void openDatabaseDirectory();
     void fillWindowMenu();
+    void showHelp(const QString& topic);
+    void security();
+    void backup();
+    void compact();
+    void endProgram();
 
     std::unique_ptr<Ui::frmMDI> m_ui;
     AppContext& m_context;
+    class frmHelp* m_help = nullptr;
 };

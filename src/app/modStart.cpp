@@ -4,7 +4,9 @@
 #include "db/Settings.h"
 #include "db/clsCreateMDB.h"
 #include "db/clsModifyMDB.h"
+#include "frmLogin.h"
 #include "frmMDI.h"
+#include "frmTip.h"
 #include "screens/account/frmTamarindledger.h"
 #include "screens/details/clsRmndr.h"
 #include "screens/details/frmReminder.h"
@@ -44,27 +46,32 @@ std::optional<int> modStart::SubMain() {
 
     const SettingsRow settings = readSettingsRow(*m_context.AppDatabase).value_or(SettingsRow{});
     m_context.LoginRequired = settings.loginRequired();
-    if (!m_context.LoginRequired) {
-        if (const std::optional<QString> screen = settings.startupScreen()) {
+    if (m_context.LoginRequired) {
+        frmLogin login(m_context, frmLogin::Use::Login);
+        login.exec();
+        if (login.attemptsUsedUp())
+            return 1;
+        if (m_context.LoginPassed) {
             m_mainWindow = std::make_unique<frmMDI>(m_context);
             m_mainWindow->show();
-            if (*screen == QLatin1String("frmConsolidated"))
-                m_mainWindow->showConsolidatedScreen();
-            else if (*screen == QLatin1String("frmCrrncy"))
-                m_mainWindow->showCurrencyScreen();
-            else
-                m_mainWindow->showAccountScreen();
-        }
-    }
-    if (m_mainWindow) {
-        if (m_context.LoginPassed)
             m_mainWindow->setSecurityCaption(QStringLiteral("Remove Login Security"));
-        if (settings.USR.trimmed().isEmpty())
-            m_mainWindow->setSecurityCaption(QStringLiteral("Add Login Security"));
+            m_mainWindow->showAccountScreen();
+        }
+    } else if (const std::optional<QString> screen = settings.startupScreen()) {
+        m_mainWindow = std::make_unique<frmMDI>(m_context);
+        m_mainWindow->show();
+        if (*screen == QLatin1String("frmConsolidated"))
+            m_mainWindow->showConsolidatedScreen();
+        else if (*screen == QLatin1String("frmCrrncy"))
+            m_mainWindow->showCurrencyScreen();
+        else
+            m_mainWindow->showAccountScreen();
     }
+    if (m_mainWindow && settings.USR.trimmed().isEmpty())
+        m_mainWindow->setSecurityCaption(QStringLiteral("Add Login Security"));
 
     m_context.log.TrimErrorLog();
-    ShowStartupTip(1);
+    ShowStartupTip(m_context, 1, m_mainWindow.get());
     scanReminders();
     return m_mainWindow ? std::nullopt : std::optional(0);
 }
@@ -82,10 +89,6 @@ bool modStart::openDataFile() {
         m_context.dialogs.message(dataFileFailure(path, error));
         return false;
     }
-}
-
-void modStart::ShowStartupTip(int) {
-    // The tip of the day is not shown yet.
 }
 
 void modStart::scanReminders() {

@@ -20,8 +20,6 @@ public:
     std::optional<int> SubMain();
     frmMDI* mainWindow() const { return m_mainWindow.get(); }
 
-    void ShowStartupTip(int startupMode);
-
 private:
     bool openDataFile();
     void scanReminders();

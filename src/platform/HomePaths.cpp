@@ -41,11 +41,13 @@ QString HomePaths::resolve(const QString& homeOption) {
 
 bool HomePaths::prepare() const {
     return makePrivateDir(m_home) && makePrivateDir(databaseDir()) &&
-           installShipped(QStringLiteral(":/Sample/Sample.txt"), sampleFile());
+           installShipped(QStringLiteral(":/Sample/Sample.txt"), sampleFile()) &&
+           installShipped(QStringLiteral(":/TIPS.TXT"), tipsFile());
 }
 
 QString HomePaths::databaseDir() const { return m_home + QStringLiteral("/database"); }
 QString HomePaths::dataFile() const { return databaseDir() + QStringLiteral("/Tamarindledger-1.mdb"); }
 QString HomePaths::sampleFile() const { return m_home + QStringLiteral("/Sample/Sample.txt"); }
+QString HomePaths::tipsFile() const { return m_home + QStringLiteral("/TIPS.TXT"); }
 QString HomePaths::errorLog() const { return m_home + QStringLiteral("/error.txt"); }
 QString HomePaths::lockFile() const { return m_home + QStringLiteral("/tamarindledger.lock"); }

@@ -19,6 +19,7 @@ public:
     QString databaseDir() const;
     QString dataFile() const;
     QString sampleFile() const;
+    QString tipsFile() const;
     QString errorLog() const;
     QString lockFile() const;
 

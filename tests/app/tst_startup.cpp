@@ -1,5 +1,6 @@
 #include "Fixtures.h"
 #include "ScriptedDialogs.h"
+#include "ModalCloser.h"
 #include "TestHome.h"
 #include "app/frmMDI.h"
 #include "app/modStart.h"
@@ -25,6 +26,7 @@ private slots:
 
 private:
     struct Run {
+        ModalCloser tips;
         ScriptedDialogs dialogs;
         AppContext context;
         modStart start;
@@ -41,6 +43,7 @@ void TestStartup::firstStartMakesAPrivateHome() {
     QVERIFY(log.open(QIODevice::WriteOnly) && log.resize(10'001'001));
     log.close();
 
+    ModalCloser tips;
     ScriptedDialogs dialogs;
     AppContext context(paths, dialogs, testToday);
     modStart start(context);
@@ -118,6 +121,7 @@ void TestStartup::startupScreen() {
         QVERIFY(home.paths().prepare());
         clsCreateMDB(home.paths(), dialogs).OpenOrCreateDatabase()->exec(update);
     }
+    ModalCloser login(QStringLiteral("frmLogin")); // cancelled
     Run run(home);
     const std::optional<int> status = run.start.SubMain();
     QCOMPARE(status == std::nullopt, window);

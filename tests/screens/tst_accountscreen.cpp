@@ -1,4 +1,5 @@
 #include "ScriptedDialogs.h"
+#include "ModalCloser.h"
 #include "TestHome.h"
 #include "app/frmMDI.h"
 #include "app/modStart.h"
@@ -30,6 +31,7 @@
 namespace {
 
 struct Run {
+    ModalCloser tips;
     ScriptedDialogs dialogs;
     AppContext context;
     modStart start;

@@ -11,7 +11,7 @@
 
 #include <QCalendarWidget>
 #include <QItemSelectionModel>
-#include <QShortcut>
+#include <QKeyEvent>
 #include <QStatusBar>
 
 namespace {
@@ -68,8 +68,8 @@ EntryTab::EntryTab(AppContext& context, QStatusBar* status, QWidget* parent)
             if (m_mode != Mode::Browse)
                 SaveEntry();
         });
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
-    connect(escape, &QShortcut::activated, m_ui->cmdCancel, &QPushButton::click);
+    for (QLineEdit* box : {m_ui->txtPrncpl, m_ui->txtBlnce, m_ui->txtCmnt})
+        box->installEventFilter(this);
 
     connect(m_ui->cmdFirst, &QToolButton::clicked, this, [this] { moveTo(0); });
     connect(m_ui->cmdLast, &QToolButton::clicked, this, [this] { moveTo(m_model.rowCount() - 1); });
@@ -263,4 +263,14 @@ void EntryTab::setDate(const QDate& date) {
     m_date = date;
     m_ui->txtDT->setText(shortDateText(date));
     m_calendar->hide();
+}
+
+bool EntryTab::eventFilter(QObject* watched, QEvent* event) {
+    // Escape in a box drops the entry being typed.
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+        m_mode != Mode::Browse) {
+        m_ui->cmdCancel->click();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }

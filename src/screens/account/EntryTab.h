@@ -33,6 +33,9 @@ public:
     Mode mode() const { return m_mode; }
     AccountRowsModel& model() { return m_model; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 signals:
     // After loading: whether the account has entries.
     void loaded(bool hasEntries);

@@ -241,6 +241,8 @@ void frmTamarindledger::LoadAccountCurrency(bool editable) {
 }
 
 bool frmTamarindledger::QueryUnload() {
+    if (!m_context.AppDatabase)
+        return true;
     if (isNewAccount()) {
         if (!clsDSRateCal::HasEntries(*m_context.AppDatabase, clsAccount::Placeholder))
             return true;

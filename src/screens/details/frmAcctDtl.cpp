@@ -322,7 +322,7 @@ bool frmAcctDtl::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void frmAcctDtl::closeEvent(QCloseEvent* event) {
-    if (m_mode != Mode::Browse) {
+    if (m_mode != Mode::Browse && m_context.AppDatabase) {
         const Dialogs::Answer answer = m_context.dialogs.message(
             {Dialogs::Icon::Information, Dialogs::Buttons::YesNoCancel, Dialogs::Answer::Cancel, ProgramTitle(),
              QStringLiteral("The account detail is open for account:\r\nDo you like to save it?")});

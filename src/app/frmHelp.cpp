@@ -1,0 +1,27 @@
+#include "frmHelp.h"
+
+#include "platform/Program.h"
+
+#include <QUrl>
+
+frmHelp::frmHelp(QWidget* parent) : QTextBrowser(parent) {
+    setObjectName(QStringLiteral("frmHelp"));
+    setWindowFlag(Qt::Window);
+    setWindowTitle(ProgramTitle() + QStringLiteral(" Help"));
+    setSearchPaths({QStringLiteral(":/help")});
+    setOpenExternalLinks(true);
+    resize(700, 560);
+}
+
+void frmHelp::showTopic(const QString& topic) {
+    // Topic files are named in lower case; anchors stay as they are.
+    const qsizetype hash = topic.indexOf(QLatin1Char('#'));
+    const QString file = (hash < 0 ? topic : topic.left(hash)).toLower();
+    QUrl url(QStringLiteral("qrc:/help/") + file);
+    if (hash >= 0)
+        url.setFragment(topic.mid(hash + 1));
+    setSource(url);
+    show();
+    raise();
+    activateWindow();
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
+
+// Closes a modal dialog of that name as soon as it shows (the tip of the day
+// by default), so a start-up in a test runs on to its end.
+class ModalCloser {
+public:
+    explicit ModalCloser(QString name = QStringLiteral("frmTip")) {
+        QObject::connect(&m_timer, &QTimer::timeout, [name] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                dialog && dialog->objectName() == name)
+                dialog->reject();
+        });
+        m_timer.start(5);
+    }
+
+private:
+    QTimer m_timer;
+};
