@@ -1,6 +1,6 @@
 #include "Fixtures.h"
+#include "ProgramRun.h"
 #include "ScriptedDialogs.h"
-#include "ModalCloser.h"
 #include "TestHome.h"
 #include "app/frmMDI.h"
 #include "app/modStart.h"
@@ -25,14 +25,7 @@ private slots:
     void badDataFileEndsTheProgram();
 
 private:
-    struct Run {
-        ModalCloser tips;
-        ScriptedDialogs dialogs;
-        AppContext context;
-        modStart start;
-        explicit Run(const TestHome& home)
-            : context(home.paths(), dialogs, testToday), start(context) {}
-    };
+    using Run = ProgramRun;
 };
 
 void TestStartup::firstStartMakesAPrivateHome() {

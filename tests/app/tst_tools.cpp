@@ -1,4 +1,4 @@
-#include "ModalCloser.h"
+#include "ProgramRun.h"
 #include "ScriptedDialogs.h"
 #include "TestHome.h"
 #include "app/frmBackup.h"
@@ -22,14 +22,7 @@
 
 namespace {
 
-struct Run {
-    ModalCloser tips;
-    ScriptedDialogs dialogs;
-    AppContext context;
-    modStart start;
-    explicit Run(const TestHome& home) : context(home.paths(), dialogs, testToday), start(context) {}
-    Database& db() { return *context.AppDatabase; }
-};
+using Run = ProgramRun;
 
 // Answers the next modal login dialog: types into it and presses its button,
 // once for each entry of `tries`.

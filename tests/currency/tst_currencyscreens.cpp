@@ -1,5 +1,5 @@
+#include "ProgramRun.h"
 #include "ScriptedDialogs.h"
-#include "ModalCloser.h"
 #include "TestHome.h"
 #include "app/frmMDI.h"
 #include "app/modStart.h"
@@ -23,15 +23,8 @@
 
 namespace {
 
-struct Run {
-    ModalCloser tips;
-    ScriptedDialogs dialogs;
-    AppContext context;
-    modStart start;
-    explicit Run(const TestHome& home) : context(home.paths(), dialogs, testToday), start(context) {
-        QCOMPARE(start.SubMain(), std::nullopt);
-    }
-    frmMDI& mdi() { return *start.mainWindow(); }
+struct Run : ProgramRun {
+    explicit Run(const TestHome& home) : ProgramRun(home) { QCOMPARE(start.SubMain(), std::nullopt); }
     QWidget* screen(const char* name) { return mdi().findChild<QWidget*>(QLatin1String(name)); }
     template <class T> T* find(const char* screenName, const char* name) {
         T* child = screen(screenName)->findChild<T*>(QLatin1String(name));
@@ -39,7 +32,6 @@ struct Run {
             QTest::qFail(name, __FILE__, __LINE__);
         return child;
     }
-    QVariant scalar(const QString& sql) { return context.AppDatabase->scalar(sql); }
     QStringList column(QTableView* grid, int column) {
         QStringList texts;
         for (int row = 0; row < grid->model()->rowCount(); ++row)

@@ -1,5 +1,5 @@
+#include "ProgramRun.h"
 #include "ScriptedDialogs.h"
-#include "ModalCloser.h"
 #include "TestHome.h"
 #include "app/frmMDI.h"
 #include "app/modStart.h"
@@ -27,15 +27,8 @@
 
 namespace {
 
-struct Run {
-    ModalCloser tips;
-    ScriptedDialogs dialogs;
-    AppContext context;
-    modStart start;
-    explicit Run(const TestHome& home) : context(home.paths(), dialogs, testToday), start(context) {
-        QCOMPARE(start.SubMain(), std::nullopt);
-    }
-    frmMDI& mdi() { return *start.mainWindow(); }
+struct Run : ProgramRun {
+    explicit Run(const TestHome& home) : ProgramRun(home) { QCOMPARE(start.SubMain(), std::nullopt); }
     frmAcctDtl* details() {
         const QList<frmAcctDtl*> all = mdi().findChildren<frmAcctDtl*>();
         for (frmAcctDtl* d : all)
@@ -50,7 +43,6 @@ struct Run {
         return child;
     }
     void click(QWidget* in, const char* button) { QTest::mouseClick(find<QPushButton>(in, button), Qt::LeftButton); }
-    QVariant scalar(const QString& sql) { return context.AppDatabase->scalar(sql); }
     frmAcctDtl* openDetails() {
         mdi().action(QStringLiteral("mnuAcctDtl"))->trigger();
         return details();

@@ -1,5 +1,5 @@
+#include "ProgramRun.h"
 #include "ScriptedDialogs.h"
-#include "ModalCloser.h"
 #include "TestHome.h"
 #include "app/frmMDI.h"
 #include "app/modStart.h"
@@ -30,15 +30,8 @@
 
 namespace {
 
-struct Run {
-    ModalCloser tips;
-    ScriptedDialogs dialogs;
-    AppContext context;
-    modStart start;
-    explicit Run(const TestHome& home) : context(home.paths(), dialogs, testToday), start(context) {
-        QCOMPARE(start.SubMain(), std::nullopt);
-    }
-    frmMDI& mdi() { return *start.mainWindow(); }
+struct Run : ProgramRun {
+    explicit Run(const TestHome& home) : ProgramRun(home) { QCOMPARE(start.SubMain(), std::nullopt); }
     frmTamarindledger& screen() { return *mdi().accountScreen(); }
     template <class T> T* find(const char* name) {
         T* child = screen().findChild<T*>(QString::fromLatin1(name));
@@ -52,8 +45,6 @@ struct Run {
         edit->clear();
         QTest::keyClicks(edit, text);
     }
-    Database& db() { return *context.AppDatabase; }
-    QVariant scalar(const QString& sql, const QVariantList& params = {}) { return db().scalar(sql, params); }
     // Stored rates are exactly what a full recomputation gives.
     bool ratesAreCurrent() { return clsRate(db(), context.log).RefreshRateData(context.CurrentAcctKey) == 0; }
     QString status() { return find<QStatusBar>("StatusBar1")->currentMessage(); }

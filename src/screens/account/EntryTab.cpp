@@ -7,35 +7,13 @@
 #include "platform/Dates.h"
 #include "platform/DisplayFormats.h"
 #include "screens/BusyIndicator.h"
+#include "screens/EditingLook.h"
 #include "ui_EntryTab.h"
 
 #include <QCalendarWidget>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QStatusBar>
-
-namespace {
-
-const QColor EditingBlue(0, 0, 192);
-
-void emphasize(QWidget* w, bool on) {
-    QFont font = w->font();
-    font.setBold(on);
-    w->setFont(font);
-    QPalette palette = w->palette();
-    palette.setColor(QPalette::WindowText, on ? EditingBlue : QPalette().color(QPalette::WindowText));
-    w->setPalette(palette);
-}
-
-void unlock(QLineEdit* box, bool on) {
-    box->setReadOnly(!on);
-    box->setFocusPolicy(on ? Qt::StrongFocus : Qt::NoFocus);
-    QPalette palette = box->palette();
-    palette.setColor(QPalette::Base, on ? QPalette().color(QPalette::Base) : QPalette().color(QPalette::Button));
-    box->setPalette(palette);
-}
-
-} // namespace
 
 EntryTab::EntryTab(AppContext& context, QStatusBar* status, QWidget* parent)
     : QWidget(parent), m_ui(std::make_unique<Ui::EntryTab>()), m_context(context), m_status(status),
@@ -156,7 +134,7 @@ void EntryTab::SetEntryMode(Mode mode) {
     m_ui->dcEntry->setEnabled(!editing);
     m_ui->vsFGEntry->setEnabled(!editing);
     for (QLineEdit* box : {m_ui->txtPrncpl, m_ui->txtBlnce, m_ui->txtCmnt})
-        unlock(box, editing);
+        unlockBox(box, editing);
     QPalette datePalette = m_ui->txtDT->palette();
     datePalette.setColor(QPalette::Base, mode == Mode::AddNew ? QPalette().color(QPalette::Base)
                                                               : QPalette().color(QPalette::Button));

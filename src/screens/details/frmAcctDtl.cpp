@@ -5,6 +5,7 @@
 #include "platform/AppContext.h"
 #include "platform/Dates.h"
 #include "platform/Program.h"
+#include "screens/EditingLook.h"
 #include "screens/account/GridLayout.h"
 #include "screens/account/KeyFilter.h"
 #include "screens/currency/clsCrrncy.h"
@@ -19,17 +20,6 @@
 namespace {
 
 enum Column { AcctKey, ItemKey, Name, Reminder, Done, Description };
-const QColor EditingBlue(0, 0, 192);
-
-void emphasize(QWidget* w, bool on) {
-    QFont font = w->font();
-    font.setBold(on);
-    w->setFont(font);
-    QPalette palette = w->palette();
-    palette.setColor(QPalette::WindowText, on ? EditingBlue : QPalette().color(QPalette::WindowText));
-    w->setPalette(palette);
-}
-
 QStandardItem* cell(const QString& text) {
     auto* item = new QStandardItem(text);
     item->setEditable(false);
@@ -157,16 +147,9 @@ void frmAcctDtl::SetMode(Mode mode) {
     for (QWidget* w : {static_cast<QWidget*>(m_ui->cmdSave), static_cast<QWidget*>(m_ui->cmdCancel),
                        static_cast<QWidget*>(m_ui->cmdDt), static_cast<QWidget*>(m_ui->cmdRecurr)})
         w->setEnabled(editing);
-    m_ui->txtDtlNm->setReadOnly(!editing);
-    m_ui->txtDtlDsc->setReadOnly(!editing);
-    m_ui->txtDT->setReadOnly(!editing);
     for (QWidget* box : {static_cast<QWidget*>(m_ui->txtDtlNm), static_cast<QWidget*>(m_ui->txtDtlDsc),
-                         static_cast<QWidget*>(m_ui->txtDT)}) {
-        box->setFocusPolicy(editing ? Qt::StrongFocus : Qt::NoFocus);
-        QPalette palette = box->palette();
-        palette.setColor(QPalette::Base, editing ? QPalette().color(QPalette::Base) : QPalette().color(QPalette::Button));
-        box->setPalette(palette);
-    }
+                         static_cast<QWidget*>(m_ui->txtDT)})
+        unlockBox(box, editing);
     m_ui->dcAcctDtl->setEnabled(!editing);
     m_ui->vsFGAcctDtl->setEnabled(!editing);
     m_ui->fmAcctDtl->setTitle(mode == Mode::Browse   ? QStringLiteral("Browse Item:")

@@ -3,6 +3,7 @@
 #include "clsRmndr.h"
 #include "platform/AppContext.h"
 #include "platform/Program.h"
+#include "screens/EditingLook.h"
 #include "ui_frmSetReminder.h"
 
 #include <QApplication>
@@ -22,23 +23,13 @@ frmSetReminder::frmSetReminder(AppContext& context, QWidget* parent)
 frmSetReminder::~frmSetReminder() = default;
 
 void frmSetReminder::setEditing(bool on) {
-    m_ui->txtReminder->setReadOnly(!on);
-    m_ui->txtReminder->setFocusPolicy(on ? Qt::StrongFocus : Qt::NoFocus);
-    QPalette palette = m_ui->txtReminder->palette();
-    palette.setColor(QPalette::Base, on ? QPalette().color(QPalette::Base) : QPalette().color(QPalette::Button));
-    m_ui->txtReminder->setPalette(palette);
+    unlockBox(m_ui->txtReminder, on);
     m_ui->fmReminder->setTitle(on ? QStringLiteral("Edit Number of Days here:") : QString());
     m_ui->cmdEdit->setEnabled(!on);
     m_ui->cmdSave->setEnabled(on);
     m_ui->cmdCancel->setEnabled(on);
-    QFont bold = m_ui->lblReminder->font();
-    bold.setBold(on);
-    m_ui->lblReminder->setFont(bold);
-    for (QWidget* w : {static_cast<QWidget*>(m_ui->lblReminder), static_cast<QWidget*>(m_ui->fmReminder)}) {
-        QPalette p = w->palette();
-        p.setColor(QPalette::WindowText, on ? QColor(0, 0, 192) : QPalette().color(QPalette::WindowText));
-        w->setPalette(p);
-    }
+    emphasize(m_ui->lblReminder, on);
+    emphasize(m_ui->fmReminder, on);
     (on ? m_ui->cmdSave : m_ui->cmdEdit)->setDefault(true);
     if (on)
         m_ui->txtReminder->setFocus();
