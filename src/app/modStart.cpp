@@ -44,13 +44,28 @@ std::optional<int> modStart::SubMain() {
     if (!openDataFile())
         return 1;
 
+    try {
+        if (!openFirstScreen())
+            return 1;
+    } catch (const DbError& error) {
+        dialogs.message(dataFileFailure(m_context.paths.dataFile(), error));
+        return 1;
+    }
+
+    m_context.log.TrimErrorLog();
+    ShowStartupTip(m_context, 1, m_mainWindow.get());
+    scanReminders();
+    return m_mainWindow ? std::nullopt : std::optional(0);
+}
+
+bool modStart::openFirstScreen() {
     const SettingsRow settings = readSettingsRow(*m_context.AppDatabase).value_or(SettingsRow{});
     m_context.LoginRequired = settings.loginRequired();
     if (m_context.LoginRequired) {
         frmLogin login(m_context, frmLogin::Use::Login);
         login.exec();
         if (login.attemptsUsedUp())
-            return 1;
+            return false;
         if (m_context.LoginPassed) {
             m_mainWindow = std::make_unique<frmMDI>(m_context);
             m_mainWindow->show();
@@ -69,11 +84,7 @@ std::optional<int> modStart::SubMain() {
     }
     if (m_mainWindow && settings.USR.trimmed().isEmpty())
         m_mainWindow->setSecurityCaption(QStringLiteral("Add Login Security"));
-
-    m_context.log.TrimErrorLog();
-    ShowStartupTip(m_context, 1, m_mainWindow.get());
-    scanReminders();
-    return m_mainWindow ? std::nullopt : std::optional(0);
+    return true;
 }
 
 bool modStart::openDataFile() {

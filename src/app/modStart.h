@@ -22,6 +22,9 @@ public:
 
 private:
     bool openDataFile();
+    // The login when one is set, then the main window with the screen the
+    // settings name. False when the login failed three times.
+    bool openFirstScreen();
     void scanReminders();
 
     AppContext& m_context;

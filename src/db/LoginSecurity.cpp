@@ -3,8 +3,7 @@
 #include <QSqlQuery>
 
 #include <sodium.h>
-
-#include <stdexcept>
+#include <sqlite3.h>
 
 namespace LoginSecurity {
 
@@ -12,7 +11,7 @@ namespace {
 
 void startSodium() {
     if (sodium_init() < 0)
-        throw std::runtime_error("libsodium could not start");
+        throw DbError(SQLITE_ERROR, QStringLiteral("The password library could not start."));
 }
 
 } // namespace
@@ -30,7 +29,7 @@ void Add(Database& db, const QString& user, const QString& password) {
     char hash[crypto_pwhash_STRBYTES];
     if (crypto_pwhash_str(hash, secret.constData(), quint64(secret.size()), crypto_pwhash_OPSLIMIT_INTERACTIVE,
                           crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
-        throw std::runtime_error("Out of memory while protecting the password");
+        throw DbError(SQLITE_NOMEM, QStringLiteral("Out of memory while protecting the password."));
     db.exec(QStringLiteral("UPDATE APPLICATION SET USR = ?, PWD = ?"), {user, QString::fromLatin1(hash)});
 }
 
