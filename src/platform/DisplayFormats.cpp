@@ -11,24 +11,31 @@ std::uint64_t hundredths(Money amount) {
     return (magnitude + 50) / 100;
 }
 
-QString twoDecimals(std::uint64_t cents, const QLocale& locale) {
-    return locale.toString(qulonglong(cents / 100)) + locale.decimalPoint() +
+QString twoDecimals(std::uint64_t cents, bool leadingZero, const QLocale& locale) {
+    const std::uint64_t whole = cents / 100;
+    return (whole == 0 && !leadingZero ? QString() : locale.toString(qulonglong(whole))) + locale.decimalPoint() +
            QStringLiteral("%1").arg(cents % 100, 2, 10, QLatin1Char('0'));
 }
 
 } // namespace
 
+QString centsText(qint64 cents, bool leadingZero, const QLocale& locale) {
+    const std::uint64_t magnitude = cents < 0 ? std::uint64_t(0) - std::uint64_t(cents) : std::uint64_t(cents);
+    const QString text = twoDecimals(magnitude, leadingZero, locale);
+    return cents < 0 ? locale.negativeSign() + text : text;
+}
+
 QString amountText(const std::optional<Money>& amount, const QLocale& locale) {
     if (!amount)
         return {};
     const std::uint64_t cents = hundredths(*amount);
-    const QString text = twoDecimals(cents, locale);
+    const QString text = twoDecimals(cents, true, locale);
     return amount->units() < 0 && cents != 0 ? locale.negativeSign() + text : text;
 }
 
 QString totalText(Money total, const QLocale& locale) {
     const std::uint64_t cents = hundredths(total);
-    const QString text = twoDecimals(cents, locale);
+    const QString text = twoDecimals(cents, true, locale);
     return total.units() < 0 && cents != 0 ? QStringLiteral("($%1)").arg(text) : text;
 }
 

@@ -11,6 +11,10 @@
 // ("12,345.60"); empty for no amount.
 QString amountText(const std::optional<Money>& amount, const QLocale& locale = QLocale());
 
+// Hundredths as "#,##0.00" with the locale's separators; without the leading
+// zero ("###,###.00") a sum below 1 reads ".50".
+QString centsText(qint64 cents, bool leadingZero = true, const QLocale& locale = QLocale());
+
 // A total: "#,##0.00" with a negative one in parentheses behind a dollar sign
 // ("($1,250.00)").
 QString totalText(Money total, const QLocale& locale = QLocale());

@@ -1,15 +1,15 @@
 #include "clsCrrncy.h"
 
 #include "platform/Dates.h"
+#include "platform/DisplayFormats.h"
 
-#include <QLocale>
 #include <QSqlQuery>
 
 #include <sqlite3.h>
 
 namespace {
 
-// Hundredths a unit of 1e-10 of the sums below; exact to far below a cent.
+// The sums below count in units of 1e-10: exact far below a cent.
 constexpr __int128 FineScale = 1'000'000;
 
 __int128 fineConversion(Money balance, Money factor, Money target) {
@@ -24,15 +24,6 @@ qint64 centsOfFine(__int128 fine) {
     const __int128 magnitude = negative ? -fine : fine;
     const qint64 cents = qint64((magnitude + Cent / 2) / Cent);
     return negative ? -cents : cents;
-}
-
-QString groupedCents(qint64 cents, bool leadingZero) {
-    const QLocale locale;
-    const qint64 magnitude = cents < 0 ? -cents : cents;
-    const qint64 whole = magnitude / 100;
-    QString text = (whole == 0 && !leadingZero) ? QString() : locale.toString(whole);
-    text += locale.decimalPoint() + QStringLiteral("%1").arg(magnitude % 100, 2, 10, QLatin1Char('0'));
-    return cents < 0 ? locale.negativeSign() + text : text;
 }
 
 const char* balanceOrderBy(clsCrrncy::BalanceOrder order) {
@@ -121,8 +112,8 @@ std::vector<clsCrrncy::BalanceRow> clsCrrncy::NetBalanceList(const QString& targ
         const Money factor = Money::fromUnits(q.value(6).toLongLong());
         rows.push_back({q.value(0).toInt(), q.value(1).toInt() == -1, q.value(2).toString(),
                         *dateFromSql(q.value(3)), q.value(4).toString(),
-                        groupedCents(centsOfFine(__int128(balance.units()) * FineScale), true),
-                        factor.units() > 0 ? groupedCents(convertedCents(balance, factor, t), true) : QString()});
+                        centsText(centsOfFine(__int128(balance.units()) * FineScale), true),
+                        factor.units() > 0 ? centsText(convertedCents(balance, factor, t), true) : QString()});
     }
     return rows;
 }
@@ -140,7 +131,7 @@ QString clsCrrncy::NetBalanceTotal(const QString& target) {
         sum += fineConversion(Money::fromUnits(q.value(0).toLongLong()), factor, t);
         any = true;
     }
-    return any ? groupedCents(centsOfFine(sum), false) + QLatin1Char(' ') : QStringLiteral(" ");
+    return any ? centsText(centsOfFine(sum), false) + QLatin1Char(' ') : QStringLiteral(" ");
 }
 
 std::vector<clsCrrncy::AccountCurrencyRow> clsCrrncy::AccountCurrencyList() {
