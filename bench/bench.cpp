@@ -1,12 +1,12 @@
 // Prints one figure a line as "name value unit".
 #include "ScriptedDialogs.h"
 #include "TestHome.h"
-#include "app/ErrorLog.h"
-#include "db/clsCreateMDB.h"
+#include "platform/ErrorLog.h"
+#include "db/DataFile.h"
 #include "engine/RateJobs.h"
-#include "engine/clsRate.h"
+#include "engine/AccountRates.h"
 #include "platform/Dates.h"
-#include "screens/account/clsProjection.h"
+#include "screens/account/BalanceProjection.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -59,7 +59,7 @@ int store(Database& db, const Account& a, const QString& name) {
     QSqlQuery insert = db.prepare(QStringLiteral(
         "INSERT INTO RATE (ACCT_KY, DT, PRNCPL, BLNCE, FLG) VALUES (?, ?, ?, ?, ?)"));
     for (std::size_t i = 0; i < a.days.size(); ++i)
-        db.run(insert, {key, SqlDate(QDate::fromJulianDay(a.days[i])), Money::toSql(a.invested[i]),
+        db.run(insert, {key, sqlDate(QDate::fromJulianDay(a.days[i])), Money::toSql(a.invested[i]),
                         Money::toSql(a.balances[i]), a.checked[i] ? -1.0 : 0.0});
     t.commit();
     return key;
@@ -137,16 +137,16 @@ int main(int argc, char* argv[]) {
     TestHome home;
     ScriptedDialogs dialogs;
     home.paths().prepare();
-    std::unique_ptr<Database> db = clsCreateMDB(home.paths(), dialogs).OpenOrCreateDatabase();
+    std::unique_ptr<Database> db = DataFile(home.paths(), dialogs).openOrCreate();
     const ErrorLog log(home.paths().errorLog(), [] { return QDate::currentDate(); });
-    clsRate rates(*db, log);
+    AccountRates rates(*db, log);
 
     const Account big = makeAccount(10000);
     {
-        MathRoutines solver;
+        RateSolver solver;
         QElapsedTimer timer;
         timer.start();
-        solver.CalculateRate(big.days.back() + 11, big.balances.back(), big.days, big.invested);
+        solver.calculateRate(big.days.back() + 11, big.balances.back(), big.days, big.invested);
         report("solve_10000_us", msSince(timer) * 1000, "us");
     }
 
@@ -157,7 +157,7 @@ int main(int argc, char* argv[]) {
         QElapsedTimer timer;
         timer.start();
         Transaction t(*db);
-        rates.RefreshRateData(key);
+        rates.refreshRates(key);
         t.commit();
         recalcMs = msSince(timer);
         report(name, recalcMs, "ms");
@@ -172,26 +172,26 @@ int main(int argc, char* argv[]) {
         timer.start();
         Transaction t(*db);
         db->exec(QStringLiteral("INSERT INTO RATE (ACCT_KY, DT, PRNCPL, BLNCE, FLG) VALUES (?, ?, ?, ?, 0)"),
-                 {bigKey, SqlDate(next), Money::toSql(Money::fromDouble(100)),
+                 {bigKey, sqlDate(next), Money::toSql(Money::fromDouble(100)),
                   Money::toSql(big.balances.back() + Money::fromDouble(150))});
-        rates.RecalcAfterSave(bigKey, next);
+        rates.recalcAfterSave(bigKey, next);
         t.commit();
         report("append_10k_ms", msSince(timer), "ms");
     }
 
     {
-        clsProjection projection;
-        projection.StartDate = QDate(2026, 1, 1);
-        projection.Years = 100;
-        projection.Compounding = QStringLiteral("Monthly");
-        projection.RatePercent = 7;
-        projection.TaxPercent = 15;
-        projection.RegInterval = QStringLiteral("Every month");
-        projection.RegAmount = Money::fromDouble(500);
-        projection.StartBalance = Money::fromDouble(10000);
+        BalanceProjection projection;
+        projection.startDate = QDate(2026, 1, 1);
+        projection.years = 100;
+        projection.compounding = QStringLiteral("Monthly");
+        projection.ratePercent = 7;
+        projection.taxPercent = 15;
+        projection.interval = QStringLiteral("Every month");
+        projection.regularAmount = Money::fromDouble(500);
+        projection.startBalance = Money::fromDouble(10000);
         QElapsedTimer timer;
         timer.start();
-        const std::size_t rows = projection.MakeProjection().size();
+        const std::size_t rows = projection.makeProjection().size();
         report("projection_100y_ms", msSince(timer), "ms");
         if (rows != 1201)
             return 1;

@@ -5,7 +5,7 @@
 
 namespace Tips {
 
-std::optional<QStringList> LoadTips(const QString& path) {
+std::optional<QStringList> load(const QString& path) {
     QFile file(path);
     if (path.isEmpty() || !file.open(QIODevice::ReadOnly | QIODevice::Text))
         return std::nullopt;

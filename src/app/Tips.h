@@ -8,7 +8,7 @@
 namespace Tips {
 
 // nullopt when there is no such file.
-std::optional<QStringList> LoadTips(const QString& path);
+std::optional<QStringList> load(const QString& path);
 // The text shown when the file is missing.
 QString missingFileText();
 

@@ -1,5 +1,5 @@
-#include "app/frmMDI.h"
-#include "app/modStart.h"
+#include "app/MainWindow.h"
+#include "app/Startup.h"
 #include "platform/AppContext.h"
 #include "platform/Program.h"
 #include "platform/QtDialogs.h"
@@ -13,8 +13,8 @@ int main(int argc, char* argv[]) {
     // Every file the program makes is the user's alone.
     umask(077);
     QApplication app(argc, argv);
-    QApplication::setApplicationName(ProgramTitle());
-    QApplication::setApplicationVersion(ProgramVersion());
+    QApplication::setApplicationName(programTitle());
+    QApplication::setApplicationVersion(programVersion());
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
@@ -30,8 +30,8 @@ int main(int argc, char* argv[]) {
     QtDialogs dialogs;
     AppContext context(HomePaths(HomePaths::resolve(parser.value(homeOption))), dialogs,
                        [] { return QDate::currentDate(); });
-    modStart start(context);
-    if (const std::optional<int> status = start.SubMain())
+    Startup start(context);
+    if (const std::optional<int> status = start.run())
         return *status;
     dialogs.setParent(start.mainWindow());
     return QApplication::exec();

@@ -1,10 +1,10 @@
 #include "RateInput.h"
-#include "app/ErrorLog.h"
-#include "db/clsCreateMDB.h"
-#include "db/clsModifyMDB.h"
-#include "engine/MathRoutines.h"
+#include "platform/ErrorLog.h"
+#include "db/DataFile.h"
+#include "db/SchemaUpgrade.h"
+#include "engine/RateSolver.h"
 #include "engine/RateText.h"
-#include "engine/clsRate.h"
+#include "engine/AccountRates.h"
 #include "platform/HomePaths.h"
 #include "platform/SingleInstance.h"
 
@@ -94,8 +94,8 @@ int rate(const QStringList& arguments) {
         days.push_back(flow.date.toJulianDay());
         amounts.push_back(flow.amount);
     }
-    MathRoutines solver;
-    const float result = solver.CalculateRate(last.date.toJulianDay(), last.amount, days, amounts);
+    RateSolver solver;
+    const float result = solver.calculateRate(last.date.toJulianDay(), last.amount, days, amounts);
     if (parser.isSet(raw))
         out() << QString::number(double(result), 'g', 7)
               << (solver.RateValid ? " valid" : " invalid") << Qt::endl;
@@ -127,7 +127,7 @@ int recalc(const QStringList& arguments) {
     if (!instance.acquire())
         return complain(QStringLiteral("Tamarindledger is running on this home; close it first"));
     try {
-        std::unique_ptr<Database> db = clsCreateMDB::OpenDataFile(paths.dataFile());
+        std::unique_ptr<Database> db = DataFile::open(paths.dataFile());
         std::vector<int> keys;
         QSqlQuery q = parser.isSet(account)
                           ? db->query(QStringLiteral("SELECT ACCT_KY FROM ACCOUNT WHERE ACCT_NM = ?"),
@@ -140,11 +140,11 @@ int recalc(const QStringList& arguments) {
             return complain(QStringLiteral("there is no account named \"%1\"").arg(parser.value(account)));
 
         const ErrorLog log(paths.errorLog(), [] { return QDate::currentDate(); });
-        clsRate rates(*db, log);
+        AccountRates rates(*db, log);
         int changed = 0;
         Transaction transaction(*db);
         for (int key : keys)
-            changed += rates.RefreshRateData(key);
+            changed += rates.refreshRates(key);
         transaction.commit();
         out() << changed << (changed == 1 ? " entry changed" : " entries changed") << Qt::endl;
         return 0;

@@ -16,14 +16,14 @@ void startSodium() {
 
 } // namespace
 
-Settings Read(Database& db) {
+Settings read(Database& db) {
     QSqlQuery q = db.query(QStringLiteral("SELECT USR, ShowUSR FROM APPLICATION"));
     if (!q.next())
         return {};
     return {q.value(0).toString(), q.value(1).toInt() == -1};
 }
 
-void Add(Database& db, const QString& user, const QString& password) {
+void add(Database& db, const QString& user, const QString& password) {
     startSodium();
     const QByteArray secret = password.toLower().toUtf8();
     char hash[crypto_pwhash_STRBYTES];
@@ -33,7 +33,7 @@ void Add(Database& db, const QString& user, const QString& password) {
     db.exec(QStringLiteral("UPDATE APPLICATION SET USR = ?, PWD = ?"), {user, QString::fromLatin1(hash)});
 }
 
-bool Verify(Database& db, const QString& user, const QString& password) {
+bool verify(Database& db, const QString& user, const QString& password) {
     startSodium();
     QSqlQuery q = db.query(QStringLiteral("SELECT USR, PWD FROM APPLICATION"));
     if (!q.next() || q.value(0).isNull() || q.value(1).isNull())
@@ -45,9 +45,9 @@ bool Verify(Database& db, const QString& user, const QString& password) {
     return crypto_pwhash_str_verify(hash.constData(), secret.constData(), quint64(secret.size())) == 0;
 }
 
-void Remove(Database& db) { db.exec(QStringLiteral("UPDATE APPLICATION SET USR = NULL, PWD = NULL")); }
+void remove(Database& db) { db.exec(QStringLiteral("UPDATE APPLICATION SET USR = NULL, PWD = NULL")); }
 
-void SetShowUser(Database& db, bool show) {
+void setShowUser(Database& db, bool show) {
     db.exec(QStringLiteral("UPDATE APPLICATION SET ShowUSR = ?"), {show ? -1 : 0});
 }
 

@@ -11,13 +11,13 @@ struct Settings {
     QString user; // "" when no login is set
     bool showUser = false;
 };
-Settings Read(Database& db);
+Settings read(Database& db);
 
 // Stores the user name as typed and the password's hash.
-void Add(Database& db, const QString& user, const QString& password);
+void add(Database& db, const QString& user, const QString& password);
 // Both compared without regard to case.
-bool Verify(Database& db, const QString& user, const QString& password);
-void Remove(Database& db);
-void SetShowUser(Database& db, bool show);
+bool verify(Database& db, const QString& user, const QString& password);
+void remove(Database& db);
+void setShowUser(Database& db, bool show);
 
 } // namespace LoginSecurity

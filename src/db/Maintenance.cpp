@@ -59,9 +59,9 @@ QString backupTarget(const QString& typed) {
     return target.endsWith(QLatin1String(".mdb")) ? target : target + QStringLiteral(".mdb");
 }
 
-void BackupDataFile(Database& db, const QString& target) { vacuumInto(db, target); }
+void backupDataFile(Database& db, const QString& target) { vacuumInto(db, target); }
 
-void CompactDataFile(std::unique_ptr<Database>& db) {
+void compactDataFile(std::unique_ptr<Database>& db) {
     const QString data = db->path();
     const QString old = data + QStringLiteral("_old");
     const QString compact = data + QStringLiteral("_compact");

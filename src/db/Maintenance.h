@@ -15,12 +15,12 @@ QString backupTarget(const QString& typed);
 // A consistent copy of the open data file at the target, made whole under
 // another name and then put in place (replacing a file there). Throws
 // DbError; the data file stays open and as it was.
-void BackupDataFile(Database& db, const QString& target);
+void backupDataFile(Database& db, const QString& target);
 
 // Compacts the data file in place, keeping the file as it was beside it
 // ("_old") and the compacted copy ("_compact"). The connection is closed
 // first and stays closed. Throws DbError after restoring the file from
 // "_old" when a step failed.
-void CompactDataFile(std::unique_ptr<Database>& db);
+void compactDataFile(std::unique_ptr<Database>& db);
 
 } // namespace Maintenance

@@ -1,9 +1,9 @@
 #include "Settings.h"
 
 std::optional<QString> SettingsRow::startupScreen() const {
-    static const QStringList screens = {QStringLiteral("frmTamarindledger"),
-                                        QStringLiteral("frmConsolidated"),
-                                        QStringLiteral("frmCrrncy")};
+    static const QStringList screens = {QStringLiteral("AccountScreen"),
+                                        QStringLiteral("ConsolidatedScreen"),
+                                        QStringLiteral("CurrencyScreen")};
     if (StrtupFrm.trimmed().isEmpty())
         return screens.first();
     if (screens.contains(StrtupFrm))

@@ -27,15 +27,15 @@ AccountEntries::AccountEntries(Database& db, int accountKey) : m_db(db), m_accou
                         RateEntry e;
                         e.day = dayOf(row.text(0));
                         if (!row.isNull(1))
-                            e.prncpl = Money::fromUnits(row.integer(1));
+                            e.investment = Money::fromUnits(row.integer(1));
                         if (!row.isNull(2))
-                            e.blnce = Money::fromUnits(row.integer(2));
+                            e.balance = Money::fromUnits(row.integer(2));
                         if (!row.isNull(3))
-                            e.stored.flg = row.real(3);
+                            e.stored.checkMark = row.real(3);
                         if (!row.isNull(4))
-                            e.stored.rt = row.text(4);
+                            e.stored.startRate = row.text(4);
                         if (!row.isNull(5))
-                            e.stored.rtFlg = row.text(5);
+                            e.stored.periodRate = row.text(5);
                         e.marks = e.stored;
                         m_rows.push_back(std::move(e));
                     });
@@ -65,9 +65,9 @@ int AccountEntries::save() {
             if (e.marks == e.stored)
                 continue;
             const RateMarks& m = e.marks;
-            m_db.run(update, {textValue(m.rt), textValue(m.rtFlg),
-                              m.flg ? QVariant(*m.flg) : QVariant(QMetaType::fromType<double>()),
-                              m_accountKey, SqlDate(QDate::fromJulianDay(e.day))});
+            m_db.run(update, {textValue(m.startRate), textValue(m.periodRate),
+                              m.checkMark ? QVariant(*m.checkMark) : QVariant(QMetaType::fromType<double>()),
+                              m_accountKey, sqlDate(QDate::fromJulianDay(e.day))});
         }
     }
     transaction.commit();

@@ -8,21 +8,21 @@
 
 // The columns of an entry that the rate engine writes.
 struct RateMarks {
-    std::optional<double> flg;
-    std::optional<QString> rt;
-    std::optional<QString> rtFlg;
+    std::optional<double> checkMark;
+    std::optional<QString> startRate;
+    std::optional<QString> periodRate;
     bool operator==(const RateMarks&) const = default;
 };
 
 // One entry of an account as the rate engine sees it.
 struct RateEntry {
     qint64 day = 0; // QDate::toJulianDay
-    std::optional<Money> prncpl;
-    std::optional<Money> blnce;
+    std::optional<Money> investment;
+    std::optional<Money> balance;
     RateMarks marks;  // as computed
     RateMarks stored; // as in the file
 
-    bool isBoundary() const { return marks.flg == -1.0; }
+    bool isBoundary() const { return marks.checkMark == -1.0; }
 };
 
 // An account's entries read once, in date order, changed in memory and
@@ -38,9 +38,9 @@ public:
     // Index of the first entry on or after that day.
     std::size_t lowerBound(qint64 day) const;
 
-    void setRt(std::size_t row, const std::optional<QString>& rt) { m_rows[row].marks.rt = rt; }
-    void setRtFlg(std::size_t row, const std::optional<QString>& rtFlg) { m_rows[row].marks.rtFlg = rtFlg; }
-    void setFlg(std::size_t row, std::optional<double> flg) { m_rows[row].marks.flg = flg; }
+    void setStartRate(std::size_t row, const std::optional<QString>& startRate) { m_rows[row].marks.startRate = startRate; }
+    void setPeriodRate(std::size_t row, const std::optional<QString>& periodRate) { m_rows[row].marks.periodRate = periodRate; }
+    void setCheckMark(std::size_t row, std::optional<double> checkMark) { m_rows[row].marks.checkMark = checkMark; }
 
     // Writes the rows whose marks differ from the file, all of them or, on a
     // failure, none; returns how many.

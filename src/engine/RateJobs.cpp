@@ -1,7 +1,7 @@
 #include "RateJobs.h"
 
 #include "RateText.h"
-#include "app/ErrorLog.h"
+#include "platform/ErrorLog.h"
 
 #include <algorithm>
 #include <atomic>
@@ -14,10 +14,10 @@ std::vector<RateResult> solveAll(const std::vector<RateJob>& jobs, const ErrorLo
     std::atomic<std::size_t> next{0};
     std::atomic<std::size_t> running{0};
     auto work = [&] {
-        MathRoutines solver;
+        RateSolver solver;
         for (std::size_t i = next++; i < jobs.size(); i = next++) {
             const RateJob& job = jobs[i];
-            const float rate = solver.CalculateRate(job.endDay, job.endBalance, job.days, job.amounts);
+            const float rate = solver.calculateRate(job.endDay, job.endBalance, job.days, job.amounts);
             results[i] = {solverRateText(solver.RateValid, rate), solver.failures(),
                           solver.evaluations()};
         }
@@ -44,6 +44,6 @@ std::vector<RateResult> solveAll(const std::vector<RateJob>& jobs, const ErrorLo
     helpers.clear();
     for (const RateResult& r : results)
         for (const SolverFailure& f : r.failures)
-            log.LogError(f.routine, 0, f.number, f.description);
+            log.logError(f.routine, 0, f.number, f.description);
     return results;
 }

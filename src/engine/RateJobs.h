@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MathRoutines.h"
+#include "RateSolver.h"
 
 #include <functional>
 #include <span>

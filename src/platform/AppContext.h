@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Database.h"
-#include "app/ErrorLog.h"
+#include "platform/ErrorLog.h"
 #include "Dialogs.h"
 #include "HomePaths.h"
 
@@ -19,10 +19,10 @@ struct AppContext {
     Dialogs& dialogs;
     std::function<QDate()> today;
     ErrorLog log;
-    std::unique_ptr<Database> AppDatabase;
-    int CurrentAcctKey = -1;
-    bool LoginRequired = false;
-    bool LoginPassed = false;
-    bool DetailScreenActive = false;
-    bool SkipReminders = false;
+    std::unique_ptr<Database> database;
+    int currentAccountKey = -1;
+    bool loginRequired = false;
+    bool loginPassed = false;
+    bool detailsActive = false;
+    bool skipReminders = false;
 };

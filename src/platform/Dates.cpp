@@ -22,13 +22,13 @@ std::optional<QDate> dateFromText(const QString& text) {
 
 } // namespace
 
-QVariant SqlText(const QString& value) {
+QVariant sqlText(const QString& value) {
     if (value.isEmpty())
         return QVariant(QMetaType::fromType<QString>());
     return value.trimmed();
 }
 
-QVariant SqlDate(const QVariant& value) {
+QVariant sqlDate(const QVariant& value) {
     std::optional<QDate> date;
     switch (value.typeId()) {
     case QMetaType::QDate:

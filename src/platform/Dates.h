@@ -9,12 +9,12 @@
 
 // Trimmed text for a bound parameter; Null for the empty text. (A text of
 // blanks trims to "" and stays a text.)
-QVariant SqlText(const QString& value);
+QVariant sqlText(const QString& value);
 
 // A date for a bound parameter, as the ISO text the file stores
 // ("2004-12-01"); Null for anything that is not a date. Accepts QDate,
 // QDateTime (the time is dropped) and text in ISO or month/day/year form.
-QVariant SqlDate(const QVariant& value);
+QVariant sqlDate(const QVariant& value);
 
 // A date column read from the file; nullopt for Null.
 std::optional<QDate> dateFromSql(const QVariant& value);

@@ -34,28 +34,28 @@ public:
 
     virtual ~Grid() = default;
 
-    virtual int Rows() const = 0;
-    virtual int Cols() const = 0;
-    virtual int FixedRows() const = 0;
-    virtual int FixedCols() const = 0;
-    virtual int Width() const = 0;
-    virtual QString FontName() const = 0;
+    virtual int rowCount() const = 0;
+    virtual int columnCount() const = 0;
+    virtual int fixedRows() const = 0;
+    virtual int fixedColumns() const = 0;
+    virtual int width() const = 0;
+    virtual QString fontName() const = 0;
 
-    virtual int ColWidth(int col) const = 0;
-    virtual bool ColHidden(int col) const = 0;
-    virtual Alignment ColAlignment(int col) const = 0;
-    virtual DataType ColDataType(int col) const = 0;
+    virtual int columnWidth(int col) const = 0;
+    virtual bool columnHidden(int col) const = 0;
+    virtual Alignment columnAlignment(int col) const = 0;
+    virtual DataType columnDataType(int col) const = 0;
     // The column keyed by a field name; -1 when there is none.
-    virtual int ColIndex(const QString& key) const = 0;
+    virtual int columnIndex(const QString& key) const = 0;
 
-    virtual int RowHeight(int row) const = 0;
-    virtual bool RowHidden(int row) const = 0;
+    virtual int rowHeight(int row) const = 0;
+    virtual bool rowHidden(int row) const = 0;
 
-    virtual Range GetMergedRange(int row, int col) const = 0;
-    virtual CellInfo Cell(int row, int col) const = 0;
+    virtual Range mergedRange(int row, int col) const = 0;
+    virtual CellInfo cell(int row, int col) const = 0;
 
-    virtual bool OutlineBar() const = 0;
-    virtual int OutlineCol() const = 0;
-    virtual bool IsSubtotal(int row) const = 0;
-    virtual int RowOutlineLevel(int row) const = 0;
+    virtual bool outlineBar() const = 0;
+    virtual int outlineColumn() const = 0;
+    virtual bool isSubtotal(int row) const = 0;
+    virtual int rowOutlineLevel(int row) const = 0;
 };

@@ -34,13 +34,13 @@ void ViewGrid::collect(const QModelIndex& parent, bool hidden) {
     }
 }
 
-int ViewGrid::Cols() const { return m_view->model()->columnCount(m_view->rootIndex()) + 1; }
+int ViewGrid::columnCount() const { return m_view->model()->columnCount(m_view->rootIndex()) + 1; }
 
-int ViewGrid::Width() const { return m_view->width() * Twips; }
+int ViewGrid::width() const { return m_view->width() * Twips; }
 
-QString ViewGrid::FontName() const { return m_view->font().family(); }
+QString ViewGrid::fontName() const { return m_view->font().family(); }
 
-int ViewGrid::ColWidth(int col) const {
+int ViewGrid::columnWidth(int col) const {
     if (col == 0) {
         auto* table = qobject_cast<const QTableView*>(m_view);
         return table && table->verticalHeader()->isVisible() ? table->verticalHeader()->width() * Twips : 0;
@@ -48,12 +48,12 @@ int ViewGrid::ColWidth(int col) const {
     return columnsHeader(m_view)->sectionSize(col - 1) * Twips;
 }
 
-bool ViewGrid::ColHidden(int col) const { return col > 0 && columnsHeader(m_view)->isSectionHidden(col - 1); }
+bool ViewGrid::columnHidden(int col) const { return col > 0 && columnsHeader(m_view)->isSectionHidden(col - 1); }
 
-Grid::DataType ViewGrid::ColDataType(int col) const {
+Grid::DataType ViewGrid::columnDataType(int col) const {
     // A column of check boxes is a yes/no column; the rate grid's check
     // marks keep their own sign in the report.
-    if (col == 0 || col == ColIndex(QStringLiteral("FLG")))
+    if (col == 0 || col == columnIndex(QStringLiteral("FLG")))
         return DataType::Other;
     for (const Row& row : m_rows)
         if (row.index.siblingAtColumn(col - 1).data(Qt::CheckStateRole).isValid())
@@ -61,7 +61,7 @@ Grid::DataType ViewGrid::ColDataType(int col) const {
     return DataType::Other;
 }
 
-int ViewGrid::ColIndex(const QString& key) const {
+int ViewGrid::columnIndex(const QString& key) const {
     const QAbstractItemModel* model = m_view->model();
     for (int c = 0; c < model->columnCount(); ++c)
         if (model->headerData(c, Qt::Horizontal, Qt::UserRole).toString() == key)
@@ -69,16 +69,16 @@ int ViewGrid::ColIndex(const QString& key) const {
     return -1;
 }
 
-int ViewGrid::RowHeight(int row) const {
+int ViewGrid::rowHeight(int row) const {
     if (row == 0)
         return columnsHeader(m_view)->height() * Twips;
     const QRect rect = m_view->visualRect(m_rows[std::size_t(row - 1)].index);
     return (rect.isValid() ? rect.height() : m_view->fontMetrics().height()) * Twips;
 }
 
-bool ViewGrid::RowHidden(int row) const { return row > 0 && m_rows[std::size_t(row - 1)].hidden; }
+bool ViewGrid::rowHidden(int row) const { return row > 0 && m_rows[std::size_t(row - 1)].hidden; }
 
-Grid::CellInfo ViewGrid::Cell(int row, int col) const {
+Grid::CellInfo ViewGrid::cell(int row, int col) const {
     CellInfo cell;
     const QAbstractItemModel* model = m_view->model();
     if (row == 0) {

@@ -14,25 +14,25 @@ class ViewGrid : public Grid {
 public:
     explicit ViewGrid(const QAbstractItemView* view);
 
-    int Rows() const override { return int(m_rows.size()) + 1; }
-    int Cols() const override;
-    int FixedRows() const override { return 1; }
-    int FixedCols() const override { return 1; }
-    int Width() const override;
-    QString FontName() const override;
-    int ColWidth(int col) const override;
-    bool ColHidden(int col) const override;
-    Alignment ColAlignment(int) const override { return Alignment::General; }
-    DataType ColDataType(int col) const override;
-    int ColIndex(const QString& key) const override;
-    int RowHeight(int row) const override;
-    bool RowHidden(int row) const override;
-    Range GetMergedRange(int row, int col) const override { return {row, col, row, col}; }
-    CellInfo Cell(int row, int col) const override;
-    bool OutlineBar() const override { return false; }
-    int OutlineCol() const override { return 0; }
-    bool IsSubtotal(int) const override { return false; }
-    int RowOutlineLevel(int) const override { return 0; }
+    int rowCount() const override { return int(m_rows.size()) + 1; }
+    int columnCount() const override;
+    int fixedRows() const override { return 1; }
+    int fixedColumns() const override { return 1; }
+    int width() const override;
+    QString fontName() const override;
+    int columnWidth(int col) const override;
+    bool columnHidden(int col) const override;
+    Alignment columnAlignment(int) const override { return Alignment::General; }
+    DataType columnDataType(int col) const override;
+    int columnIndex(const QString& key) const override;
+    int rowHeight(int row) const override;
+    bool rowHidden(int row) const override;
+    Range mergedRange(int row, int col) const override { return {row, col, row, col}; }
+    CellInfo cell(int row, int col) const override;
+    bool outlineBar() const override { return false; }
+    int outlineColumn() const override { return 0; }
+    bool isSubtotal(int) const override { return false; }
+    int rowOutlineLevel(int) const override { return 0; }
 
 private:
     void collect(const QModelIndex& parent, bool hidden);

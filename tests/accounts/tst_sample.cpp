@@ -1,6 +1,6 @@
 #include "TestHome.h"
-#include "accounts/clsSample.h"
-#include "db/clsCreateMDB.h"
+#include "accounts/SampleAccount.h"
+#include "db/DataFile.h"
 
 #include <QTest>
 
@@ -24,7 +24,7 @@ private:
 void TestSample::init() {
     m_home = std::make_unique<TestHome>();
     m_db = Database::create(m_home->path() + QStringLiteral("/t.mdb"));
-    clsCreateMDB::CreateBaseSchema(*m_db);
+    DataFile::createBaseSchema(*m_db);
 }
 
 void TestSample::cleanup() {
@@ -35,9 +35,9 @@ void TestSample::cleanup() {
 int TestSample::load(const QByteArray& lines) {
     const QString path = m_home->path() + QStringLiteral("/Sample.txt");
     writeFile(path, lines);
-    clsSample sample(*m_db);
-    sample.SetSampleFile(path);
-    return sample.LoadSampleAccount();
+    SampleAccount sample(*m_db);
+    sample.setSampleFile(path);
+    return sample.load();
 }
 
 void TestSample::linesLoad_data() {
@@ -88,9 +88,9 @@ void TestSample::linesLoad() {
 }
 
 void TestSample::missingFileLeavesAnEmptyAccount() {
-    clsSample sample(*m_db);
-    sample.SetSampleFile(m_home->path() + QStringLiteral("/none.txt"));
-    const int key = sample.LoadSampleAccount();
+    SampleAccount sample(*m_db);
+    sample.setSampleFile(m_home->path() + QStringLiteral("/none.txt"));
+    const int key = sample.load();
     QVERIFY(key > 0);
     QCOMPARE(m_db->scalar(QStringLiteral("SELECT LST_VST FROM ACCOUNT WHERE ACCT_KY = ?"), {key}).toInt(), -1);
     QCOMPARE(m_db->scalar(QStringLiteral("SELECT count(*) FROM RATE")).toInt(), 0);

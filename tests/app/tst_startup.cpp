@@ -2,9 +2,9 @@
 #include "ProgramRun.h"
 #include "ScriptedDialogs.h"
 #include "TestHome.h"
-#include "app/frmMDI.h"
-#include "app/modStart.h"
-#include "db/clsCreateMDB.h"
+#include "app/MainWindow.h"
+#include "app/Startup.h"
+#include "db/DataFile.h"
 #include "platform/AppContext.h"
 
 #include <QAction>
@@ -39,53 +39,53 @@ void TestStartup::firstStartMakesAPrivateHome() {
     ModalCloser tips;
     ScriptedDialogs dialogs;
     AppContext context(paths, dialogs, testToday);
-    modStart start(context);
-    QCOMPARE(start.SubMain(), std::nullopt);
+    Startup start(context);
+    QCOMPARE(start.run(), std::nullopt);
     QCOMPARE(dialogs.texts(), QStringList());
 
-    frmMDI* window = start.mainWindow();
+    MainWindow* window = start.mainWindow();
     QVERIFY(window && window->isVisible());
-    QCOMPARE(window->objectName(), QStringLiteral("frmMDI"));
+    QCOMPARE(window->objectName(), QStringLiteral("MainWindow"));
     QVERIFY(window->windowTitle().startsWith(QStringLiteral("Tamarindledger")));
-    QCOMPARE(window->findChild<QAction*>(QStringLiteral("mnuSecurity"))->text(),
+    QCOMPARE(window->findChild<QAction*>(QStringLiteral("securityAction"))->text(),
              QStringLiteral("Add Login Security"));
     QCOMPARE(unixMode(paths.databaseDir()), 0700);
     QCOMPARE(unixMode(paths.dataFile()), 0600);
     QVERIFY(QFile::exists(paths.sampleFile()));
     QVERIFY(!QFile::exists(paths.errorLog()));
-    QCOMPARE(context.AppDatabase->scalar(QStringLiteral("SELECT count(*) FROM RATE")).toInt(), 31);
+    QCOMPARE(context.database->scalar(QStringLiteral("SELECT count(*) FROM RATE")).toInt(), 31);
 }
 
 void TestStartup::menuBar_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("shortcut");
-    QTest::newRow("mnuShwAccnt") << "mnuShwAccnt" << "&Show Account Screen" << "Ctrl+A";
-    QTest::newRow("mnuCategorized") << "mnuCategorized" << "Show &Consolidated Screen" << "Ctrl+S";
-    QTest::newRow("mnuCrrncy") << "mnuCrrncy" << "Set Currency Screen" << "Ctrl+R";
-    QTest::newRow("mnuDltCrrntAccnt") << "mnuDltCrrntAccnt" << "Exit" << "Ctrl+E";
-    QTest::newRow("mnuNew") << "mnuNew" << "&New Account" << "Ctrl+N";
-    QTest::newRow("mnuChnge") << "mnuChnge" << "Change Account Name" << "";
-    QTest::newRow("mnuSave") << "mnuSave" << "Save New Account" << "";
-    QTest::newRow("mnuAcctDtl") << "mnuAcctDtl" << "Account Details" << "Ctrl+D";
-    QTest::newRow("mnuDel") << "mnuDel" << "Delete Current Account" << "";
-    QTest::newRow("mnuMemoOpen") << "mnuMemoOpen" << "Open Memo" << "";
-    QTest::newRow("mnuHelp") << "mnuHelp" << "&Help" << "Ctrl+H";
-    QTest::newRow("mnuStart") << "mnuStart" << "How to Start?" << "";
-    QTest::newRow("mnuTip") << "mnuTip" << "Show a &Tip" << "";
-    QTest::newRow("mnuExportHTML") << "mnuExportHTML" << "Export to HTML Report" << "";
-    QTest::newRow("mnuSetReminder") << "mnuSetReminder" << "Set Reminder Alert" << "";
-    QTest::newRow("mnuBackupDBFile") << "mnuBackupDBFile" << "Backup Database to a File" << "";
-    QTest::newRow("mnuCompactDB") << "mnuCompactDB" << "Compact Database" << "";
-    QTest::newRow("mnuDBDir") << "mnuDBDir" << "Open Database Directory" << "";
-    QTest::newRow("mnuAbout") << "mnuAbout" << "&About Tamarindledger" << "";
+    QTest::newRow("showAccountScreenAction") << "showAccountScreenAction" << "&Show Account Screen" << "Ctrl+A";
+    QTest::newRow("showConsolidatedScreenAction") << "showConsolidatedScreenAction" << "Show &Consolidated Screen" << "Ctrl+S";
+    QTest::newRow("showCurrencyScreenAction") << "showCurrencyScreenAction" << "Set Currency Screen" << "Ctrl+R";
+    QTest::newRow("exitAction") << "exitAction" << "Exit" << "Ctrl+E";
+    QTest::newRow("newAccountAction") << "newAccountAction" << "&New Account" << "Ctrl+N";
+    QTest::newRow("renameAccountAction") << "renameAccountAction" << "Change Account Name" << "";
+    QTest::newRow("saveNewAccountAction") << "saveNewAccountAction" << "Save New Account" << "";
+    QTest::newRow("accountDetailsAction") << "accountDetailsAction" << "Account Details" << "Ctrl+D";
+    QTest::newRow("deleteAccountAction") << "deleteAccountAction" << "Delete Current Account" << "";
+    QTest::newRow("openMemoAction") << "openMemoAction" << "Open Memo" << "";
+    QTest::newRow("helpAction") << "helpAction" << "&Help" << "Ctrl+H";
+    QTest::newRow("howToStartAction") << "howToStartAction" << "How to Start?" << "";
+    QTest::newRow("showTipAction") << "showTipAction" << "Show a &Tip" << "";
+    QTest::newRow("exportHtmlAction") << "exportHtmlAction" << "Export to HTML Report" << "";
+    QTest::newRow("reminderLeadTimeAction") << "reminderLeadTimeAction" << "Set Reminder Alert" << "";
+    QTest::newRow("backupAction") << "backupAction" << "Backup Database to a File" << "";
+    QTest::newRow("compactAction") << "compactAction" << "Compact Database" << "";
+    QTest::newRow("openDatabaseDirectoryAction") << "openDatabaseDirectoryAction" << "Open Database Directory" << "";
+    QTest::newRow("aboutAction") << "aboutAction" << "&About Tamarindledger" << "";
 }
 
 void TestStartup::menuBar() {
     QFETCH(QString, name);
     TestHome home;
     Run run(home);
-    QCOMPARE(run.start.SubMain(), std::nullopt);
+    QCOMPARE(run.start.run(), std::nullopt);
     const QAction* action = run.start.mainWindow()->findChild<QAction*>(name);
     QVERIFY(action);
     QTEST(action->text(), "caption");
@@ -95,13 +95,13 @@ void TestStartup::menuBar() {
 void TestStartup::startupScreen_data() {
     QTest::addColumn<QString>("update");
     QTest::addColumn<bool>("window");
-    QTest::newRow("account screen") << "UPDATE APPLICATION SET StrtupFrm = 'frmTamarindledger'" << true;
+    QTest::newRow("account screen") << "UPDATE APPLICATION SET StrtupFrm = 'AccountScreen'" << true;
     QTest::newRow("blank") << "UPDATE APPLICATION SET StrtupFrm = '   '" << true;
     QTest::newRow("null") << "UPDATE APPLICATION SET StrtupFrm = NULL" << true;
-    QTest::newRow("consolidated") << "UPDATE APPLICATION SET StrtupFrm = 'frmConsolidated'" << true;
-    QTest::newRow("currency") << "UPDATE APPLICATION SET StrtupFrm = 'frmCrrncy'" << true;
+    QTest::newRow("consolidated") << "UPDATE APPLICATION SET StrtupFrm = 'ConsolidatedScreen'" << true;
+    QTest::newRow("currency") << "UPDATE APPLICATION SET StrtupFrm = 'CurrencyScreen'" << true;
     QTest::newRow("lower case") << "UPDATE APPLICATION SET StrtupFrm = 'frmcrrncy'" << false;
-    QTest::newRow("trailing blank") << "UPDATE APPLICATION SET StrtupFrm = 'frmCrrncy '" << false;
+    QTest::newRow("trailing blank") << "UPDATE APPLICATION SET StrtupFrm = 'CurrencyScreen '" << false;
     QTest::newRow("login set") << "UPDATE APPLICATION SET USR = 'me'" << false;
 }
 
@@ -112,11 +112,11 @@ void TestStartup::startupScreen() {
     {
         ScriptedDialogs dialogs;
         QVERIFY(home.paths().prepare());
-        clsCreateMDB(home.paths(), dialogs).OpenOrCreateDatabase()->exec(update);
+        DataFile(home.paths(), dialogs).openOrCreate()->exec(update);
     }
-    ModalCloser login(QStringLiteral("frmLogin")); // cancelled
+    ModalCloser login(QStringLiteral("LoginDialog")); // cancelled
     Run run(home);
-    const std::optional<int> status = run.start.SubMain();
+    const std::optional<int> status = run.start.run();
     QCOMPARE(status == std::nullopt, window);
     QCOMPARE(run.start.mainWindow() != nullptr, window);
     if (!window)
@@ -128,10 +128,10 @@ void TestStartup::olderFileIsUpgradedOnStart() {
     QVERIFY(home.paths().prepare());
     makeOlderFile(home.paths().dataFile());
     Run run(home);
-    QCOMPARE(run.start.SubMain(), std::nullopt);
-    Database& db = *run.context.AppDatabase;
+    QCOMPARE(run.start.run(), std::nullopt);
+    Database& db = *run.context.database;
     QCOMPARE(db.scalar(QStringLiteral("SELECT StrtupFrm FROM APPLICATION")).toString(),
-             QStringLiteral("frmTamarindledger"));
+             QStringLiteral("AccountScreen"));
     QCOMPARE(db.scalar(QStringLiteral("SELECT group_concat(ACCT_NM || '/' || CRRNCY_CD, ',') FROM ACCOUNT")).toString(),
              QStringLiteral("Pension/USD,Kid's fund/USD"));
     QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM RATE")).toInt(), 3);
@@ -140,20 +140,20 @@ void TestStartup::olderFileIsUpgradedOnStart() {
 void TestStartup::secondCopyIsRefused() {
     TestHome home;
     Run first(home);
-    QCOMPARE(first.start.SubMain(), std::nullopt);
+    QCOMPARE(first.start.run(), std::nullopt);
     const QByteArray before = fileBytes(home.paths().dataFile());
 
     Run second(home);
-    QCOMPARE(second.start.SubMain(), std::optional(1));
+    QCOMPARE(second.start.run(), std::optional(1));
     QCOMPARE(second.dialogs.shown.size(), 1);
     const Dialogs::Message& m = second.dialogs.shown.first();
     QCOMPARE(m.text, QStringLiteral("Tamarindledger is already running."));
     QCOMPARE(m.caption, QStringLiteral("Tamarindledger"));
     QCOMPARE(m.icon, Dialogs::Icon::Exclamation);
-    QVERIFY(!second.context.AppDatabase);
+    QVERIFY(!second.context.database);
     QCOMPARE(fileBytes(home.paths().dataFile()), before);
     QVERIFY(first.start.mainWindow()->isVisible());
-    QCOMPARE(first.context.AppDatabase->scalar(QStringLiteral("SELECT count(*) FROM ACCOUNT")).toInt(), 1);
+    QCOMPARE(first.context.database->scalar(QStringLiteral("SELECT count(*) FROM ACCOUNT")).toInt(), 1);
 }
 
 void TestStartup::badDataFileEndsTheProgram() {
@@ -162,7 +162,7 @@ void TestStartup::badDataFileEndsTheProgram() {
     const QByteArray notes("These are my notes, not a database.\n");
     writeFile(home.paths().dataFile(), notes);
     Run run(home);
-    QCOMPARE(run.start.SubMain(), std::optional(1));
+    QCOMPARE(run.start.run(), std::optional(1));
     QVERIFY(!run.start.mainWindow());
     QCOMPARE(run.dialogs.shown.size(), 1);
     const Dialogs::Message& m = run.dialogs.shown.first();

@@ -1,14 +1,14 @@
 #include "ProgramRun.h"
 #include "ScriptedDialogs.h"
 #include "TestHome.h"
-#include "app/frmBackup.h"
-#include "app/frmHelp.h"
-#include "app/frmLogin.h"
-#include "app/frmMDI.h"
-#include "app/frmTip.h"
-#include "app/modStart.h"
+#include "app/BackupDialog.h"
+#include "app/HelpWindow.h"
+#include "app/LoginDialog.h"
+#include "app/MainWindow.h"
+#include "app/TipDialog.h"
+#include "app/Startup.h"
 #include "db/LoginSecurity.h"
-#include "db/clsCreateMDB.h"
+#include "db/DataFile.h"
 #include "platform/AppContext.h"
 
 #include <QAction>
@@ -29,18 +29,18 @@ using Run = ProgramRun;
 void answerLogins(QStringList tries, bool showUser = false) {
     auto answer = std::make_shared<std::function<void()>>();
     *answer = [tries, showUser, answer]() mutable {
-        auto* login = qobject_cast<frmLogin*>(QApplication::activeModalWidget());
+        auto* login = qobject_cast<LoginDialog*>(QApplication::activeModalWidget());
         if (!login) {
             QTimer::singleShot(5, *answer);
             return;
         }
         const QStringList parts = tries.takeFirst().split(QLatin1Char('/'));
-        login->findChild<QLineEdit*>(QStringLiteral("txtUsr"))->setText(parts[0]);
-        login->findChild<QLineEdit*>(QStringLiteral("txtPwd"))->setText(parts[1]);
-        login->findChild<QCheckBox*>(QStringLiteral("chkShowUsr"))->setChecked(showUser);
+        login->findChild<QLineEdit*>(QStringLiteral("userEdit"))->setText(parts[0]);
+        login->findChild<QLineEdit*>(QStringLiteral("passwordEdit"))->setText(parts[1]);
+        login->findChild<QCheckBox*>(QStringLiteral("showUserCheck"))->setChecked(showUser);
         if (!tries.isEmpty())
             QTimer::singleShot(5, *answer);
-        QTest::mouseClick(login->findChild<QPushButton*>(QStringLiteral("cmdLogin")), Qt::LeftButton);
+        QTest::mouseClick(login->findChild<QPushButton*>(QStringLiteral("loginButton")), Qt::LeftButton);
     };
     QTimer::singleShot(0, *answer);
 }
@@ -48,8 +48,8 @@ void answerLogins(QStringList tries, bool showUser = false) {
 void startWithLogin(const TestHome& home) {
     QVERIFY(home.paths().prepare());
     ScriptedDialogs dialogs;
-    std::unique_ptr<Database> db = clsCreateMDB(home.paths(), dialogs).OpenOrCreateDatabase();
-    LoginSecurity::Add(*db, QStringLiteral("Ann"), QStringLiteral("Secret"));
+    std::unique_ptr<Database> db = DataFile(home.paths(), dialogs).openOrCreate();
+    LoginSecurity::add(*db, QStringLiteral("Ann"), QStringLiteral("Secret"));
 }
 
 } // namespace
@@ -71,14 +71,14 @@ void TestTools::loginAtStartInAnyCase() {
     startWithLogin(home);
     answerLogins({QStringLiteral("aNN/sECRET")}, true);
     Run run(home);
-    QCOMPARE(run.start.SubMain(), std::nullopt);
-    QVERIFY(run.context.LoginPassed);
-    QCOMPARE(run.start.mainWindow()->action(QStringLiteral("mnuSecurity"))->text(), QStringLiteral("Remove Login Security"));
+    QCOMPARE(run.start.run(), std::nullopt);
+    QVERIFY(run.context.loginPassed);
+    QCOMPARE(run.start.mainWindow()->action(QStringLiteral("securityAction"))->text(), QStringLiteral("Remove Login Security"));
     QVERIFY(run.start.mainWindow()->accountScreen());
     // "Show User Name" was ticked: the next opening shows the name.
-    frmLogin again(run.context, frmLogin::Use::Login);
-    QCOMPARE(again.findChild<QLineEdit*>(QStringLiteral("txtUsr"))->text(), QStringLiteral("Ann"));
-    QVERIFY(again.findChild<QCheckBox*>(QStringLiteral("chkShowUsr"))->isChecked());
+    LoginDialog again(run.context, LoginDialog::Use::Login);
+    QCOMPARE(again.findChild<QLineEdit*>(QStringLiteral("userEdit"))->text(), QStringLiteral("Ann"));
+    QVERIFY(again.findChild<QCheckBox*>(QStringLiteral("showUserCheck"))->isChecked());
 }
 
 void TestTools::threeFailuresEndTheProgram() {
@@ -86,7 +86,7 @@ void TestTools::threeFailuresEndTheProgram() {
     startWithLogin(home);
     answerLogins({QStringLiteral("Ann/wrong"), QStringLiteral("Ann/Secre"), QStringLiteral("Bob/Secret")});
     Run run(home);
-    QCOMPARE(run.start.SubMain(), std::optional(1));
+    QCOMPARE(run.start.run(), std::optional(1));
     QVERIFY(!run.start.mainWindow());
     QCOMPARE(run.dialogs.texts(), (QStringList{"User Name or Passord is incorrect. Try Again!",
                                                "User Name or Passord is incorrect. Try Again!",
@@ -97,48 +97,48 @@ void TestTools::threeFailuresEndTheProgram() {
 void TestTools::addingAndRemovingTheLogin() {
     TestHome home;
     Run run(home);
-    QCOMPARE(run.start.SubMain(), std::nullopt);
-    frmMDI& mdi = *run.start.mainWindow();
+    QCOMPARE(run.start.run(), std::nullopt);
+    MainWindow& mdi = *run.start.mainWindow();
     // Adding: the dialog of the menu entry, with empty boxes first.
-    mdi.action(QStringLiteral("mnuSecurity"))->trigger();
-    auto* add = mdi.findChild<frmLogin*>();
+    mdi.action(QStringLiteral("securityAction"))->trigger();
+    auto* add = mdi.findChild<LoginDialog*>();
     QVERIFY(add && add->isVisible());
-    QCOMPARE(add->findChild<QPushButton*>(QStringLiteral("cmdLogin"))->text(), QStringLiteral("Add &Login"));
-    QTest::mouseClick(add->findChild<QPushButton*>(QStringLiteral("cmdLogin")), Qt::LeftButton);
+    QCOMPARE(add->findChild<QPushButton*>(QStringLiteral("loginButton"))->text(), QStringLiteral("Add &Login"));
+    QTest::mouseClick(add->findChild<QPushButton*>(QStringLiteral("loginButton")), Qt::LeftButton);
     QCOMPARE(run.dialogs.texts().last(), QStringLiteral("User Name or Password cannot be empty"));
     QVERIFY(run.db().scalar(QStringLiteral("SELECT USR FROM APPLICATION")).isNull());
-    QTRY_VERIFY(!mdi.findChild<frmLogin*>());
+    QTRY_VERIFY(!mdi.findChild<LoginDialog*>());
 
-    mdi.action(QStringLiteral("mnuSecurity"))->trigger();
-    add = mdi.findChild<frmLogin*>();
-    add->findChild<QLineEdit*>(QStringLiteral("txtUsr"))->setText(QStringLiteral("Ann"));
-    add->findChild<QLineEdit*>(QStringLiteral("txtPwd"))->setText(QStringLiteral("Secret"));
-    QTest::mouseClick(add->findChild<QPushButton*>(QStringLiteral("cmdLogin")), Qt::LeftButton);
+    mdi.action(QStringLiteral("securityAction"))->trigger();
+    add = mdi.findChild<LoginDialog*>();
+    add->findChild<QLineEdit*>(QStringLiteral("userEdit"))->setText(QStringLiteral("Ann"));
+    add->findChild<QLineEdit*>(QStringLiteral("passwordEdit"))->setText(QStringLiteral("Secret"));
+    QTest::mouseClick(add->findChild<QPushButton*>(QStringLiteral("loginButton")), Qt::LeftButton);
     QCOMPARE(run.dialogs.texts().last(), QStringLiteral("The Login information has been added to the database."));
-    QCOMPARE(mdi.action(QStringLiteral("mnuSecurity"))->text(), QStringLiteral("Remove Login Security"));
-    QVERIFY(run.context.LoginRequired);
+    QCOMPARE(mdi.action(QStringLiteral("securityAction"))->text(), QStringLiteral("Remove Login Security"));
+    QVERIFY(run.context.loginRequired);
     QVERIFY(run.db().scalar(QStringLiteral("SELECT PWD FROM APPLICATION")).toString().startsWith(QStringLiteral("$argon2id$")));
 
     // Removing needs Yes and a verified login.
     run.dialogs.answers = {Dialogs::Answer::No};
-    mdi.action(QStringLiteral("mnuSecurity"))->trigger();
-    QVERIFY(run.context.LoginRequired);
+    mdi.action(QStringLiteral("securityAction"))->trigger();
+    QVERIFY(run.context.loginRequired);
     run.dialogs.answers = {Dialogs::Answer::Yes};
     answerLogins({QStringLiteral("ANN/SECRET")});
-    mdi.action(QStringLiteral("mnuSecurity"))->trigger();
+    mdi.action(QStringLiteral("securityAction"))->trigger();
     QCOMPARE(run.dialogs.texts().last(), QStringLiteral("The security has been successfully removed."));
     QCOMPARE(run.dialogs.shown.last().caption, QStringLiteral("Remove Security"));
-    QVERIFY(!run.context.LoginRequired);
-    QCOMPARE(mdi.action(QStringLiteral("mnuSecurity"))->text(), QStringLiteral("Add Login Security"));
+    QVERIFY(!run.context.loginRequired);
+    QCOMPARE(mdi.action(QStringLiteral("securityAction"))->text(), QStringLiteral("Add Login Security"));
     QCOMPARE(run.db().scalar(QStringLiteral("SELECT count(*) FROM APPLICATION WHERE USR IS NULL AND PWD IS NULL")).toInt(), 1);
 }
 
 void TestTools::backupDialog() {
     TestHome home;
     Run run(home);
-    QCOMPARE(run.start.SubMain(), std::nullopt);
-    frmBackup dialog(run.context);
-    auto* target = dialog.findChild<QLineEdit*>(QStringLiteral("txtBackup"));
+    QCOMPARE(run.start.run(), std::nullopt);
+    BackupDialog dialog(run.context);
+    auto* target = dialog.findChild<QLineEdit*>(QStringLiteral("backupEdit"));
     QCOMPARE(target->text(), home.path());
     target->setText(home.paths().dataFile());
     dialog.save();
@@ -158,7 +158,7 @@ void TestTools::backupDialog() {
     QCOMPARE(run.dialogs.texts().last(), QStringLiteral("The file has been successfully copied to: \r\n%1\r\nClosing the Application.")
                                              .arg(home.path() + QStringLiteral("/copy.mdb")));
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
-    QCOMPARE(clsCreateMDB::OpenDataFile(home.path() + QStringLiteral("/copy.mdb"))
+    QCOMPARE(DataFile::open(home.path() + QStringLiteral("/copy.mdb"))
                  ->scalar(QStringLiteral("SELECT count(*) FROM RATE")).toInt(), 31);
 
     target->setText(home.path() + QStringLiteral("/no folder/x"));
@@ -169,15 +169,15 @@ void TestTools::backupDialog() {
 void TestTools::compactionFromTheMenu() {
     TestHome home;
     Run run(home);
-    QCOMPARE(run.start.SubMain(), std::nullopt);
-    frmMDI& mdi = *run.start.mainWindow();
+    QCOMPARE(run.start.run(), std::nullopt);
+    MainWindow& mdi = *run.start.mainWindow();
     run.dialogs.answers = {Dialogs::Answer::No};
-    mdi.action(QStringLiteral("mnuCompactDB"))->trigger();
-    QVERIFY(run.context.AppDatabase && mdi.isVisible());
+    mdi.action(QStringLiteral("compactAction"))->trigger();
+    QVERIFY(run.context.database && mdi.isVisible());
     run.dialogs.answers = {Dialogs::Answer::Yes};
-    mdi.action(QStringLiteral("mnuCompactDB"))->trigger();
+    mdi.action(QStringLiteral("compactAction"))->trigger();
     QCOMPARE(run.dialogs.texts().last(), QStringLiteral("Database has been compacted."));
-    QVERIFY(!run.context.AppDatabase);
+    QVERIFY(!run.context.database);
     QVERIFY(!mdi.isVisible());
     QVERIFY(QFile::exists(home.paths().dataFile() + QStringLiteral("_old")));
     QCOMPARE(fileBytes(home.paths().dataFile() + QStringLiteral("_compact")), fileBytes(home.paths().dataFile()));
@@ -186,44 +186,44 @@ void TestTools::compactionFromTheMenu() {
 void TestTools::tips() {
     TestHome home;
     Run run(home);
-    QCOMPARE(run.start.SubMain(), std::nullopt);
+    QCOMPARE(run.start.run(), std::nullopt);
     writeFile(home.paths().tipsFile(), "First tip\nSecond tip\nThird tip\n");
-    frmTip tip(run.context, true);
+    TipDialog tip(run.context, true);
     QCOMPARE(tip.windowTitle(), QStringLiteral("Tip of the Day: Tamarindledger"));
     for (int i = 0; i < 10; ++i) {
         QVERIFY((QStringList{"First tip", "Second tip", "Third tip"}).contains(tip.tipText()));
-        QTest::mouseClick(tip.findChild<QPushButton*>(QStringLiteral("cmdNextTip")), Qt::LeftButton);
+        QTest::mouseClick(tip.findChild<QPushButton*>(QStringLiteral("nextTipButton")), Qt::LeftButton);
     }
     // Closing untouched leaves the setting; unticking stores it.
     run.db().exec(QStringLiteral("UPDATE APPLICATION SET ShowAtStartup = -1"));
     tip.accept();
     QCOMPARE(run.db().scalar(QStringLiteral("SELECT ShowAtStartup FROM APPLICATION")).toInt(), -1);
-    frmTip again(run.context, true);
-    QTest::mouseClick(again.findChild<QCheckBox*>(QStringLiteral("chkLoadTipsAtStartup")), Qt::LeftButton);
+    TipDialog again(run.context, true);
+    QTest::mouseClick(again.findChild<QCheckBox*>(QStringLiteral("showAtStartupCheck")), Qt::LeftButton);
     again.accept();
     QCOMPARE(run.db().scalar(QStringLiteral("SELECT ShowAtStartup FROM APPLICATION")).toInt(), 0);
 
     QFile::remove(home.paths().tipsFile());
-    frmTip missing(run.context, false);
+    TipDialog missing(run.context, false);
     QVERIFY(missing.tipText().startsWith(QStringLiteral("That the TIPS.TXT file was not found? ")));
-    QVERIFY(!missing.findChild<QCheckBox*>(QStringLiteral("chkLoadTipsAtStartup"))->isChecked());
+    QVERIFY(!missing.findChild<QCheckBox*>(QStringLiteral("showAtStartupCheck"))->isChecked());
 
     run.db().exec(QStringLiteral("DELETE FROM APPLICATION"));
-    ShowStartupTip(run.context, 2, nullptr);
+    showTipOfTheDay(run.context, 2, nullptr);
     QCOMPARE(run.dialogs.texts().last(), QStringLiteral("Strange Error: Message 111"));
 }
 
 void TestTools::helpOpensAtTheTopic() {
     TestHome home;
     Run run(home);
-    QCOMPARE(run.start.SubMain(), std::nullopt);
-    frmMDI& mdi = *run.start.mainWindow();
-    mdi.action(QStringLiteral("mnuHelp"))->trigger();
-    auto* help = mdi.findChild<frmHelp*>();
+    QCOMPARE(run.start.run(), std::nullopt);
+    MainWindow& mdi = *run.start.mainWindow();
+    mdi.action(QStringLiteral("helpAction"))->trigger();
+    auto* help = mdi.findChild<HelpWindow*>();
     QVERIFY(help && help->isVisible());
     QCOMPARE(help->source().toString(), QStringLiteral("qrc:/help/getting_started.htm#accountscreen"));
     QVERIFY(help->toPlainText().contains(QStringLiteral("The account screen: entries")));
-    mdi.action(QStringLiteral("mnuStart"))->trigger();
+    mdi.action(QStringLiteral("howToStartAction"))->trigger();
     QCOMPARE(help->source().fragment(), QStringLiteral("start"));
     QVERIFY(help->toPlainText().contains(QStringLiteral("How to start")));
 }

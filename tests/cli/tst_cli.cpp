@@ -1,6 +1,6 @@
 #include "ScriptedDialogs.h"
 #include "TestHome.h"
-#include "db/clsCreateMDB.h"
+#include "db/DataFile.h"
 #include "platform/SingleInstance.h"
 
 #include <QProcess>
@@ -88,7 +88,7 @@ void TestCli::recalc() {
     {
         ScriptedDialogs dialogs;
         QVERIFY(home.paths().prepare());
-        std::unique_ptr<Database> db = clsCreateMDB(home.paths(), dialogs).OpenOrCreateDatabase();
+        std::unique_ptr<Database> db = DataFile(home.paths(), dialogs).openOrCreate();
         db->exec(QStringLiteral("UPDATE RATE SET RT = '1.00' WHERE DT IN ('2019-06-28', '2020-03-31')"));
         db->exec(QStringLiteral("INSERT INTO ACCOUNT (ACCT_NM) VALUES ('Bonds')"));
         db->exec(QStringLiteral("INSERT INTO RATE (ACCT_KY, DT, PRNCPL, BLNCE) VALUES "
@@ -100,7 +100,7 @@ void TestCli::recalc() {
     QCOMPARE(runCli(recalcSample).out, QStringLiteral("0 entries changed\n"));
     const Result all = runCli({QStringLiteral("recalc"), QStringLiteral("--home"), home.path()});
     QCOMPARE(all.out, QStringLiteral("2 entries changed\n"));
-    std::unique_ptr<Database> db = clsCreateMDB::OpenDataFile(home.paths().dataFile());
+    std::unique_ptr<Database> db = DataFile::open(home.paths().dataFile());
     QCOMPARE(db->scalar(QStringLiteral("SELECT group_concat(RT || '/' || FLG) FROM RATE WHERE ACCT_KY = 2")).toString(),
              QStringLiteral("--/0.0,9.98/0.0")); // 366 days in 2020
 }
@@ -112,7 +112,7 @@ void TestCli::recalcRefuses() {
     {
         ScriptedDialogs dialogs;
         QVERIFY(home.paths().prepare());
-        clsCreateMDB(home.paths(), dialogs).OpenOrCreateDatabase();
+        DataFile(home.paths(), dialogs).openOrCreate();
     }
     const Result unknown = runCli(arguments + QStringList{QStringLiteral("--account"), QStringLiteral("Nobody")});
     QCOMPARE(unknown.status, 2);

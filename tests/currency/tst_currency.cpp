@@ -1,9 +1,9 @@
 #include "ScriptedDialogs.h"
 #include "TestHome.h"
-#include "db/clsCreateMDB.h"
+#include "db/DataFile.h"
 #include "screens/currency/CurrencyEdits.h"
 #include "screens/currency/DetailSearch.h"
-#include "screens/currency/clsCrrncy.h"
+#include "screens/currency/Currencies.h"
 
 #include <QTest>
 
@@ -35,7 +35,7 @@ void TestCurrency::init() {
     m_home = std::make_unique<TestHome>();
     QVERIFY(m_home->paths().prepare());
     ScriptedDialogs dialogs;
-    m_db = clsCreateMDB(m_home->paths(), dialogs).OpenOrCreateDatabase();
+    m_db = DataFile(m_home->paths(), dialogs).openOrCreate();
     // The sample (USD, latest balance 53,780.16) stays unmarked.
     const int dollars = account(QStringLiteral("Dollars"), QStringLiteral("USD"));
     const int euros = account(QStringLiteral("Euros"), QStringLiteral("EUR"));
@@ -78,11 +78,11 @@ void TestCurrency::netBalanceInThreeCurrencies_data() {
 
 void TestCurrency::netBalanceInThreeCurrencies() {
     QFETCH(QString, target);
-    clsCrrncy currencies(*m_db);
-    QTEST(currencies.NetBalanceTotal(target), "total");
+    Currencies currencies(*m_db);
+    QTEST(currencies.netBalanceTotal(target), "total");
     QStringList converted, listed;
-    for (const clsCrrncy::BalanceRow& row :
-         currencies.NetBalanceList(target, clsCrrncy::ListKind::Marked, clsCrrncy::BalanceOrder::AccountName, false)) {
+    for (const Currencies::BalanceRow& row :
+         currencies.netBalanceList(target, Currencies::ListKind::Marked, Currencies::BalanceOrder::AccountName, false)) {
         converted << row.converted;
         listed << row.accountName + QLatin1Char(' ') + row.date.toString(Qt::ISODate) + QLatin1Char(' ') + row.balance;
     }
@@ -92,27 +92,27 @@ void TestCurrency::netBalanceInThreeCurrencies() {
 }
 
 void TestCurrency::netBalanceOfNoneOrLittle() {
-    clsCrrncy currencies(*m_db);
+    Currencies currencies(*m_db);
     m_db->exec(QStringLiteral("UPDATE ACCOUNT SET NETBLNCE_FLG = 0"));
-    QCOMPARE(currencies.NetBalanceTotal(QStringLiteral("USD")), QStringLiteral(" "));
+    QCOMPARE(currencies.netBalanceTotal(QStringLiteral("USD")), QStringLiteral(" "));
     m_db->exec(QStringLiteral("UPDATE RATE SET BLNCE = 5000 WHERE DT = '2024-01-01' AND PRNCPL = 5000000"));
-    CurrencyEdits::SetNetBalanceFlag(*m_db, m_db->scalar(QStringLiteral("SELECT ACCT_KY FROM ACCOUNT WHERE ACCT_NM = 'Dollars'")).toInt(), true);
-    QCOMPARE(currencies.NetBalanceTotal(QStringLiteral("USD")), QStringLiteral(".50 "));
-    QVERIFY_THROWS_EXCEPTION(DbError, currencies.NetBalanceTotal(QStringLiteral("XXX")));
-    QCOMPARE(currencies.AccountCurrency(m_db->scalar(QStringLiteral("SELECT ACCT_KY FROM ACCOUNT WHERE ACCT_NM = 'No currency'")).toInt()),
+    CurrencyEdits::setNetBalanceFlag(*m_db, m_db->scalar(QStringLiteral("SELECT ACCT_KY FROM ACCOUNT WHERE ACCT_NM = 'Dollars'")).toInt(), true);
+    QCOMPARE(currencies.netBalanceTotal(QStringLiteral("USD")), QStringLiteral(".50 "));
+    QVERIFY_THROWS_EXCEPTION(DbError, currencies.netBalanceTotal(QStringLiteral("XXX")));
+    QCOMPARE(currencies.accountCurrency(m_db->scalar(QStringLiteral("SELECT ACCT_KY FROM ACCOUNT WHERE ACCT_NM = 'No currency'")).toInt()),
              QString());
 }
 
 void TestCurrency::balanceListOrdersAndKinds() {
-    clsCrrncy currencies(*m_db);
-    auto names = [&](clsCrrncy::ListKind kind, clsCrrncy::BalanceOrder order, bool descending) {
+    Currencies currencies(*m_db);
+    auto names = [&](Currencies::ListKind kind, Currencies::BalanceOrder order, bool descending) {
         QStringList result;
-        for (const auto& row : currencies.NetBalanceList(QStringLiteral("EUR"), kind, order, descending))
+        for (const auto& row : currencies.netBalanceList(QStringLiteral("EUR"), kind, order, descending))
             result << row.accountName;
         return result;
     };
-    using O = clsCrrncy::BalanceOrder;
-    const auto all = clsCrrncy::ListKind::All;
+    using O = Currencies::BalanceOrder;
+    const auto all = Currencies::ListKind::All;
     QCOMPARE(names(all, O::AccountName, false), (QStringList{"A Sample", "Dollars", "Euros", "Yen"}));
     QCOMPARE(names(all, O::AccountName, true), (QStringList{"Yen", "Euros", "Dollars", "A Sample"}));
     QCOMPARE(names(all, O::LastBalanceDate, true).mid(0, 2), (QStringList{"A Sample", "Yen"}));
@@ -121,46 +121,46 @@ void TestCurrency::balanceListOrdersAndKinds() {
     // By the converted amount: in dollars, whatever the target.
     QCOMPARE(names(all, O::Converted, false), (QStringList{"Dollars", "Yen", "Euros", "A Sample"}));
     QCOMPARE(names(all, O::Converted, true), (QStringList{"A Sample", "Euros", "Yen", "Dollars"}));
-    QCOMPARE(names(clsCrrncy::ListKind::Marked, O::AccountName, false), (QStringList{"Dollars", "Euros", "Yen"}));
+    QCOMPARE(names(Currencies::ListKind::Marked, O::AccountName, false), (QStringList{"Dollars", "Euros", "Yen"}));
 }
 
 void TestCurrency::currencyListKindsAndOrders() {
-    clsCrrncy currencies(*m_db);
-    using O = clsCrrncy::CurrencyOrder;
-    auto codes = [&](clsCrrncy::CurrencyKind kind, O order, bool descending) {
+    Currencies currencies(*m_db);
+    using O = Currencies::CurrencyOrder;
+    auto codes = [&](Currencies::CurrencyKind kind, O order, bool descending) {
         QStringList result;
-        for (const auto& row : currencies.CurrencyList(kind, order, descending))
+        for (const auto& row : currencies.currencyList(kind, order, descending))
             result << row.code;
         return result;
     };
-    QCOMPARE(codes(clsCrrncy::CurrencyKind::InUse, O::Code, false), (QStringList{"EUR", "JPY", "USD"}));
-    QCOMPARE(codes(clsCrrncy::CurrencyKind::InUse, O::Rate, true), (QStringList{"JPY", "USD", "EUR"}));
-    QCOMPARE(codes(clsCrrncy::CurrencyKind::All, O::None, false).size(), 150);
-    QCOMPARE(codes(clsCrrncy::CurrencyKind::All, O::Description, false).first(), QStringLiteral("AFA"));
-    QCOMPARE(codes(clsCrrncy::CurrencyKind::All, O::Description, true).first(), QStringLiteral("ZWD"));
-    QCOMPARE(currencies.CurrencyCodes().size(), 150);
+    QCOMPARE(codes(Currencies::CurrencyKind::InUse, O::Code, false), (QStringList{"EUR", "JPY", "USD"}));
+    QCOMPARE(codes(Currencies::CurrencyKind::InUse, O::Rate, true), (QStringList{"JPY", "USD", "EUR"}));
+    QCOMPARE(codes(Currencies::CurrencyKind::All, O::None, false).size(), 150);
+    QCOMPARE(codes(Currencies::CurrencyKind::All, O::Description, false).first(), QStringLiteral("AFA"));
+    QCOMPARE(codes(Currencies::CurrencyKind::All, O::Description, true).first(), QStringLiteral("ZWD"));
+    QCOMPARE(currencies.currencyCodes().size(), 150);
 }
 
 void TestCurrency::editsOfCurrencies() {
     using CurrencyEdits::RateChange;
     const QDate today(2026, 3, 15);
-    QCOMPARE(CurrencyEdits::SetConversionRate(*m_db, QStringLiteral("USD"), QStringLiteral("2"), today), RateChange::DollarIsFixed);
+    QCOMPARE(CurrencyEdits::setConversionRate(*m_db, QStringLiteral("USD"), QStringLiteral("2"), today), RateChange::DollarIsFixed);
     for (const char* typed : {"0", "-1", "abc", "1.23456", ""})
-        QCOMPARE(CurrencyEdits::SetConversionRate(*m_db, QStringLiteral("EUR"), QLatin1String(typed), today), RateChange::NotPositive);
+        QCOMPARE(CurrencyEdits::setConversionRate(*m_db, QStringLiteral("EUR"), QLatin1String(typed), today), RateChange::NotPositive);
     QCOMPARE(m_db->scalar(QStringLiteral("SELECT CRRNCY_FCTR || '/' || UPDT_DT FROM CRRNCY WHERE CRRNCY_CD = 'EUR'")).toString(),
              QStringLiteral("8000/2004-02-21"));
-    QCOMPARE(CurrencyEdits::SetConversionRate(*m_db, QStringLiteral("EUR"), QStringLiteral("0.9234"), today), RateChange::Stored);
+    QCOMPARE(CurrencyEdits::setConversionRate(*m_db, QStringLiteral("EUR"), QStringLiteral("0.9234"), today), RateChange::Stored);
     QCOMPARE(m_db->scalar(QStringLiteral("SELECT CRRNCY_FCTR || '/' || UPDT_DT FROM CRRNCY WHERE CRRNCY_CD = 'EUR'")).toString(),
              QStringLiteral("9234/2026-03-15"));
 
     const int yen = m_db->scalar(QStringLiteral("SELECT ACCT_KY FROM ACCOUNT WHERE ACCT_NM = 'Yen'")).toInt();
-    CurrencyEdits::SetAccountCurrency(*m_db, yen, QStringLiteral("XYZ"));
-    QCOMPARE(clsCrrncy(*m_db).AccountCurrency(yen), QStringLiteral("JPY"));
-    CurrencyEdits::SetAccountCurrency(*m_db, yen, *CurrencyEdits::CurrencyCodeByName(*m_db, QStringLiteral("Japanese Yen ")));
-    QCOMPARE(clsCrrncy(*m_db).AccountCurrency(yen), QStringLiteral("JPY"));
-    CurrencyEdits::SetAccountCurrency(*m_db, yen, *CurrencyEdits::CurrencyCodeByName(*m_db, QStringLiteral("Swiss Franc")));
-    QCOMPARE(clsCrrncy(*m_db).AccountCurrency(yen), QStringLiteral("CHF"));
-    QVERIFY(!CurrencyEdits::CurrencyCodeByName(*m_db, QStringLiteral("Japanese Yen")));
+    CurrencyEdits::setAccountCurrency(*m_db, yen, QStringLiteral("XYZ"));
+    QCOMPARE(Currencies(*m_db).accountCurrency(yen), QStringLiteral("JPY"));
+    CurrencyEdits::setAccountCurrency(*m_db, yen, *CurrencyEdits::currencyCodeByName(*m_db, QStringLiteral("Japanese Yen ")));
+    QCOMPARE(Currencies(*m_db).accountCurrency(yen), QStringLiteral("JPY"));
+    CurrencyEdits::setAccountCurrency(*m_db, yen, *CurrencyEdits::currencyCodeByName(*m_db, QStringLiteral("Swiss Franc")));
+    QCOMPARE(Currencies(*m_db).accountCurrency(yen), QStringLiteral("CHF"));
+    QVERIFY(!CurrencyEdits::currencyCodeByName(*m_db, QStringLiteral("Japanese Yen")));
 }
 
 void TestCurrency::detailRanges_data() {

@@ -1,11 +1,11 @@
 #include "ProgramRun.h"
 #include "ScriptedDialogs.h"
 #include "TestHome.h"
-#include "app/frmMDI.h"
-#include "app/modStart.h"
+#include "app/MainWindow.h"
+#include "app/Startup.h"
 #include "platform/AppContext.h"
-#include "screens/currency/frmConsolidated.h"
-#include "screens/currency/frmCrrncy.h"
+#include "screens/currency/ConsolidatedScreen.h"
+#include "screens/currency/CurrencyScreen.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -24,7 +24,7 @@
 namespace {
 
 struct Run : ProgramRun {
-    explicit Run(const TestHome& home) : ProgramRun(home) { QCOMPARE(start.SubMain(), std::nullopt); }
+    explicit Run(const TestHome& home) : ProgramRun(home) { QCOMPARE(start.run(), std::nullopt); }
     QWidget* screen(const char* name) { return mdi().findChild<QWidget*>(QLatin1String(name)); }
     template <class T> T* find(const char* screenName, const char* name) {
         T* child = screen(screenName)->findChild<T*>(QLatin1String(name));
@@ -57,19 +57,19 @@ private slots:
 void TestCurrencyScreens::currencyScreen() {
     TestHome home;
     Run run(home);
-    run.mdi().action(QStringLiteral("mnuCrrncy"))->trigger();
-    QWidget* screen = run.screen("frmCrrncy");
+    run.mdi().action(QStringLiteral("showCurrencyScreenAction"))->trigger();
+    QWidget* screen = run.screen("CurrencyScreen");
     QVERIFY(screen);
-    QTRY_VERIFY(!run.screen("frmTamarindledger"));
+    QTRY_VERIFY(!run.screen("AccountScreen"));
     QCOMPARE(screen->windowTitle(), QStringLiteral("Set Currency Tamarindledger"));
-    QVERIFY(!run.mdi().action(QStringLiteral("mnuCrrncy"))->isEnabled());
-    QVERIFY(!run.mdi().menu(QStringLiteral("mnuAccount"))->menuAction()->isEnabled());
+    QVERIFY(!run.mdi().action(QStringLiteral("showCurrencyScreenAction"))->isEnabled());
+    QVERIFY(!run.mdi().menu(QStringLiteral("accountMenu"))->menuAction()->isEnabled());
 
-    auto* accounts = run.find<QTableView>("frmCrrncy", "vsFGAcctCrrncy");
+    auto* accounts = run.find<QTableView>("CurrencyScreen", "accountCurrencyGrid");
     QCOMPARE(run.column(accounts, 1), QStringList{"A Sample"});
     QVERIFY(accounts->editTriggers() == QAbstractItemView::NoEditTriggers);
-    QTest::mouseClick(run.find<QPushButton>("frmCrrncy", "cmdEdit0"), Qt::LeftButton);
-    QCOMPARE(run.find<QStatusBar>("frmCrrncy", "StatusBar1")->currentMessage(),
+    QTest::mouseClick(run.find<QPushButton>("CurrencyScreen", "editAccountsButton"), Qt::LeftButton);
+    QCOMPARE(run.find<QStatusBar>("CurrencyScreen", "statusBar")->currentMessage(),
              QStringLiteral("The column headers with Edit icons could be edited."));
     QVERIFY(accounts->editTriggers() != QAbstractItemView::NoEditTriggers);
 
@@ -86,23 +86,23 @@ void TestCurrencyScreens::currencyScreen() {
     QCOMPARE(run.column(accounts, 2), QStringList{"CHF"});
 
     // The rates: in use or all, sorted both ways.
-    run.find<QTabWidget>("frmCrrncy", "vsIndexTab1")->setCurrentIndex(frmCrrncy::Rates);
-    auto* rates = run.find<QTableView>("frmCrrncy", "vsFGCrrncyFctr");
+    run.find<QTabWidget>("CurrencyScreen", "tabs")->setCurrentIndex(CurrencyScreen::Rates);
+    auto* rates = run.find<QTableView>("CurrencyScreen", "conversionRateGrid");
     QCOMPARE(run.column(rates, 0), QStringList{"CHF"});
-    run.find<QRadioButton>("frmCrrncy", "OptnCrrncyShow1")->click();
+    run.find<QRadioButton>("CurrencyScreen", "allCurrenciesOption")->click();
     QCOMPARE(rates->model()->rowCount(), 150);
-    auto* order = run.find<QComboBox>("frmCrrncy", "cmbOrderBy");
+    auto* order = run.find<QComboBox>("CurrencyScreen", "sortBox");
     order->setCurrentIndex(2);
     emit order->activated(2);
     QCOMPARE(run.column(rates, 0).first(), QStringLiteral("KWD"));
-    QTest::mouseClick(run.find<QToolButton>("frmCrrncy", "cmdOrder"), Qt::LeftButton);
-    QCOMPARE(run.find<QLabel>("frmCrrncy", "lblColumn")->text(), QStringLiteral("Column:  (Descending)"));
+    QTest::mouseClick(run.find<QToolButton>("CurrencyScreen", "directionButton"), Qt::LeftButton);
+    QCOMPARE(run.find<QLabel>("CurrencyScreen", "directionLabel")->text(), QStringLiteral("Column:  (Descending)"));
     QCOMPARE(run.column(rates, 0).first(), QStringLiteral("TRL"));
 
     // Editing a rate: stamped with today; refused for USD and for no positive amount.
     order->setCurrentIndex(0);
     emit order->activated(0);
-    QTest::mouseClick(run.find<QPushButton>("frmCrrncy", "cmdEdit1"), Qt::LeftButton);
+    QTest::mouseClick(run.find<QPushButton>("CurrencyScreen", "editRatesButton"), Qt::LeftButton);
     const int eur = run.column(rates, 0).indexOf(QStringLiteral("EUR"));
     rates->model()->setData(rates->model()->index(eur, 2), QStringLiteral("0.9123"));
     settle();
@@ -117,23 +117,23 @@ void TestCurrencyScreens::currencyScreen() {
     rates->edit(rates->model()->index(usd, 2));
     QCOMPARE(run.dialogs.texts().last(), QStringLiteral("USD to USD conversion is always 1. It cannot be changed."));
     QCOMPARE(run.scalar(QStringLiteral("SELECT CRRNCY_FCTR FROM CRRNCY WHERE CRRNCY_CD = 'USD'")).toInt(), 10000);
-    QCOMPARE(run.mdi().reportTarget()->grid, QStringLiteral("vsFGCrrncyFctr"));
-    QCOMPARE(run.mdi().HelpTopic(), QStringLiteral("getting_started.htm#currencyscreen"));
+    QCOMPARE(run.mdi().reportTarget()->grid, QStringLiteral("conversionRateGrid"));
+    QCOMPARE(run.mdi().helpTopic(), QStringLiteral("getting_started.htm#currencyscreen"));
 
     screen->parentWidget()->close();
-    QVERIFY(run.mdi().action(QStringLiteral("mnuCrrncy"))->isEnabled());
+    QVERIFY(run.mdi().action(QStringLiteral("showCurrencyScreenAction"))->isEnabled());
 }
 
 void TestCurrencyScreens::consolidatedBalance() {
     TestHome home;
     Run run(home);
-    run.context.AppDatabase->exec(QStringLiteral("INSERT INTO ACCOUNT (ACCT_NM, CRRNCY_CD) VALUES ('Euro fund', 'EUR')"));
-    run.context.AppDatabase->exec(QStringLiteral("INSERT INTO RATE (ACCT_KY, DT, PRNCPL, BLNCE) VALUES (2, '2025-01-01', 8000000, 8000000)"));
-    run.mdi().action(QStringLiteral("mnuCategorized"))->trigger();
-    QVERIFY(run.screen("frmConsolidated"));
-    QTRY_VERIFY(!run.screen("frmTamarindledger"));
-    auto* grid = run.find<QTableView>("frmConsolidated", "vsByAccount");
-    auto* net = run.find<QLabel>("frmConsolidated", "lblNetBalance");
+    run.context.database->exec(QStringLiteral("INSERT INTO ACCOUNT (ACCT_NM, CRRNCY_CD) VALUES ('Euro fund', 'EUR')"));
+    run.context.database->exec(QStringLiteral("INSERT INTO RATE (ACCT_KY, DT, PRNCPL, BLNCE) VALUES (2, '2025-01-01', 8000000, 8000000)"));
+    run.mdi().action(QStringLiteral("showConsolidatedScreenAction"))->trigger();
+    QVERIFY(run.screen("ConsolidatedScreen"));
+    QTRY_VERIFY(!run.screen("AccountScreen"));
+    auto* grid = run.find<QTableView>("ConsolidatedScreen", "balanceGrid");
+    auto* net = run.find<QLabel>("ConsolidatedScreen", "netBalanceLabel");
     QCOMPARE(run.column(grid, 2), (QStringList{"A Sample", "Euro fund"}));
     QCOMPARE(run.column(grid, 6), (QStringList{"53,780.16", "1,000.00"}));
     QCOMPARE(net->text(), QStringLiteral(" "));
@@ -147,67 +147,67 @@ void TestCurrencyScreens::consolidatedBalance() {
     QCOMPARE(net->text(), QStringLiteral("54,780.16 "));
     QCOMPARE(run.scalar(QStringLiteral("SELECT count(*) FROM ACCOUNT WHERE NETBLNCE_FLG = -1")).toInt(), 2);
 
-    auto* target = run.find<QComboBox>("frmConsolidated", "cmbCrrncy");
+    auto* target = run.find<QComboBox>("ConsolidatedScreen", "currencyBox");
     target->setCurrentIndex(target->findText(QStringLiteral("EUR")));
     QCOMPARE(model->headerData(6, Qt::Horizontal).toString(), QStringLiteral("Amount in EUR"));
-    QCOMPARE(run.find<QComboBox>("frmConsolidated", "cmbColumn2")->itemText(4), QStringLiteral("Amount in EUR"));
+    QCOMPARE(run.find<QComboBox>("ConsolidatedScreen", "balanceSortBox")->itemText(4), QStringLiteral("Amount in EUR"));
     QCOMPARE(net->text(), QStringLiteral("43,824.13 ")); // 53,780.16 × 0.8 + 800
 
     model->setData(model->index(0, 1), Qt::Unchecked, Qt::CheckStateRole);
     settle();
     QCOMPARE(net->text(), QStringLiteral("800.00 "));
-    run.find<QRadioButton>("frmConsolidated", "optItems1")->click();
+    run.find<QRadioButton>("ConsolidatedScreen", "checkedItemsOption")->click();
     QCOMPARE(run.column(grid, 2), QStringList{"Euro fund"});
     QVERIFY(grid->isColumnHidden(1));
 
-    run.find<QRadioButton>("frmConsolidated", "optItems0")->click();
-    auto* sort = run.find<QComboBox>("frmConsolidated", "cmbColumn2");
+    run.find<QRadioButton>("ConsolidatedScreen", "allItemsOption")->click();
+    auto* sort = run.find<QComboBox>("ConsolidatedScreen", "balanceSortBox");
     sort->setCurrentIndex(4);
     emit sort->activated(4);
     QCOMPARE(run.column(grid, 2), (QStringList{"Euro fund", "A Sample"}));
-    QTest::mouseClick(run.find<QToolButton>("frmConsolidated", "cmdOrder1"), Qt::LeftButton);
+    QTest::mouseClick(run.find<QToolButton>("ConsolidatedScreen", "balanceDirectionButton"), Qt::LeftButton);
     QCOMPARE(run.column(grid, 2), (QStringList{"A Sample", "Euro fund"}));
 }
 
 void TestCurrencyScreens::consolidatedDetails() {
     TestHome home;
     Run run(home);
-    run.context.AppDatabase->exec(QStringLiteral(
+    run.context.database->exec(QStringLiteral(
         "INSERT INTO ACCOUNT_DETAIL (ACCT_KY, ACCT_DTL_NM, RMND_DT, TSK_CMPLTE, ACCT_DTL_DSC) VALUES "
         "(1, 'Renew 50% card', '2026-04-10', 0, 'yearly'), (1, 'File taxes', '2026-02-01', -1, ''), (1, 'Call', NULL, NULL, '')"));
-    run.mdi().action(QStringLiteral("mnuCategorized"))->trigger();
-    run.find<QTabWidget>("frmConsolidated", "vsIndexTab1")->setCurrentIndex(frmConsolidated::Detail);
-    QCOMPARE(run.find<QStatusBar>("frmConsolidated", "StatusBar1")->currentMessage(),
+    run.mdi().action(QStringLiteral("showConsolidatedScreenAction"))->trigger();
+    run.find<QTabWidget>("ConsolidatedScreen", "tabs")->setCurrentIndex(ConsolidatedScreen::Detail);
+    QCOMPARE(run.find<QStatusBar>("ConsolidatedScreen", "statusBar")->currentMessage(),
              QStringLiteral("This screen helps analyse Account Details and reminders from all the accounts."));
-    auto* grid = run.find<QTableView>("frmConsolidated", "vsFSAcctDtl");
+    auto* grid = run.find<QTableView>("ConsolidatedScreen", "detailGrid");
     QCOMPARE(grid->model()->rowCount(), 3);
     QCOMPARE(grid->model()->index(1, 5).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
     QVERIFY(!grid->model()->index(2, 5).data(Qt::CheckStateRole).isValid());
 
-    auto* column = run.find<QComboBox>("frmConsolidated", "cmbColumn0");
+    auto* column = run.find<QComboBox>("ConsolidatedScreen", "searchColumnBox");
     column->setCurrentIndex(4);
-    run.find<QLineEdit>("frmConsolidated", "txtSearch")->setText(QStringLiteral("50%"));
-    QTest::mouseClick(run.find<QPushButton>("frmConsolidated", "cmdSrch"), Qt::LeftButton);
+    run.find<QLineEdit>("ConsolidatedScreen", "searchEdit")->setText(QStringLiteral("50%"));
+    QTest::mouseClick(run.find<QPushButton>("ConsolidatedScreen", "searchButton"), Qt::LeftButton);
     QCOMPARE(run.column(grid, 6), QStringList{"Renew 50% card"});
 
     // Reminders in the next two months from 15 March: 10 April only; in the last two: 1 February.
     column->setCurrentIndex(0);
-    run.find<QRadioButton>("frmConsolidated", "optReminder1")->click();
-    run.find<QLineEdit>("frmConsolidated", "txtRmndr")->setText(QStringLiteral("2"));
-    QTest::mouseClick(run.find<QPushButton>("frmConsolidated", "cmdSrch"), Qt::LeftButton);
+    run.find<QRadioButton>("ConsolidatedScreen", "reminderRangeOption")->click();
+    run.find<QLineEdit>("ConsolidatedScreen", "rangeCountEdit")->setText(QStringLiteral("2"));
+    QTest::mouseClick(run.find<QPushButton>("ConsolidatedScreen", "searchButton"), Qt::LeftButton);
     QCOMPARE(run.column(grid, 6), QStringList{"Renew 50% card"});
-    run.find<QComboBox>("frmConsolidated", "cmbNextLast")->setCurrentIndex(1);
-    QTest::mouseClick(run.find<QPushButton>("frmConsolidated", "cmdSrch"), Qt::LeftButton);
+    run.find<QComboBox>("ConsolidatedScreen", "rangeDirectionBox")->setCurrentIndex(1);
+    QTest::mouseClick(run.find<QPushButton>("ConsolidatedScreen", "searchButton"), Qt::LeftButton);
     QCOMPARE(run.column(grid, 6), QStringList{"File taxes"});
-    run.find<QRadioButton>("frmConsolidated", "optReminder0")->click();
-    QVERIFY(run.find<QLineEdit>("frmConsolidated", "txtRmndr")->text().isEmpty());
+    run.find<QRadioButton>("ConsolidatedScreen", "allRemindersOption")->click();
+    QVERIFY(run.find<QLineEdit>("ConsolidatedScreen", "rangeCountEdit")->text().isEmpty());
 
     // Sorted by name both ways.
-    run.find<QComboBox>("frmConsolidated", "cmbColumn1")->setCurrentIndex(4);
-    QTest::mouseClick(run.find<QPushButton>("frmConsolidated", "cmdSrch"), Qt::LeftButton);
+    run.find<QComboBox>("ConsolidatedScreen", "detailSortBox")->setCurrentIndex(4);
+    QTest::mouseClick(run.find<QPushButton>("ConsolidatedScreen", "searchButton"), Qt::LeftButton);
     QCOMPARE(run.column(grid, 6), (QStringList{"Call", "File taxes", "Renew 50% card"}));
-    QTest::mouseClick(run.find<QToolButton>("frmConsolidated", "cmdOrder0"), Qt::LeftButton);
-    QTest::mouseClick(run.find<QPushButton>("frmConsolidated", "cmdSrch"), Qt::LeftButton);
+    QTest::mouseClick(run.find<QToolButton>("ConsolidatedScreen", "detailDirectionButton"), Qt::LeftButton);
+    QTest::mouseClick(run.find<QPushButton>("ConsolidatedScreen", "searchButton"), Qt::LeftButton);
     QCOMPARE(run.column(grid, 6), (QStringList{"Renew 50% card", "File taxes", "Call"}));
     QCOMPARE(run.mdi().reportTarget()->title, QStringLiteral("Consolidated Account Details"));
 }
@@ -216,30 +216,30 @@ void TestCurrencyScreens::screensAreRemembered() {
     TestHome home;
     {
         Run run(home);
-        run.mdi().action(QStringLiteral("mnuCategorized"))->trigger();
+        run.mdi().action(QStringLiteral("showConsolidatedScreenAction"))->trigger();
         QVERIFY(run.mdi().close());
     }
     {
         Run run(home);
-        QVERIFY(run.screen("frmConsolidated"));
-        QVERIFY(!run.mdi().action(QStringLiteral("mnuCategorized"))->isEnabled());
-        run.mdi().action(QStringLiteral("mnuCrrncy"))->trigger();
+        QVERIFY(run.screen("ConsolidatedScreen"));
+        QVERIFY(!run.mdi().action(QStringLiteral("showConsolidatedScreenAction"))->isEnabled());
+        run.mdi().action(QStringLiteral("showCurrencyScreenAction"))->trigger();
         QVERIFY(run.mdi().close());
     }
     Run run(home);
-    QVERIFY(run.screen("frmCrrncy"));
-    QTRY_VERIFY(!run.screen("frmConsolidated"));
+    QVERIFY(run.screen("CurrencyScreen"));
+    QTRY_VERIFY(!run.screen("ConsolidatedScreen"));
 }
 
 void TestCurrencyScreens::screenshots() {
     TestHome home;
     Run run(home);
     run.mdi().resize(1100, 700);
-    for (const char* screen : {"frmCrrncy", "frmConsolidated"}) {
-        run.mdi().action(QLatin1String(screen) == QLatin1String("frmCrrncy") ? QStringLiteral("mnuCrrncy")
-                                                                               : QStringLiteral("mnuCategorized"))
+    for (const char* screen : {"CurrencyScreen", "ConsolidatedScreen"}) {
+        run.mdi().action(QLatin1String(screen) == QLatin1String("CurrencyScreen") ? QStringLiteral("showCurrencyScreenAction")
+                                                                               : QStringLiteral("showConsolidatedScreenAction"))
             ->trigger();
-        auto* tabs = run.find<QTabWidget>(screen, "vsIndexTab1");
+        auto* tabs = run.find<QTabWidget>(screen, "tabs");
         for (int tab = 0; tab < 2; ++tab) {
             tabs->setCurrentIndex(tab);
             settle();

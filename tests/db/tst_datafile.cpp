@@ -1,8 +1,8 @@
 #include "Fixtures.h"
 #include "ScriptedDialogs.h"
 #include "TestHome.h"
-#include "db/clsCreateMDB.h"
-#include "db/clsModifyMDB.h"
+#include "db/DataFile.h"
+#include "db/SchemaUpgrade.h"
 
 #include <QDir>
 #include <QFile>
@@ -56,15 +56,15 @@ void TestDataFile::cleanup() { m_home.reset(); }
 
 std::unique_ptr<Database> TestDataFile::openOrCreate() {
     const HomePaths paths = m_home->paths();
-    return clsCreateMDB(paths, m_dialogs).OpenOrCreateDatabase();
+    return DataFile(paths, m_dialogs).openOrCreate();
 }
 
 void TestDataFile::newFileHoldsSettingsCurrenciesAndSample() {
     std::unique_ptr<Database> db = openOrCreate();
-    QVERIFY(clsModifyMDB(*db, m_dialogs).SchemaIsCurrent());
+    QVERIFY(SchemaUpgrade(*db, m_dialogs).isCurrent());
     QCOMPARE(unixMode(m_home->paths().dataFile()), 0600);
     QCOMPARE(tableDump(*db, QStringLiteral("SELECT ShowAtStartup, RmndrDay, StrtupFrm, USR, PWD, ShowUSR FROM APPLICATION")),
-             QStringList{"-1|30|frmTamarindledger|~|~|0"});
+             QStringList{"-1|30|AccountScreen|~|~|0"});
 
     QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) FROM CRRNCY")).toInt(), 150);
     QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) FROM CRRNCY WHERE UPDT_DT = '2004-02-21'")).toInt(), 150);
@@ -146,18 +146,18 @@ void TestDataFile::latestBalanceView() {
 void TestDataFile::olderFileIsUpgradedInPlace() {
     makeOlderFile(m_home->paths().dataFile());
     std::unique_ptr<Database> db = openOrCreate();
-    clsModifyMDB upgrade(*db, m_dialogs);
-    QVERIFY(!upgrade.SchemaIsCurrent());
+    SchemaUpgrade upgrade(*db, m_dialogs);
+    QVERIFY(!upgrade.isCurrent());
     const QString entries = QStringLiteral("SELECT ACCT_KY, DT, PRNCPL, BLNCE, RT, FLG, RT_FLG, CMNT FROM RATE ORDER BY 1, 2");
     const QStringList before = tableDump(*db, entries);
-    upgrade.Upgrade();
+    upgrade.run();
 
-    QVERIFY(upgrade.SchemaIsCurrent());
+    QVERIFY(upgrade.isCurrent());
     QCOMPARE(tableDump(*db, entries), before);
     QCOMPARE(tableDump(*db, QStringLiteral("SELECT ACCT_KY, ACCT_NM, LST_VST, CRRNCY_CD, NETBLNCE_FLG FROM ACCOUNT ORDER BY 1")),
              (QStringList{"1|Pension|0|USD|0", "2|Kid's fund|-1|USD|0"}));
     QCOMPARE(tableDump(*db, QStringLiteral("SELECT ShowAtStartup, RmndrDay, StrtupFrm, USR, ShowUSR FROM APPLICATION")),
-             QStringList{"0|30|frmTamarindledger|~|0"});
+             QStringList{"0|30|AccountScreen|~|0"});
     QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) FROM CRRNCY")).toInt(), 150);
     QCOMPARE(tableDump(*db, QStringLiteral("SELECT * FROM Q_LatestAcctBlnce")), QStringList{"2002-01-02|1"});
     db->exec(QStringLiteral("INSERT INTO ACCOUNT_DETAIL (ACCT_KY, ACCT_DTL_NM, RMND_DT, TSK_CMPLTE) VALUES (2, 'Renew', '2026-04-01', 0)"));
@@ -165,7 +165,7 @@ void TestDataFile::olderFileIsUpgradedInPlace() {
     // The next start finds it current and opens it as it is.
     db.reset();
     db = openOrCreate();
-    QVERIFY(clsModifyMDB(*db, m_dialogs).SchemaIsCurrent());
+    QVERIFY(SchemaUpgrade(*db, m_dialogs).isCurrent());
 }
 
 void TestDataFile::interruptedUpgradeLeavesTheOlderFile() {
@@ -180,15 +180,15 @@ void TestDataFile::interruptedUpgradeLeavesTheOlderFile() {
     const QByteArray before = fileBytes(path);
     {
         std::unique_ptr<Database> db = openOrCreate();
-        QVERIFY_THROWS_EXCEPTION(DbError, clsModifyMDB(*db, m_dialogs).Upgrade());
-        QVERIFY(!clsModifyMDB(*db, m_dialogs).SchemaIsCurrent());
+        QVERIFY_THROWS_EXCEPTION(DbError, SchemaUpgrade(*db, m_dialogs).run());
+        QVERIFY(!SchemaUpgrade(*db, m_dialogs).isCurrent());
     }
     QCOMPARE(fileBytes(path), before);
 
     std::unique_ptr<Database> db = openOrCreate();
     db->exec(QStringLiteral("DROP TRIGGER stop"));
-    clsModifyMDB(*db, m_dialogs).Upgrade();
-    QVERIFY(clsModifyMDB(*db, m_dialogs).SchemaIsCurrent());
+    SchemaUpgrade(*db, m_dialogs).run();
+    QVERIFY(SchemaUpgrade(*db, m_dialogs).isCurrent());
     QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) FROM RATE")).toInt(), 3);
 }
 

@@ -2,7 +2,7 @@
 #include "TestHome.h"
 #include "db/LoginSecurity.h"
 #include "db/Maintenance.h"
-#include "db/clsCreateMDB.h"
+#include "db/DataFile.h"
 
 #include <QDir>
 #include <QTest>
@@ -33,7 +33,7 @@ void TestMaintenance::init() {
     m_home = std::make_unique<TestHome>();
     QVERIFY(m_home->paths().prepare());
     ScriptedDialogs dialogs;
-    m_db = clsCreateMDB(m_home->paths(), dialogs).OpenOrCreateDatabase();
+    m_db = DataFile(m_home->paths(), dialogs).openOrCreate();
 }
 
 void TestMaintenance::cleanup() {
@@ -42,19 +42,19 @@ void TestMaintenance::cleanup() {
 }
 
 void TestMaintenance::loginAddVerifyRemove() {
-    QCOMPARE(LoginSecurity::Read(*m_db).user, QString());
-    QVERIFY(!LoginSecurity::Verify(*m_db, QString(), QString()));
-    LoginSecurity::Add(*m_db, QStringLiteral("Ann"), QStringLiteral("Tamarind-Ş3cret"));
+    QCOMPARE(LoginSecurity::read(*m_db).user, QString());
+    QVERIFY(!LoginSecurity::verify(*m_db, QString(), QString()));
+    LoginSecurity::add(*m_db, QStringLiteral("Ann"), QStringLiteral("Tamarind-Ş3cret"));
     const QString stored = m_db->scalar(QStringLiteral("SELECT PWD FROM APPLICATION")).toString();
     QVERIFY2(stored.startsWith(QStringLiteral("$argon2id$")), qPrintable(stored));
     QVERIFY(!stored.contains(QStringLiteral("ecret"), Qt::CaseInsensitive));
-    QCOMPARE(LoginSecurity::Read(*m_db).user, QStringLiteral("Ann"));
-    QVERIFY(LoginSecurity::Verify(*m_db, QStringLiteral("aNN"), QStringLiteral("TAMARIND-ş3CRET")));
-    QVERIFY(!LoginSecurity::Verify(*m_db, QStringLiteral("Ann"), QStringLiteral("Tamarind-Ş3cre")));
-    QVERIFY(!LoginSecurity::Verify(*m_db, QStringLiteral("Anna"), QStringLiteral("Tamarind-Ş3cret")));
-    LoginSecurity::SetShowUser(*m_db, true);
-    QVERIFY(LoginSecurity::Read(*m_db).showUser);
-    LoginSecurity::Remove(*m_db);
+    QCOMPARE(LoginSecurity::read(*m_db).user, QStringLiteral("Ann"));
+    QVERIFY(LoginSecurity::verify(*m_db, QStringLiteral("aNN"), QStringLiteral("TAMARIND-ş3CRET")));
+    QVERIFY(!LoginSecurity::verify(*m_db, QStringLiteral("Ann"), QStringLiteral("Tamarind-Ş3cre")));
+    QVERIFY(!LoginSecurity::verify(*m_db, QStringLiteral("Anna"), QStringLiteral("Tamarind-Ş3cret")));
+    LoginSecurity::setShowUser(*m_db, true);
+    QVERIFY(LoginSecurity::read(*m_db).showUser);
+    LoginSecurity::remove(*m_db);
     QCOMPARE(m_db->scalar(QStringLiteral("SELECT count(*) FROM APPLICATION WHERE USR IS NULL AND PWD IS NULL")).toInt(), 1);
 }
 
@@ -67,9 +67,9 @@ void TestMaintenance::backupTargets() {
 void TestMaintenance::backupCopiesTheData() {
     const QString target = m_home->path() + QStringLiteral("/backup.mdb");
     writeFile(target, "an older backup");
-    Maintenance::BackupDataFile(*m_db, target);
+    Maintenance::backupDataFile(*m_db, target);
     QCOMPARE(unixMode(target), 0600);
-    std::unique_ptr<Database> copy = clsCreateMDB::OpenDataFile(target);
+    std::unique_ptr<Database> copy = DataFile::open(target);
     QCOMPARE(copy->scalar(QStringLiteral("SELECT count(*) FROM RATE")).toInt(), 31);
     QCOMPARE(copy->scalar(QStringLiteral("SELECT count(*) FROM CRRNCY")).toInt(), 150);
     QCOMPARE(QDir(m_home->path()).entryList({QStringLiteral("*.part")}, QDir::Files), QStringList());
@@ -102,7 +102,7 @@ void TestMaintenance::failedBackupLosesNothing() {
         small.rlim_cur = 4096;
         QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
         try {
-            Maintenance::BackupDataFile(*m_db, target);
+            Maintenance::backupDataFile(*m_db, target);
         } catch (const DbError&) {
             failed = true;
         }
@@ -111,13 +111,13 @@ void TestMaintenance::failedBackupLosesNothing() {
         QVERIFY(QFile::setPermissions(m_home->path() + QStringLiteral("/out"), QFile::ReadOwner | QFile::ExeOwner));
         UnprivilegedFiles asUser(m_home->path());
         try {
-            Maintenance::BackupDataFile(*m_db, target);
+            Maintenance::backupDataFile(*m_db, target);
         } catch (const DbError&) {
             failed = true;
         }
     } else {
         try {
-            Maintenance::BackupDataFile(*m_db, target);
+            Maintenance::backupDataFile(*m_db, target);
         } catch (const DbError&) {
             failed = true;
         }
@@ -140,14 +140,14 @@ void TestMaintenance::compaction() {
     m_db->exec(QStringLiteral("DELETE FROM RATE WHERE DT < '1990-01-01'"));
     const QByteArray before = fileBytes(data);
     writeFile(data + QStringLiteral("_old"), "left from before");
-    Maintenance::CompactDataFile(m_db);
+    Maintenance::compactDataFile(m_db);
     QVERIFY(!m_db);
     QCOMPARE(fileBytes(data + QStringLiteral("_old")), before);
     QCOMPARE(fileBytes(data + QStringLiteral("_compact")), fileBytes(data));
     QVERIFY(fileBytes(data).size() < before.size());
     for (const QString& suffix : {QStringLiteral(""), QStringLiteral("_old"), QStringLiteral("_compact")})
         QCOMPARE(unixMode(data + suffix), 0600);
-    m_db = clsCreateMDB::OpenDataFile(data);
+    m_db = DataFile::open(data);
     QCOMPARE(m_db->scalar(QStringLiteral("SELECT count(*) FROM CRRNCY")).toInt(), 150);
 }
 
@@ -156,10 +156,10 @@ void TestMaintenance::failedCompactionRestoresTheOldFile() {
     const QByteArray before = fileBytes(data);
     // The compacted copy would go nowhere: a link into a folder that is not there.
     QVERIFY(QFile::link(m_home->path() + QStringLiteral("/gone/x.mdb"), data + QStringLiteral("_compact")));
-    QVERIFY_THROWS_EXCEPTION(DbError, Maintenance::CompactDataFile(m_db));
+    QVERIFY_THROWS_EXCEPTION(DbError, Maintenance::compactDataFile(m_db));
     QCOMPARE(fileBytes(data), before);
     QCOMPARE(fileBytes(data + QStringLiteral("_old")), before);
-    m_db = clsCreateMDB::OpenDataFile(data);
+    m_db = DataFile::open(data);
     QCOMPARE(m_db->scalar(QStringLiteral("SELECT count(*) FROM RATE")).toInt(), 31);
 }
 

@@ -1,10 +1,10 @@
 #include "ScriptedDialogs.h"
 #include "TestHome.h"
-#include "db/clsCreateMDB.h"
+#include "db/DataFile.h"
 #include "platform/AppContext.h"
 #include "screens/details/DetailItems.h"
 #include "screens/details/Recurrence.h"
-#include "screens/details/clsRmndr.h"
+#include "screens/details/ReminderScan.h"
 
 #include <QTest>
 
@@ -38,8 +38,8 @@ void TestDetails::init() {
     m_dialogs.shown.clear();
     m_dialogs.answers.clear();
     m_context = std::make_unique<AppContext>(m_home->paths(), m_dialogs, [] { return QDate(2026, 1, 15); });
-    m_context->AppDatabase = clsCreateMDB(m_home->paths(), m_dialogs).OpenOrCreateDatabase();
-    m_db = m_context->AppDatabase.get();
+    m_context->database = DataFile(m_home->paths(), m_dialogs).openOrCreate();
+    m_db = m_context->database.get();
 }
 
 void TestDetails::cleanup() {
@@ -75,7 +75,7 @@ void TestDetails::recurrence() {
     QFETCH(QDate, start);
     QFETCH(int, count);
     QFETCH(QDate, end);
-    const auto dates = Recurrence::Evaluate(m_dialogs, Recurrence::Pattern(pattern), start,
+    const auto dates = Recurrence::evaluate(m_dialogs, Recurrence::Pattern(pattern), start,
                                             count < 0 ? std::nullopt : std::optional(count), end);
     QVERIFY(dates);
     QTEST(*dates, "dates");
@@ -85,29 +85,29 @@ void TestDetails::recurrence() {
 void TestDetails::recurrenceLimit() {
     using P = Recurrence::Pattern;
     m_dialogs.answers = {Dialogs::Answer::Cancel, Dialogs::Answer::Ok, Dialogs::Answer::Ok};
-    QVERIFY(!Recurrence::Evaluate(m_dialogs, P::Weekly, QDate(2026, 1, 1), 600, QDate(2026, 1, 1)));
+    QVERIFY(!Recurrence::evaluate(m_dialogs, P::Weekly, QDate(2026, 1, 1), 600, QDate(2026, 1, 1)));
     QCOMPARE(m_dialogs.texts().last(),
              QStringLiteral("There are more than 500 reminder dates \r\nOnly 500 reminder dates will be populated."));
-    QCOMPARE(Recurrence::Evaluate(m_dialogs, P::Weekly, QDate(2026, 1, 1), 600, QDate(2026, 1, 1))->size(), 500);
-    QCOMPARE(Recurrence::Evaluate(m_dialogs, P::Weekly, QDate(2026, 1, 1), std::nullopt, QDate(2040, 1, 1))->size(), 500);
-    QCOMPARE(Recurrence::Evaluate(m_dialogs, P::Weekly, QDate(2026, 1, 1), 500, QDate(2026, 1, 1))->size(), 500);
+    QCOMPARE(Recurrence::evaluate(m_dialogs, P::Weekly, QDate(2026, 1, 1), 600, QDate(2026, 1, 1))->size(), 500);
+    QCOMPARE(Recurrence::evaluate(m_dialogs, P::Weekly, QDate(2026, 1, 1), std::nullopt, QDate(2040, 1, 1))->size(), 500);
+    QCOMPARE(Recurrence::evaluate(m_dialogs, P::Weekly, QDate(2026, 1, 1), 500, QDate(2026, 1, 1))->size(), 500);
 }
 
 void TestDetails::savingItems() {
     DetailItems items(*m_db, m_dialogs, 1);
     using Mode = DetailItems::Mode;
-    QCOMPARE(items.SaveItem(Mode::AddNew, {QStringLiteral("   "), {}, {}, {}}), DetailItems::Outcome::NameMissing);
+    QCOMPARE(items.saveItem(Mode::AddNew, {QStringLiteral("   "), {}, {}, {}}), DetailItems::Outcome::NameMissing);
     QCOMPARE(m_dialogs.texts().last(),
              QStringLiteral("Account Detail Name is required field. Please enter account detail name and then click on Save."));
-    QCOMPARE(items.SaveItem(Mode::AddNew, {QStringLiteral(" Insurance "), QStringLiteral("Policy 12"), QDate(2026, 2, 1), {}}),
+    QCOMPARE(items.saveItem(Mode::AddNew, {QStringLiteral(" Insurance "), QStringLiteral("Policy 12"), QDate(2026, 2, 1), {}}),
              DetailItems::Outcome::Saved);
     QCOMPARE(m_dialogs.shown.size(), 1); // the first item of a name: no question
     // The same name: No keeps it unsaved, Yes stores a second.
     m_dialogs.answers = {Dialogs::Answer::No, Dialogs::Answer::Yes};
-    QCOMPARE(items.SaveItem(Mode::AddNew, {QStringLiteral("Insurance"), {}, {}, {}}), DetailItems::Outcome::NameTaken);
-    QCOMPARE(items.SaveItem(Mode::AddNew, {QStringLiteral("Insurance"), {}, {}, {}}), DetailItems::Outcome::Saved);
+    QCOMPARE(items.saveItem(Mode::AddNew, {QStringLiteral("Insurance"), {}, {}, {}}), DetailItems::Outcome::NameTaken);
+    QCOMPARE(items.saveItem(Mode::AddNew, {QStringLiteral("Insurance"), {}, {}, {}}), DetailItems::Outcome::Saved);
     // Three listed dates: three open items.
-    QCOMPARE(items.SaveItem(Mode::AddNew, {QStringLiteral("Statement"), QStringLiteral("monthly"), QDate(2030, 1, 1),
+    QCOMPARE(items.saveItem(Mode::AddNew, {QStringLiteral("Statement"), QStringLiteral("monthly"), QDate(2030, 1, 1),
                                            QList<QDate>{{2026, 3, 1}, {2026, 4, 1}, {2026, 5, 1}}}),
              DetailItems::Outcome::Saved);
     const std::vector<DetailItems::Item> all = items.load();
@@ -120,16 +120,16 @@ void TestDetails::savingItems() {
     QCOMPARE(all[4].reminder, std::optional(QDate(2026, 5, 1)));
 
     // An edited item that was done is open again; without a date, unmarked.
-    items.SetTaskComplete(true, all[0].key);
+    items.setTaskComplete(true, all[0].key);
     QCOMPARE(items.load()[0].taskComplete, std::optional(-1));
-    QCOMPARE(items.SaveItem(Mode::Edit, {QStringLiteral("Insurance"), QStringLiteral("renewed"), QDate(2027, 2, 1), {}}, all[0].key),
+    QCOMPARE(items.saveItem(Mode::Edit, {QStringLiteral("Insurance"), QStringLiteral("renewed"), QDate(2027, 2, 1), {}}, all[0].key),
              DetailItems::Outcome::Saved);
     QCOMPARE(items.load()[0].taskComplete, std::optional(0));
-    QCOMPARE(items.SaveItem(Mode::Edit, {QStringLiteral("Insurance"), QString(), {}, {}}, all[0].key), DetailItems::Outcome::Saved);
+    QCOMPARE(items.saveItem(Mode::Edit, {QStringLiteral("Insurance"), QString(), {}, {}}, all[0].key), DetailItems::Outcome::Saved);
     QVERIFY(!items.load()[0].taskComplete);
     // A key past 16 bits edits its own item.
     m_db->exec(QStringLiteral("INSERT INTO ACCOUNT_DETAIL (ACCT_KY, ACCT_DTL_KY, ACCT_DTL_NM) VALUES (1, 70000, 'Far')"));
-    QCOMPARE(items.SaveItem(Mode::Edit, {QStringLiteral("Far away"), {}, {}, {}}, 70000), DetailItems::Outcome::Saved);
+    QCOMPARE(items.saveItem(Mode::Edit, {QStringLiteral("Far away"), {}, {}, {}}, 70000), DetailItems::Outcome::Saved);
     QCOMPARE(m_db->scalar(QStringLiteral("SELECT ACCT_DTL_NM FROM ACCOUNT_DETAIL WHERE ACCT_DTL_KY = 70000")).toString(),
              QStringLiteral("Far away"));
     QCOMPARE(m_db->scalar(QStringLiteral("SELECT count(*) FROM ACCOUNT_DETAIL WHERE ACCT_DTL_NM = 'Far away'")).toInt(), 1);
@@ -138,12 +138,12 @@ void TestDetails::savingItems() {
 void TestDetails::deletingAndTicking() {
     DetailItems items(*m_db, m_dialogs, 1);
     for (const char* name : {"a", "b", "c"})
-        items.SaveItem(DetailItems::Mode::AddNew, {QLatin1String(name), {}, QDate(2026, 2, 1), {}});
+        items.saveItem(DetailItems::Mode::AddNew, {QLatin1String(name), {}, QDate(2026, 2, 1), {}});
     const std::vector<DetailItems::Item> all = items.load();
     m_dialogs.answers = {Dialogs::Answer::No, Dialogs::Answer::Yes};
-    QCOMPARE(items.DeleteItems({all[0].key, all[2].key}), 0);
+    QCOMPARE(items.deleteItems({all[0].key, all[2].key}), 0);
     QCOMPARE(m_dialogs.shown.last().defaultButton, Dialogs::Answer::No);
-    QCOMPARE(items.DeleteItems({all[0].key, all[2].key}), 2);
+    QCOMPARE(items.deleteItems({all[0].key, all[2].key}), 2);
     QCOMPARE(m_dialogs.texts().last(), QStringLiteral("Do you really wish to deleted 2 records?."));
     QCOMPARE(items.load().size(), std::size_t(1));
     QCOMPARE(items.load()[0].name, QStringLiteral("b"));
@@ -168,11 +168,11 @@ void TestDetails::startupScan() {
         "(1, 'no mark', '2026-01-17', NULL)"));
     m_db->exec(QStringLiteral("UPDATE ACCOUNT SET ACCT_NM = 'Sample' WHERE ACCT_KY = 1"));
     QStringList shown;
-    clsRmndr reminders(*m_context, [&shown](const clsRmndr::Reminder& r) {
+    ReminderScan reminders(*m_context, [&shown](const ReminderScan::Reminder& r) {
         shown << QStringLiteral("%1 %2: %3").arg(r.number).arg(r.accountName, r.itemName);
-        return clsRmndr::Answer{};
+        return ReminderScan::Answer{};
     });
-    reminders.ScanAll();
+    reminders.scanAll();
     QTEST(shown, "shown");
 }
 
@@ -180,33 +180,33 @@ void TestDetails::closeAllStopsTheRest() {
     m_db->exec(QStringLiteral("INSERT INTO ACCOUNT_DETAIL (ACCT_KY, ACCT_DTL_NM, RMND_DT, TSK_CMPLTE) VALUES "
                               "(1, 'one', '2026-01-20', 0), (1, 'two', '2026-01-21', 0), (1, 'three', '2026-01-22', 0)"));
     int windows = 0;
-    clsRmndr reminders(*m_context, [&windows](const clsRmndr::Reminder& r) {
+    ReminderScan reminders(*m_context, [&windows](const ReminderScan::Reminder& r) {
         ++windows;
         if (r.number == 1)
-            return clsRmndr::Answer{clsRmndr::Closed::CloseAll, true};
-        return clsRmndr::Answer{};
+            return ReminderScan::Answer{ReminderScan::Closed::CloseAll, true};
+        return ReminderScan::Answer{};
     });
-    reminders.ScanAll();
+    reminders.scanAll();
     QCOMPARE(windows, 1);
-    QVERIFY(m_context->SkipReminders);
+    QVERIFY(m_context->skipReminders);
     QCOMPARE(m_db->scalar(QStringLiteral("SELECT group_concat(ACCT_DTL_NM || TSK_CMPLTE) FROM ACCOUNT_DETAIL")).toString(),
              QStringLiteral("one-1,two0,three0"));
     // Ticked and closed by the title bar: nothing stored.
-    m_context->SkipReminders = false;
-    clsRmndr titleBar(*m_context, [](const clsRmndr::Reminder&) { return clsRmndr::Answer{clsRmndr::Closed::TitleBar, true}; });
-    titleBar.ScanAll();
+    m_context->skipReminders = false;
+    ReminderScan titleBar(*m_context, [](const ReminderScan::Reminder&) { return ReminderScan::Answer{ReminderScan::Closed::TitleBar, true}; });
+    titleBar.scanAll();
     QCOMPARE(m_db->scalar(QStringLiteral("SELECT count(*) FROM ACCOUNT_DETAIL WHERE TSK_CMPLTE = -1")).toInt(), 1);
 }
 
 void TestDetails::leadTime() {
-    QCOMPARE(LeadTime::Read(*m_db), 30);
+    QCOMPARE(LeadTime::read(*m_db), 30);
     for (const char* refused : {"0", "366", "", "-5", "1.5"})
-        QVERIFY2(!LeadTime::Store(*m_db, QLatin1String(refused)), refused);
-    QCOMPARE(LeadTime::Read(*m_db), 30);
-    QVERIFY(LeadTime::Store(*m_db, QStringLiteral("365")));
-    QCOMPARE(LeadTime::Read(*m_db), 365);
-    QVERIFY(LeadTime::Store(*m_db, QStringLiteral("030")));
-    QCOMPARE(LeadTime::Read(*m_db), 30);
+        QVERIFY2(!LeadTime::store(*m_db, QLatin1String(refused)), refused);
+    QCOMPARE(LeadTime::read(*m_db), 30);
+    QVERIFY(LeadTime::store(*m_db, QStringLiteral("365")));
+    QCOMPARE(LeadTime::read(*m_db), 365);
+    QVERIFY(LeadTime::store(*m_db, QStringLiteral("030")));
+    QCOMPARE(LeadTime::read(*m_db), 30);
 }
 
 QTEST_GUILESS_MAIN(TestDetails)

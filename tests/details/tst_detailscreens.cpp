@@ -1,14 +1,14 @@
 #include "ProgramRun.h"
 #include "ScriptedDialogs.h"
 #include "TestHome.h"
-#include "app/frmMDI.h"
-#include "app/modStart.h"
-#include "db/clsCreateMDB.h"
+#include "app/MainWindow.h"
+#include "app/Startup.h"
+#include "db/DataFile.h"
 #include "platform/AppContext.h"
-#include "screens/details/frmAcctDtl.h"
-#include "screens/details/frmReminder.h"
-#include "screens/details/frmReminderRecurr.h"
-#include "screens/details/frmSetReminder.h"
+#include "screens/details/AccountDetailsWindow.h"
+#include "screens/details/ReminderDialog.h"
+#include "screens/details/RecurrenceDialog.h"
+#include "screens/details/LeadTimeDialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,10 +28,10 @@
 namespace {
 
 struct Run : ProgramRun {
-    explicit Run(const TestHome& home) : ProgramRun(home) { QCOMPARE(start.SubMain(), std::nullopt); }
-    frmAcctDtl* details() {
-        const QList<frmAcctDtl*> all = mdi().findChildren<frmAcctDtl*>();
-        for (frmAcctDtl* d : all)
+    explicit Run(const TestHome& home) : ProgramRun(home) { QCOMPARE(start.run(), std::nullopt); }
+    AccountDetailsWindow* details() {
+        const QList<AccountDetailsWindow*> all = mdi().findChildren<AccountDetailsWindow*>();
+        for (AccountDetailsWindow* d : all)
             if (d->isVisible())
                 return d;
         return nullptr;
@@ -43,8 +43,8 @@ struct Run : ProgramRun {
         return child;
     }
     void click(QWidget* in, const char* button) { QTest::mouseClick(find<QPushButton>(in, button), Qt::LeftButton); }
-    frmAcctDtl* openDetails() {
-        mdi().action(QStringLiteral("mnuAcctDtl"))->trigger();
+    AccountDetailsWindow* openDetails() {
+        mdi().action(QStringLiteral("accountDetailsAction"))->trigger();
         return details();
     }
 };
@@ -69,104 +69,104 @@ private slots:
 void TestDetailScreens::openingTheDetailScreen() {
     TestHome home;
     Run run(home);
-    frmAcctDtl* details = run.openDetails();
+    AccountDetailsWindow* details = run.openDetails();
     QVERIFY(details);
     QCOMPARE(details->windowTitle(), QStringLiteral("Account Detail Info: A Sample"));
-    QVERIFY(!run.mdi().action(QStringLiteral("mnuAcctDtl"))->isEnabled());
-    QVERIFY(run.context.DetailScreenActive);
-    QCOMPARE(run.mdi().HelpTopic(), QStringLiteral("getting_started.htm#accountdetail"));
-    QCOMPARE(run.mdi().reportTarget()->grid, QStringLiteral("vsFGAcctDtl"));
+    QVERIFY(!run.mdi().action(QStringLiteral("accountDetailsAction"))->isEnabled());
+    QVERIFY(run.context.detailsActive);
+    QCOMPARE(run.mdi().helpTopic(), QStringLiteral("getting_started.htm#accountdetail"));
+    QCOMPARE(run.mdi().reportTarget()->grid, QStringLiteral("itemGrid"));
     QCOMPARE(run.mdi().reportTarget()->title, QStringLiteral("Account Detail: A Sample"));
-    QCOMPARE(run.find<QComboBox>(details, "cmbCrrncy")->currentText(), QStringLiteral("USD"));
+    QCOMPARE(run.find<QComboBox>(details, "currencyBox")->currentText(), QStringLiteral("USD"));
     details->parentWidget()->close();
-    QVERIFY(run.mdi().action(QStringLiteral("mnuAcctDtl"))->isEnabled());
+    QVERIFY(run.mdi().action(QStringLiteral("accountDetailsAction"))->isEnabled());
 }
 
 void TestDetailScreens::addingOnThreeListedDates() {
     TestHome home;
     Run run(home);
-    frmAcctDtl* details = run.openDetails();
-    run.click(details, "cmdAdd");
-    QCOMPARE(details->mode(), frmAcctDtl::Mode::AddNew);
-    QTest::keyClicks(run.find<QLineEdit>(details, "txtDtlNm"), QStringLiteral("Statement's check"));
-    QCOMPARE(run.find<QLineEdit>(details, "txtDtlNm")->text(), QStringLiteral("Statements check"));
-    QTest::keyClicks(run.find<QPlainTextEdit>(details, "txtDtlDsc"), QStringLiteral("Look at fees"));
+    AccountDetailsWindow* details = run.openDetails();
+    run.click(details, "addButton");
+    QCOMPARE(details->mode(), AccountDetailsWindow::Mode::AddNew);
+    QTest::keyClicks(run.find<QLineEdit>(details, "itemNameEdit"), QStringLiteral("Statement's check"));
+    QCOMPARE(run.find<QLineEdit>(details, "itemNameEdit")->text(), QStringLiteral("Statements check"));
+    QTest::keyClicks(run.find<QPlainTextEdit>(details, "descriptionEdit"), QStringLiteral("Look at fees"));
 
-    frmReminderRecurr dialog(run.context, *details, details);
-    run.find<QRadioButton>(&dialog, "optPeriod1")->click();
-    run.find<QRadioButton>(&dialog, "OptEnd0")->click();
-    run.find<QLineEdit>(&dialog, "txtOcurr")->setText(QStringLiteral("3"));
-    run.find<QLineEdit>(&dialog, "txtStrtDT")->setText(QStringLiteral("1/31/2026"));
-    QVERIFY(!run.find<QPushButton>(&dialog, "cmdOK")->isVisibleTo(&dialog));
-    run.click(&dialog, "cmdEval");
-    auto* dates = run.find<QTableWidget>(&dialog, "vsFGReminderDate");
+    RecurrenceDialog dialog(run.context, *details, details);
+    run.find<QRadioButton>(&dialog, "monthlyOption")->click();
+    run.find<QRadioButton>(&dialog, "endAfterOption")->click();
+    run.find<QLineEdit>(&dialog, "occurrencesEdit")->setText(QStringLiteral("3"));
+    run.find<QLineEdit>(&dialog, "startDateEdit")->setText(QStringLiteral("1/31/2026"));
+    QVERIFY(!run.find<QPushButton>(&dialog, "okButton")->isVisibleTo(&dialog));
+    run.click(&dialog, "evaluateButton");
+    auto* dates = run.find<QTableWidget>(&dialog, "dateGrid");
     QCOMPARE(dates->rowCount(), 3);
     QCOMPARE(dates->item(1, 0)->text(), QStringLiteral("3/3/2026, Tuesday"));
-    run.click(&dialog, "cmdOK");
-    QVERIFY(run.find<QComboBox>(details, "cmbDT")->isVisibleTo(details));
-    QCOMPARE(run.find<QComboBox>(details, "cmbDT")->count(), 3);
+    run.click(&dialog, "okButton");
+    QVERIFY(run.find<QComboBox>(details, "dateListBox")->isVisibleTo(details));
+    QCOMPARE(run.find<QComboBox>(details, "dateListBox")->count(), 3);
 
-    run.click(details, "cmdSave");
-    QCOMPARE(run.find<QStatusBar>(details, "StatusBar1")->currentMessage(), QStringLiteral("The record has been saved."));
+    run.click(details, "saveButton");
+    QCOMPARE(run.find<QStatusBar>(details, "statusBar")->currentMessage(), QStringLiteral("The record has been saved."));
     QCOMPARE(run.scalar(QStringLiteral("SELECT group_concat(RMND_DT || ':' || TSK_CMPLTE || ':' || ACCT_DTL_DSC, ',') "
                                        "FROM ACCOUNT_DETAIL WHERE ACCT_DTL_NM = 'Statements check'")).toString(),
              QStringLiteral("2026-01-31:0:Look at fees,2026-03-03:0:Look at fees,2026-04-03:0:Look at fees"));
-    QVERIFY(!run.find<QComboBox>(details, "cmbDT")->isVisibleTo(details));
-    QCOMPARE(run.find<QTableView>(details, "vsFGAcctDtl")->model()->rowCount(), 3);
+    QVERIFY(!run.find<QComboBox>(details, "dateListBox")->isVisibleTo(details));
+    QCOMPARE(run.find<QTableView>(details, "itemGrid")->model()->rowCount(), 3);
 
     // The same name again: No keeps the add going.
-    run.click(details, "cmdAdd");
-    QTest::keyClicks(run.find<QLineEdit>(details, "txtDtlNm"), QStringLiteral("Statements check"));
+    run.click(details, "addButton");
+    QTest::keyClicks(run.find<QLineEdit>(details, "itemNameEdit"), QStringLiteral("Statements check"));
     run.dialogs.answers.append(Dialogs::Answer::No);
-    run.click(details, "cmdSave");
-    QCOMPARE(details->mode(), frmAcctDtl::Mode::AddNew);
+    run.click(details, "saveButton");
+    QCOMPARE(details->mode(), AccountDetailsWindow::Mode::AddNew);
     // Closing while adding asks; Cancel keeps the screen open.
     run.dialogs.answers.append(Dialogs::Answer::Cancel);
     QVERIFY(!details->parentWidget()->close());
     QCOMPARE(run.dialogs.texts().last(), QStringLiteral("The account detail is open for account:\r\nDo you like to save it?"));
-    run.click(details, "cmdCancel");
-    QCOMPARE(details->mode(), frmAcctDtl::Mode::Browse);
+    run.click(details, "cancelButton");
+    QCOMPARE(details->mode(), AccountDetailsWindow::Mode::Browse);
 }
 
 void TestDetailScreens::editingDeletingAndTicking() {
     TestHome home;
     Run run(home);
-    run.context.AppDatabase->exec(QStringLiteral(
+    run.context.database->exec(QStringLiteral(
         "INSERT INTO ACCOUNT_DETAIL (ACCT_KY, ACCT_DTL_NM, RMND_DT, TSK_CMPLTE, ACCT_DTL_DSC) VALUES "
         "(1, 'Renew', '2026-04-01', 0, 'card'), (1, 'Note', NULL, NULL, 'no date'), (1, 'Taxes', '2026-03-01', 0, '')"));
-    frmAcctDtl* details = run.openDetails();
-    auto* grid = run.find<QTableView>(details, "vsFGAcctDtl");
+    AccountDetailsWindow* details = run.openDetails();
+    auto* grid = run.find<QTableView>(details, "itemGrid");
     QAbstractItemModel* model = grid->model();
     QCOMPARE(model->rowCount(), 3);
     QVERIFY(!model->index(1, 4).data(Qt::CheckStateRole).isValid());
 
     // Ticking, then editing: the task is open again.
     QVERIFY(model->setData(model->index(0, 4), Qt::Checked, Qt::CheckStateRole));
-    QCOMPARE(run.find<QStatusBar>(details, "StatusBar1")->currentMessage(),
+    QCOMPARE(run.find<QStatusBar>(details, "statusBar")->currentMessage(),
              QStringLiteral("This task will not be reminded as it is considered complete."));
     settle();
     QCOMPARE(run.scalar(QStringLiteral("SELECT TSK_CMPLTE FROM ACCOUNT_DETAIL WHERE ACCT_DTL_NM = 'Renew'")).toInt(), -1);
     grid->selectRow(0);
-    run.click(details, "cmdEdit");
-    auto* dateBox = run.find<QLineEdit>(details, "txtDT");
+    run.click(details, "editButton");
+    auto* dateBox = run.find<QLineEdit>(details, "dateEdit");
     QCOMPARE(dateBox->text(), QStringLiteral("4/1/2026"));
-    run.click(details, "cmdSave");
+    run.click(details, "saveButton");
     QCOMPARE(run.scalar(QStringLiteral("SELECT TSK_CMPLTE FROM ACCOUNT_DETAIL WHERE ACCT_DTL_NM = 'Renew'")).toInt(), 0);
 
     // Unticking a task due after today tells it will be reminded.
     QVERIFY(model->setData(model->index(0, 4), Qt::Checked, Qt::CheckStateRole));
     settle();
     QVERIFY(model->setData(model->index(0, 4), Qt::Unchecked, Qt::CheckStateRole));
-    QCOMPARE(run.find<QStatusBar>(details, "StatusBar1")->currentMessage(),
+    QCOMPARE(run.find<QStatusBar>(details, "statusBar")->currentMessage(),
              QStringLiteral("This task will be reminded as the task has not been completed."));
     settle();
 
     // Any key in the date box empties it; the item then keeps no date and no mark.
     grid->selectRow(2);
-    run.click(details, "cmdEdit");
+    run.click(details, "editButton");
     QTest::keyClick(dateBox, Qt::Key_5);
     QCOMPARE(dateBox->text(), QString());
-    run.click(details, "cmdSave");
+    run.click(details, "saveButton");
     QCOMPARE(run.scalar(QStringLiteral("SELECT coalesce(RMND_DT, '-') || coalesce(TSK_CMPLTE, '-') FROM ACCOUNT_DETAIL "
                                        "WHERE ACCT_DTL_NM = 'Taxes'")).toString(),
              QStringLiteral("--"));
@@ -176,83 +176,83 @@ void TestDetailScreens::editingDeletingAndTicking() {
     for (int row : {0, 1})
         grid->selectionModel()->select(model->index(row, 2), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     run.dialogs.answers.append(Dialogs::Answer::Yes);
-    run.click(details, "cmdDel");
+    run.click(details, "deleteButton");
     QCOMPARE(run.dialogs.texts().last(), QStringLiteral("Do you really wish to deleted 2 records?."));
-    QCOMPARE(run.find<QStatusBar>(details, "StatusBar1")->currentMessage(), QStringLiteral("2 records have been deleted."));
+    QCOMPARE(run.find<QStatusBar>(details, "statusBar")->currentMessage(), QStringLiteral("2 records have been deleted."));
     QCOMPARE(model->rowCount(), 1);
 }
 
 void TestDetailScreens::recurrenceDialogRefusesBadInput() {
     TestHome home;
     Run run(home);
-    frmAcctDtl* details = run.openDetails();
-    run.click(details, "cmdAdd");
-    frmReminderRecurr dialog(run.context, *details, details);
-    run.find<QLineEdit>(&dialog, "txtStrtDT")->setText(QStringLiteral("soon"));
-    run.click(&dialog, "cmdEval");
+    AccountDetailsWindow* details = run.openDetails();
+    run.click(details, "addButton");
+    RecurrenceDialog dialog(run.context, *details, details);
+    run.find<QLineEdit>(&dialog, "startDateEdit")->setText(QStringLiteral("soon"));
+    run.click(&dialog, "evaluateButton");
     QCOMPARE(run.dialogs.texts().last(), QStringLiteral("The start date is not a date. Pick it with the calendar button."));
-    run.find<QLineEdit>(&dialog, "txtStrtDT")->setText(QStringLiteral("3/1/2026"));
-    run.find<QRadioButton>(&dialog, "OptEnd0")->click();
-    run.find<QLineEdit>(&dialog, "txtOcurr")->setText(QStringLiteral("2.5"));
-    run.click(&dialog, "cmdEval");
+    run.find<QLineEdit>(&dialog, "startDateEdit")->setText(QStringLiteral("3/1/2026"));
+    run.find<QRadioButton>(&dialog, "endAfterOption")->click();
+    run.find<QLineEdit>(&dialog, "occurrencesEdit")->setText(QStringLiteral("2.5"));
+    run.click(&dialog, "evaluateButton");
     QCOMPARE(run.dialogs.texts().last(), QStringLiteral("The number of occurences must be a whole number."));
-    QCOMPARE(run.find<QComboBox>(details, "cmbDT")->count(), 0);
+    QCOMPARE(run.find<QComboBox>(details, "dateListBox")->count(), 0);
     // A year chosen moves the date into it.
-    auto* years = run.find<QComboBox>(&dialog, "cmbYear1");
+    auto* years = run.find<QComboBox>(&dialog, "startYearBox");
     QCOMPARE(years->count(), 360);
     years->setCurrentIndex(years->findText(QStringLiteral("2028")));
     emit years->activated(years->currentIndex());
-    QCOMPARE(run.find<QLineEdit>(&dialog, "txtStrtDT")->text(), QStringLiteral("3/1/2028"));
+    QCOMPARE(run.find<QLineEdit>(&dialog, "startDateEdit")->text(), QStringLiteral("3/1/2028"));
     // 600 occurrences: Cancel leaves everything as it was.
-    run.find<QLineEdit>(&dialog, "txtOcurr")->setText(QStringLiteral("600"));
+    run.find<QLineEdit>(&dialog, "occurrencesEdit")->setText(QStringLiteral("600"));
     run.dialogs.answers.append(Dialogs::Answer::Cancel);
-    run.click(&dialog, "cmdEval");
-    QCOMPARE(run.find<QComboBox>(details, "cmbDT")->count(), 0);
+    run.click(&dialog, "evaluateButton");
+    QCOMPARE(run.find<QComboBox>(details, "dateListBox")->count(), 0);
     run.dialogs.answers.append(Dialogs::Answer::Ok);
-    run.click(&dialog, "cmdEval");
-    QCOMPARE(run.find<QComboBox>(details, "cmbDT")->count(), 500);
-    run.click(&dialog, "cmdCancel");
-    QCOMPARE(run.find<QComboBox>(details, "cmbDT")->count(), 0);
+    run.click(&dialog, "evaluateButton");
+    QCOMPARE(run.find<QComboBox>(details, "dateListBox")->count(), 500);
+    run.click(&dialog, "cancelButton");
+    QCOMPARE(run.find<QComboBox>(details, "dateListBox")->count(), 0);
 }
 
 void TestDetailScreens::leadTimeDialog() {
     TestHome home;
     Run run(home);
-    frmSetReminder dialog(run.context);
-    auto* box = run.find<QLineEdit>(&dialog, "txtReminder");
+    LeadTimeDialog dialog(run.context);
+    auto* box = run.find<QLineEdit>(&dialog, "leadTimeEdit");
     QCOMPARE(box->text(), QStringLiteral("30"));
     QVERIFY(box->isReadOnly());
-    QVERIFY(!run.find<QPushButton>(&dialog, "cmdSave")->isEnabled());
-    run.click(&dialog, "cmdEdit");
+    QVERIFY(!run.find<QPushButton>(&dialog, "saveButton")->isEnabled());
+    run.click(&dialog, "editButton");
     box->clear();
     QTest::keyClicks(box, QStringLiteral("3a-6 6"));
     QCOMPARE(box->text(), QStringLiteral("366"));
-    run.click(&dialog, "cmdSave");
+    run.click(&dialog, "saveButton");
     QCOMPARE(run.dialogs.texts().last(), QStringLiteral("Please enter the Reminder Alert Day between 1 and 365 days"));
     QCOMPARE(run.scalar(QStringLiteral("SELECT RmndrDay FROM APPLICATION")).toInt(), 30);
     box->clear();
-    run.click(&dialog, "cmdSave");
+    run.click(&dialog, "saveButton");
     QCOMPARE(run.dialogs.shown.size(), 2);
     QTest::keyClicks(box, QStringLiteral("045"));
-    run.click(&dialog, "cmdSave");
+    run.click(&dialog, "saveButton");
     QCOMPARE(run.scalar(QStringLiteral("SELECT RmndrDay FROM APPLICATION")).toInt(), 45);
     QVERIFY(box->isReadOnly());
 }
 
 void TestDetailScreens::reminderWindow() {
     TestHome home;
-    const clsRmndr::Reminder reminder{1, 7, QStringLiteral("A Sample"), QStringLiteral("Renew"), QString(),
+    const ReminderScan::Reminder reminder{1, 7, QStringLiteral("A Sample"), QStringLiteral("Renew"), QString(),
                                       QDate(2005, 1, 5), 2};
-    frmReminder window(reminder);
+    ReminderDialog window(reminder);
     QCOMPARE(window.windowTitle(), QStringLiteral("Account: A Sample"));
-    QCOMPARE(window.findChild<QLabel*>(QStringLiteral("lblDT"))->text(), QStringLiteral("Date: Jan. 05, 2005 - Wednesday"));
-    QCOMPARE(window.findChild<QLabel*>(QStringLiteral("lblReminder"))->text(), QStringLiteral("Reminder: 2"));
-    QCOMPARE(window.findChild<QLabel*>(QStringLiteral("lblAcctDtlNm"))->text(), QStringLiteral("Renew  . . ."));
-    QCOMPARE(window.findChild<QLabel*>(QStringLiteral("lblAcctDtlDsc"))->text(), QString());
-    QCOMPARE(window.answer().closed, clsRmndr::Closed::TitleBar);
-    window.findChild<QCheckBox*>(QStringLiteral("chk_Cmplte"))->setChecked(true);
-    QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("cmdClose")), Qt::LeftButton);
-    QCOMPARE(window.answer().closed, clsRmndr::Closed::Close);
+    QCOMPARE(window.findChild<QLabel*>(QStringLiteral("dateLabel"))->text(), QStringLiteral("Date: Jan. 05, 2005 - Wednesday"));
+    QCOMPARE(window.findChild<QLabel*>(QStringLiteral("reminderLabel"))->text(), QStringLiteral("Reminder: 2"));
+    QCOMPARE(window.findChild<QLabel*>(QStringLiteral("itemNameLabel"))->text(), QStringLiteral("Renew  . . ."));
+    QCOMPARE(window.findChild<QLabel*>(QStringLiteral("descriptionLabel"))->text(), QString());
+    QCOMPARE(window.answer().closed, ReminderScan::Closed::TitleBar);
+    window.findChild<QCheckBox*>(QStringLiteral("completedCheck"))->setChecked(true);
+    QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("closeButton")), Qt::LeftButton);
+    QCOMPARE(window.answer().closed, ReminderScan::Closed::Close);
     QVERIFY(window.answer().completed);
 }
 
@@ -261,25 +261,25 @@ void TestDetailScreens::startupRemindersCloseAll() {
     {
         ScriptedDialogs dialogs;
         QVERIFY(home.paths().prepare());
-        clsCreateMDB(home.paths(), dialogs).OpenOrCreateDatabase()->exec(QStringLiteral(
+        DataFile(home.paths(), dialogs).openOrCreate()->exec(QStringLiteral(
             "INSERT INTO ACCOUNT_DETAIL (ACCT_KY, ACCT_DTL_NM, RMND_DT, TSK_CMPLTE) VALUES "
             "(1, 'first', '2026-03-16', 0), (1, 'second', '2026-03-17', 0)"));
     }
     QStringList seen;
     std::function<void()> answer = [&] {
-        auto* window = qobject_cast<frmReminder*>(QApplication::activeModalWidget());
+        auto* window = qobject_cast<ReminderDialog*>(QApplication::activeModalWidget());
         if (!window) {
             QTimer::singleShot(10, answer);
             return;
         }
-        seen << window->findChild<QLabel*>(QStringLiteral("lblAcctDtlNm"))->text();
-        window->findChild<QCheckBox*>(QStringLiteral("chk_Cmplte"))->setChecked(true);
-        QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("cmdCloseAll")), Qt::LeftButton);
+        seen << window->findChild<QLabel*>(QStringLiteral("itemNameLabel"))->text();
+        window->findChild<QCheckBox*>(QStringLiteral("completedCheck"))->setChecked(true);
+        QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("closeAllButton")), Qt::LeftButton);
     };
     QTimer::singleShot(0, answer);
     Run run(home);
     QCOMPARE(seen, QStringList{"first  . . ."});
-    QVERIFY(run.context.SkipReminders);
+    QVERIFY(run.context.skipReminders);
     QCOMPARE(run.scalar(QStringLiteral("SELECT group_concat(ACCT_DTL_NM || TSK_CMPLTE) FROM ACCOUNT_DETAIL")).toString(),
              QStringLiteral("first-1,second0"));
 }
@@ -287,20 +287,20 @@ void TestDetailScreens::startupRemindersCloseAll() {
 void TestDetailScreens::screenshots() {
     TestHome home;
     Run run(home);
-    run.context.AppDatabase->exec(QStringLiteral(
+    run.context.database->exec(QStringLiteral(
         "INSERT INTO ACCOUNT_DETAIL (ACCT_KY, ACCT_DTL_NM, RMND_DT, TSK_CMPLTE, ACCT_DTL_DSC) VALUES "
         "(1, 'Renew the card', '2026-04-01', 0, 'Call the broker first'), (1, 'Tax form', '2026-03-01', -1, 'Filed'),"
         "(1, 'Beneficiary', NULL, NULL, 'Name the children')"));
     run.mdi().resize(1100, 700);
-    frmAcctDtl* details = run.openDetails();
+    AccountDetailsWindow* details = run.openDetails();
     settle();
     QVERIFY(run.mdi().grab().save(QStringLiteral(SCREENSHOT_DIR "/account-details.png")));
-    run.click(details, "cmdAdd");
-    frmReminderRecurr dialog(run.context, *details, details);
-    run.click(&dialog, "cmdEval");
+    run.click(details, "addButton");
+    RecurrenceDialog dialog(run.context, *details, details);
+    run.click(&dialog, "evaluateButton");
     dialog.resize(420, 560);
     QVERIFY(dialog.grab().save(QStringLiteral(SCREENSHOT_DIR "/reminder-recurrence.png")));
-    frmReminder window({1, 1, QStringLiteral("A Sample"), QStringLiteral("Renew the card"),
+    ReminderDialog window({1, 1, QStringLiteral("A Sample"), QStringLiteral("Renew the card"),
                         QStringLiteral("Call the broker first"), QDate(2026, 4, 1), 1});
     window.resize(420, 220);
     QVERIFY(window.grab().save(QStringLiteral(SCREENSHOT_DIR "/reminder.png")));

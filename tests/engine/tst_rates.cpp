@@ -1,9 +1,9 @@
 #include "ScriptedDialogs.h"
 #include "TestHome.h"
-#include "app/ErrorLog.h"
-#include "db/clsCreateMDB.h"
-#include "engine/clsDSRateCal.h"
-#include "engine/clsRate.h"
+#include "platform/ErrorLog.h"
+#include "db/DataFile.h"
+#include "engine/RateWriter.h"
+#include "engine/AccountRates.h"
 
 #include <QSqlQuery>
 #include <QTest>
@@ -59,7 +59,7 @@ private:
     // Scenario of an account with investments, a withdrawal on a balance
     // date, three checked balances and a late investment.
     void addScenario();
-    void add(const char* date, const char* prncpl, const char* blnce, const char* flg);
+    void add(const char* date, const char* investment, const char* balance, const char* checkMark);
     void exec(const QString& sql) { m_db->exec(sql, {}); }
     // "RT|RT_FLG|FLG" of the entry on that date, "~" for Null.
     QString marks(const char* date);
@@ -68,16 +68,16 @@ private:
     ScriptedDialogs m_dialogs;
     std::unique_ptr<Database> m_db;
     std::unique_ptr<ErrorLog> m_log;
-    std::unique_ptr<clsRate> m_rates;
+    std::unique_ptr<AccountRates> m_rates;
     int m_key = 0;
 };
 
 void TestRates::init() {
     m_home = std::make_unique<TestHome>();
     QVERIFY(m_home->paths().prepare());
-    m_db = clsCreateMDB(m_home->paths(), m_dialogs).OpenOrCreateDatabase();
+    m_db = DataFile(m_home->paths(), m_dialogs).openOrCreate();
     m_log = std::make_unique<ErrorLog>(m_home->paths().errorLog(), testToday);
-    m_rates = std::make_unique<clsRate>(*m_db, *m_log);
+    m_rates = std::make_unique<AccountRates>(*m_db, *m_log);
     exec(QStringLiteral("INSERT INTO ACCOUNT (ACCT_NM) VALUES ('Growth')"));
     m_key = m_db->scalar(QStringLiteral("SELECT ACCT_KY FROM ACCOUNT WHERE ACCT_NM = 'Growth'")).toInt();
 }
@@ -88,13 +88,13 @@ void TestRates::cleanup() {
     m_home.reset();
 }
 
-void TestRates::add(const char* date, const char* prncpl, const char* blnce, const char* flg) {
+void TestRates::add(const char* date, const char* investment, const char* balance, const char* checkMark) {
     auto amount = [](const char* text) {
         return *text ? Money::toSql(Money::parse(QString::fromLatin1(text))) : Money::toSql(std::nullopt);
     };
     m_db->exec(QStringLiteral("INSERT INTO RATE (ACCT_KY, DT, PRNCPL, BLNCE, FLG) VALUES (?, ?, ?, ?, ?)"),
-               {m_key, QString::fromLatin1(date), amount(prncpl), amount(blnce),
-                *flg ? QVariant(QString::fromLatin1(flg).toDouble()) : QVariant(QMetaType::fromType<double>())});
+               {m_key, QString::fromLatin1(date), amount(investment), amount(balance),
+                *checkMark ? QVariant(QString::fromLatin1(checkMark).toDouble()) : QVariant(QMetaType::fromType<double>())});
 }
 
 QString TestRates::marks(const char* date) {
@@ -126,7 +126,7 @@ void TestRates::refreshComputesStartAndPeriodRates() {
     const QString sampleBefore = m_db->scalar(QStringLiteral(
         "SELECT group_concat(DT || RT || coalesce(RT_FLG, '') || FLG) FROM RATE WHERE ACCT_KY <> ?"), {m_key}).toString();
 
-    QVERIFY(m_rates->RefreshRateData(m_key) > 0);
+    QVERIFY(m_rates->refreshRates(m_key) > 0);
 
     const QString p1 = expectedRate("2021-06-30", 2300, {{"2020-01-01", 0}, {"2020-01-01", 1000}, {"2020-07-01", 1000}});
     const QString p2 = expectedRate("2022-06-30", 2000, {{"2021-06-30", 2300}, {"2021-12-31", -500}});
@@ -143,13 +143,13 @@ void TestRates::refreshComputesStartAndPeriodRates() {
     QCOMPARE(m_db->scalar(QStringLiteral("SELECT group_concat(DT || RT || coalesce(RT_FLG, '') || FLG) FROM RATE WHERE ACCT_KY <> ?"), {m_key}).toString(),
              sampleBefore);
 
-    QCOMPARE(m_rates->RefreshRateData(m_key), 0);
+    QCOMPARE(m_rates->refreshRates(m_key), 0);
     QVERIFY(!QFile::exists(m_home->paths().errorLog()));
 }
 
 void TestRates::checkingAndUncheckingMovesPeriods() {
     addScenario();
-    m_rates->RefreshRateData(m_key);
+    m_rates->refreshRates(m_key);
     const QString p1 = marks("2021-06-30").section(QLatin1Char('|'), 1, 1);
     const QString p2 = marks("2022-06-30").section(QLatin1Char('|'), 1, 1);
     const QString merged = expectedRate("2022-06-30", 2000, {{"2020-01-01", 0}, {"2020-01-01", 1000}, {"2020-07-01", 1000}, {"2021-12-31", -500}});
@@ -165,38 +165,38 @@ void TestRates::checkingAndUncheckingMovesPeriods() {
     const auto balance = [](const char* b) { return Money::parse(QString::fromLatin1(b)); };
 
     setFlag("2021-06-30", 0);
-    m_rates->RecalcForCheck(QDate(2021, 6, 30), balance("2300"), std::nullopt, clsRate::JustUnchecked, m_key);
+    m_rates->recalcForCheck(QDate(2021, 6, 30), balance("2300"), std::nullopt, AccountRates::JustUnchecked, m_key);
     QCOMPARE(periodRates(), (QStringList{None, merged, merged, merged, merged, merged, None}));
 
     setFlag("2021-06-30", -1);
-    m_rates->RecalcForCheck(QDate(2021, 6, 30), balance("2300"), std::nullopt, clsRate::JustChecked, m_key);
+    m_rates->recalcForCheck(QDate(2021, 6, 30), balance("2300"), std::nullopt, AccountRates::JustChecked, m_key);
     QCOMPARE(periodRates(), (QStringList{None, p1, p1, p1, p2, p2, None}));
 
     // The last checked balance: nothing after the one before it.
     setFlag("2022-06-30", 0);
-    m_rates->RecalcForCheck(QDate(2022, 6, 30), balance("2000"), std::nullopt, clsRate::JustUnchecked, m_key);
+    m_rates->recalcForCheck(QDate(2022, 6, 30), balance("2000"), std::nullopt, AccountRates::JustUnchecked, m_key);
     QCOMPARE(periodRates(), (QStringList{None, p1, p1, p1, None, None, None}));
 
     // One checked balance left: no period rate anywhere.
     setFlag("2020-01-01", 0);
-    m_rates->RecalcForCheck(QDate(2020, 1, 1), balance("1000"), balance("1000"), clsRate::JustUnchecked, m_key);
+    m_rates->recalcForCheck(QDate(2020, 1, 1), balance("1000"), balance("1000"), AccountRates::JustUnchecked, m_key);
     QCOMPARE(periodRates(), (QStringList{None, None, None, None, None, None, None}));
 
     // Checking a balance between none: both sides cleared, then a first period.
     setFlag("2020-12-31", -1);
-    m_rates->RecalcForCheck(QDate(2020, 12, 31), balance("2150"), std::nullopt, clsRate::JustChecked, m_key);
+    m_rates->recalcForCheck(QDate(2020, 12, 31), balance("2150"), std::nullopt, AccountRates::JustChecked, m_key);
     const QString p = expectedRate("2021-06-30", 2300, {{"2020-12-31", 2150}});
     QCOMPARE(periodRates(), (QStringList{None, None, None, p, None, None, None}));
 }
 
 void TestRates::savingAnEntryRecomputesWhatItChanges() {
     addScenario();
-    m_rates->RefreshRateData(m_key);
+    m_rates->refreshRates(m_key);
     const QString before1 = marks("2020-01-01"), before3 = marks("2020-12-31"), before6 = marks("2022-06-30");
 
     // A new investment between the first two checked balances.
     add("2021-03-01", "300", "", "");
-    m_rates->RecalcAfterSave(m_key, QDate(2021, 3, 1));
+    m_rates->recalcAfterSave(m_key, QDate(2021, 3, 1));
     const auto invested = {Flow{"2020-01-01", 1000}, Flow{"2020-07-01", 1000}, Flow{"2021-03-01", 300}};
     const QString p1 = expectedRate("2021-06-30", 2300, {{"2020-01-01", 0}, {"2020-01-01", 1000}, {"2020-07-01", 1000}, {"2021-03-01", 300}});
     QCOMPARE(marks("2020-01-01"), before1);
@@ -208,7 +208,7 @@ void TestRates::savingAnEntryRecomputesWhatItChanges() {
 
     // A balance saved as checked splits its period in two.
     exec(QStringLiteral("UPDATE RATE SET FLG = -1 WHERE DT = '2020-12-31'"));
-    m_rates->RecalcAfterSave(m_key, QDate(2020, 12, 31));
+    m_rates->recalcAfterSave(m_key, QDate(2020, 12, 31));
     const QString first = expectedRate("2020-12-31", 2150, {{"2020-01-01", 0}, {"2020-01-01", 1000}, {"2020-07-01", 1000}});
     const QString second = expectedRate("2021-06-30", 2300, {{"2020-12-31", 2150}, {"2021-03-01", 300}});
     QCOMPARE(marks("2020-07-01").section(QLatin1Char('|'), 1, 1), first);
@@ -218,31 +218,31 @@ void TestRates::savingAnEntryRecomputesWhatItChanges() {
 
     // An entry saved without a balance loses its check mark.
     exec(QStringLiteral("UPDATE RATE SET FLG = 0 WHERE DT = '2022-09-01'"));
-    m_rates->RecalcAfterSave(m_key, QDate(2022, 9, 1));
+    m_rates->recalcAfterSave(m_key, QDate(2022, 9, 1));
     QCOMPARE(marks("2022-09-01"), QStringLiteral("~|~|~"));
 
     // A date without an entry changes nothing.
     const QString all = m_db->scalar(QStringLiteral("SELECT group_concat(coalesce(RT,'') || coalesce(RT_FLG,'')) FROM RATE")).toString();
-    m_rates->RecalcAfterSave(m_key, QDate(2030, 1, 1));
+    m_rates->recalcAfterSave(m_key, QDate(2030, 1, 1));
     QCOMPARE(m_db->scalar(QStringLiteral("SELECT group_concat(coalesce(RT,'') || coalesce(RT_FLG,'')) FROM RATE")).toString(), all);
 }
 
 void TestRates::deletingEntriesRecomputes() {
     addScenario();
-    m_rates->RefreshRateData(m_key);
+    m_rates->refreshRates(m_key);
     const QString before3 = marks("2020-12-31");
 
     // A checked balance without investment: its periods merge, start rates stay.
     exec(QStringLiteral("DELETE FROM RATE WHERE DT = '2021-06-30'"));
-    m_rates->RecalcCheckedRates(m_key);
+    m_rates->recalcCheckedRates(m_key);
     const QString merged = expectedRate("2022-06-30", 2000, {{"2020-01-01", 0}, {"2020-01-01", 1000}, {"2020-07-01", 1000}, {"2021-12-31", -500}});
     QCOMPARE(marks("2020-12-31"), QStringLiteral("%1|%2|0").arg(before3.section(QLatin1Char('|'), 0, 0), merged));
     QCOMPARE(marks("2022-06-30").section(QLatin1Char('|'), 1, 1), merged);
 
     // An investment: every later start rate is recomputed without it.
     exec(QStringLiteral("DELETE FROM RATE WHERE DT = '2020-07-01'"));
-    m_rates->RecalcCheckedRates(m_key);
-    m_rates->RecalcRates(m_key, QDate(2020, 7, 1), clsRate::FromThatDate);
+    m_rates->recalcCheckedRates(m_key);
+    m_rates->recalcRates(m_key, QDate(2020, 7, 1), AccountRates::FromThatDate);
     QCOMPARE(marks("2020-12-31").section(QLatin1Char('|'), 0, 0), expectedRate("2020-12-31", 2150, {{"2020-01-01", 1000}}));
     QCOMPARE(marks("2022-06-30").section(QLatin1Char('|'), 0, 0),
              expectedRate("2022-06-30", 2000, {{"2020-01-01", 1000}, {"2021-12-31", -500}}));
@@ -252,12 +252,12 @@ void TestRates::deletingEntriesRecomputes() {
 void TestRates::writeBackRanges() {
     addScenario();
     AccountEntries entries(*m_db, m_key);
-    clsDSRateCal writer(entries);
+    RateWriter writer(entries);
     const qint64 d1 = QDate(2020, 12, 31).toJulianDay(), d2 = QDate(2021, 12, 31).toJulianDay();
-    writer.WritePeriodRate(d1, d1, QStringLiteral("5"));
+    writer.writePeriodRate(d1, d1, QStringLiteral("5"));
     QCOMPARE(entries.save(), 0);
-    writer.WritePeriodRate(d1, d2, QStringLiteral("7.2"));
-    writer.WriteStartRate(d1, QStringLiteral("10.00718"));
+    writer.writePeriodRate(d1, d2, QStringLiteral("7.2"));
+    writer.writeStartRate(d1, QStringLiteral("10.00718"));
     QCOMPARE(entries.save(), 3);
     QCOMPARE(marks("2020-12-31"), QStringLiteral("10.01|~|0"));
     QCOMPARE(marks("2021-06-30"), QStringLiteral("~|7.20|-1"));
@@ -266,29 +266,29 @@ void TestRates::writeBackRanges() {
     // Clearing up to the first checked balance leaves other accounts alone.
     exec(QStringLiteral("UPDATE RATE SET RT_FLG = '1.00'"));
     AccountEntries again(*m_db, m_key);
-    clsDSRateCal(again).ClearPeriodRates(QDate(2020, 1, 1).toJulianDay(), clsDSRateCal::UpTo);
-    clsDSRateCal(again).ClearPeriodRates(QDate(2022, 6, 30).toJulianDay(), clsDSRateCal::After);
+    RateWriter(again).clearPeriodRates(QDate(2020, 1, 1).toJulianDay(), RateWriter::UpTo);
+    RateWriter(again).clearPeriodRates(QDate(2022, 6, 30).toJulianDay(), RateWriter::After);
     QCOMPARE(again.save(), 2);
     QCOMPARE(m_db->scalar(QStringLiteral("SELECT count(*) FROM RATE WHERE RT_FLG IS NULL")).toInt(), 2);
 
-    QVERIFY(clsDSRateCal::HasEntries(*m_db, QStringLiteral("growth")));
+    QVERIFY(RateWriter::hasEntries(*m_db, QStringLiteral("growth")));
     exec(QStringLiteral("INSERT INTO ACCOUNT (ACCT_NM) VALUES ('Empty')"));
-    QVERIFY(!clsDSRateCal::HasEntries(*m_db, QStringLiteral("Empty")));
-    QVERIFY(!clsDSRateCal::HasEntries(*m_db, QStringLiteral("Nobody's' % _")));
+    QVERIFY(!RateWriter::hasEntries(*m_db, QStringLiteral("Empty")));
+    QVERIFY(!RateWriter::hasEntries(*m_db, QStringLiteral("Nobody's' % _")));
 }
 
 void TestRates::entryQuestions() {
     addScenario();
-    QVERIFY(m_rates->NoEntryBefore(QDate(2020, 1, 1), m_key));
-    QVERIFY(!m_rates->NoEntryBefore(QDate(2020, 1, 2), m_key));
-    QVERIFY(m_rates->EntryExists(QDate(2020, 7, 1), m_key));
-    QVERIFY(!m_rates->EntryExists(QDate(2020, 7, 2), m_key));
+    QVERIFY(m_rates->noEntryBefore(QDate(2020, 1, 1), m_key));
+    QVERIFY(!m_rates->noEntryBefore(QDate(2020, 1, 2), m_key));
+    QVERIFY(m_rates->entryExists(QDate(2020, 7, 1), m_key));
+    QVERIFY(!m_rates->entryExists(QDate(2020, 7, 2), m_key));
 }
 
 void TestRates::sampleAccountIsAlreadyComputed() {
     const int sample = m_db->scalar(QStringLiteral("SELECT ACCT_KY FROM ACCOUNT WHERE ACCT_NM = 'A Sample'")).toInt();
     QCOMPARE(m_db->scalar(QStringLiteral("SELECT count(*) FROM RATE WHERE ACCT_KY = ? AND BLNCE IS NOT NULL AND RT IS NULL"), {sample}).toInt(), 0);
-    QCOMPARE(m_rates->RefreshRateData(sample), 0);
+    QCOMPARE(m_rates->refreshRates(sample), 0);
 }
 
 QTEST_GUILESS_MAIN(TestRates)

@@ -1,6 +1,6 @@
 #include "TestHome.h"
-#include "app/ErrorLog.h"
-#include "engine/MathRoutines.h"
+#include "platform/ErrorLog.h"
+#include "engine/RateSolver.h"
 #include "engine/RateText.h"
 
 #include <QTest>
@@ -33,35 +33,35 @@ private slots:
 void TestSolver::workedCases() {
     const QDate start(2003, 1, 1);
     const QDate end = start.addDays(365);
-    MathRoutines solver;
+    RateSolver solver;
     Flows one;
     one.add(start, "1000");
 
-    float r = solver.CalculateRate(end.toJulianDay(), money("1100"), one.days, one.amounts);
+    float r = solver.calculateRate(end.toJulianDay(), money("1100"), one.days, one.amounts);
     QVERIFY(solver.RateValid);
     QVERIFY2(std::fabs(r - 10.00718f) < 0.001f, qPrintable(QString::number(r)));
     QCOMPARE(formatRate(solverRateText(solver.RateValid, r)), QStringLiteral("10.01"));
 
     Flows two = one;
     two.add(start.addDays(100), "500");
-    r = solver.CalculateRate(end.toJulianDay(), money("1500"), two.days, two.amounts);
+    r = solver.calculateRate(end.toJulianDay(), money("1500"), two.days, two.amounts);
     QVERIFY(solver.RateValid);
     QCOMPARE(r, 0.0f);
     QCOMPARE(solver.evaluations(), 2);
 
-    r = solver.CalculateRate(end.toJulianDay(), money("900"), one.days, one.amounts);
+    r = solver.calculateRate(end.toJulianDay(), money("900"), one.days, one.amounts);
     QVERIFY(solver.RateValid);
     QVERIFY2(std::fabs(r - -10.006f) < 0.001f, qPrintable(QString::number(r)));
 
     // A zero balance after deposits: the only root is -100 %.
-    r = solver.CalculateRate(end.toJulianDay(), money("0"), two.days, two.amounts);
+    r = solver.calculateRate(end.toJulianDay(), money("0"), two.days, two.amounts);
     QVERIFY(!solver.RateValid);
     QCOMPARE(formatRate(solverRateText(solver.RateValid, r)), QStringLiteral("--"));
 
     // Above 1,000,000 %: returned, but not valid, and no failure.
     Flows tiny;
     tiny.add(end.addDays(-100), "1");
-    r = solver.CalculateRate(end.toJulianDay(), money("100"), tiny.days, tiny.amounts);
+    r = solver.calculateRate(end.toJulianDay(), money("100"), tiny.days, tiny.amounts);
     QVERIFY(!solver.RateValid);
     QVERIFY(r > 1000000);
     QVERIFY(solver.failures().empty());
@@ -70,7 +70,7 @@ void TestSolver::workedCases() {
     // rate exists all the same: 1000 grows to 1100 in 365 days.
     Flows onEnd = one;
     onEnd.add(end, "100");
-    r = solver.CalculateRate(end.toJulianDay(), money("1200"), onEnd.days, onEnd.amounts);
+    r = solver.calculateRate(end.toJulianDay(), money("1200"), onEnd.days, onEnd.amounts);
     QVERIFY(solver.RateValid);
     QVERIFY(std::fabs(r - 10.00718f) < 0.001f);
 }
@@ -86,8 +86,8 @@ void TestSolver::monthlyPlanRecordedDaysAfterTheLastDeposit() {
         plan.add(day, "100");
         balance += 100 * std::pow(1.07, double(day.daysTo(end)) / 365.25);
     }
-    MathRoutines solver;
-    const float r = solver.CalculateRate(end.toJulianDay(), Money::fromDouble(balance), plan.days,
+    RateSolver solver;
+    const float r = solver.calculateRate(end.toJulianDay(), Money::fromDouble(balance), plan.days,
                                          plan.amounts);
     QVERIFY(solver.RateValid);
     QVERIFY2(std::fabs(r - 7.0f) < 0.01f, qPrintable(QString::number(r)));
@@ -108,7 +108,7 @@ void TestSolver::monthlyPlanRecordedDaysAfterTheLastDeposit() {
         eleven.add(first.addDays(11 * k), "100");
         balance += 100 * std::pow(1.05, double(first.addDays(11 * k).daysTo(last)) / 365.25);
     }
-    const float r5 = solver.CalculateRate(last.toJulianDay(), Money::fromDouble(balance),
+    const float r5 = solver.calculateRate(last.toJulianDay(), Money::fromDouble(balance),
                                           eleven.days, eleven.amounts);
     QVERIFY(solver.RateValid);
     QVERIFY2(std::fabs(r5 - 5.0f) < 0.01f, qPrintable(QString::number(r5)));
@@ -117,25 +117,25 @@ void TestSolver::monthlyPlanRecordedDaysAfterTheLastDeposit() {
 void TestSolver::failuresThatEndWithoutRateAreLogged() {
     TestHome home;
     const ErrorLog log(home.paths().errorLog(), [] { return QDate(2004, 3, 5); });
-    MathRoutines solver;
+    RateSolver solver;
     const qint64 end = QDate(2004, 1, 1).toJulianDay();
     Flows deposits;
     deposits.add(QDate(2003, 1, 1), "1000");
     deposits.add(QDate(2003, 6, 1), "500");
-    solver.CalculateRate(end, money("0"), deposits.days, deposits.amounts);
+    solver.calculateRate(end, money("0"), deposits.days, deposits.amounts);
     QVERIFY(!solver.RateValid);
     solver.logFailures(log);
 
     // Paid in and all taken out, with the end balance positive: no rate.
     Flows nothingLeft;
     nothingLeft.add(QDate(2003, 1, 1), "0");
-    solver.CalculateRate(end, money("10"), nothingLeft.days, nothingLeft.amounts);
+    solver.calculateRate(end, money("10"), nothingLeft.days, nothingLeft.amounts);
     QVERIFY(!solver.RateValid);
     solver.logFailures(log);
 
     QCOMPARE(fileBytes(home.paths().errorLog()),
-             QByteArray("3/5/2004;MathRoutines.FindRoot;0;-2147220991;Root cannot be bracketed\r\n"
-                        "3/5/2004;MathRoutines.CalculateRate;0;9;Subscript out of range\r\n"));
+             QByteArray("3/5/2004;RateSolver.FindRoot;0;-2147220991;Root cannot be bracketed\r\n"
+                        "3/5/2004;RateSolver.CalculateRate;0;9;Subscript out of range\r\n"));
 }
 
 void TestSolver::storedRateText_data() {

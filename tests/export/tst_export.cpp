@@ -1,5 +1,5 @@
 #include "TestHome.h"
-#include "export/clsExport.h"
+#include "export/HtmlReport.h"
 
 #include <QTest>
 
@@ -7,7 +7,7 @@ namespace {
 
 // A small grid set up cell by cell.
 struct FakeGrid : Grid {
-    int rows = 3, cols = 4, width = 100000;
+    int rows = 3, cols = 4, gridWidth = 100000;
     QList<int> widths{300, 1500, 1500, 1500};
     QSet<int> hiddenRows, hiddenCols;
     QHash<int, Alignment> alignments;
@@ -16,25 +16,25 @@ struct FakeGrid : Grid {
     QHash<QPair<int, int>, CellInfo> cells;
     QHash<QPair<int, int>, Range> merged;
 
-    int Rows() const override { return rows; }
-    int Cols() const override { return cols; }
-    int FixedRows() const override { return 1; }
-    int FixedCols() const override { return 1; }
-    int Width() const override { return width; }
-    QString FontName() const override { return QStringLiteral("Tahoma"); }
-    int ColWidth(int c) const override { return widths.value(c); }
-    bool ColHidden(int c) const override { return hiddenCols.contains(c); }
-    Alignment ColAlignment(int c) const override { return alignments.value(c, Alignment::General); }
-    DataType ColDataType(int c) const override { return types.value(c, DataType::Other); }
-    int ColIndex(const QString& key) const override { return keys.value(key, -1); }
-    int RowHeight(int) const override { return 240; }
-    bool RowHidden(int r) const override { return hiddenRows.contains(r); }
-    Range GetMergedRange(int r, int c) const override { return merged.value({r, c}, Range{r, c, r, c}); }
-    CellInfo Cell(int r, int c) const override { return cells.value({r, c}); }
-    bool OutlineBar() const override { return false; }
-    int OutlineCol() const override { return 0; }
-    bool IsSubtotal(int) const override { return false; }
-    int RowOutlineLevel(int) const override { return 0; }
+    int rowCount() const override { return rows; }
+    int columnCount() const override { return cols; }
+    int fixedRows() const override { return 1; }
+    int fixedColumns() const override { return 1; }
+    int width() const override { return gridWidth; }
+    QString fontName() const override { return QStringLiteral("Tahoma"); }
+    int columnWidth(int c) const override { return widths.value(c); }
+    bool columnHidden(int c) const override { return hiddenCols.contains(c); }
+    Alignment columnAlignment(int c) const override { return alignments.value(c, Alignment::General); }
+    DataType columnDataType(int c) const override { return types.value(c, DataType::Other); }
+    int columnIndex(const QString& key) const override { return keys.value(key, -1); }
+    int rowHeight(int) const override { return 240; }
+    bool rowHidden(int r) const override { return hiddenRows.contains(r); }
+    Range mergedRange(int r, int c) const override { return merged.value({r, c}, Range{r, c, r, c}); }
+    CellInfo cell(int r, int c) const override { return cells.value({r, c}); }
+    bool outlineBar() const override { return false; }
+    int outlineColumn() const override { return 0; }
+    bool isSubtotal(int) const override { return false; }
+    int rowOutlineLevel(int) const override { return 0; }
 
     void set(int r, int c, const QString& text) { cells[{r, c}].text = text; }
 };
@@ -63,7 +63,7 @@ private slots:
 void TestExport::pageFrame() {
     FakeGrid grid;
     grid.rows = 1;
-    const QByteArray page = clsExport::html(grid, QStringLiteral("Account: Bonds & <Co>"), QStringLiteral("Mar 05, 2004"));
+    const QByteArray page = HtmlReport::html(grid, QStringLiteral("Account: Bonds & <Co>"), QStringLiteral("Mar 05, 2004"));
     QVERIFY(page.startsWith("<HTML>\r\n<HEAD>\r\n<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html;charset=windows-1252\">\r\n"
                             "<META NAME=\"Generator\" CONTENT=\"VSFlexGrid Pro\">\r\n"
                             "<TITLE>Account: Bonds &amp; &lt;Co&gt;. Created on Mar 05, 2004</TITLE>\r\n</HEAD>\r\n<BODY>\r\n\r\n"
@@ -71,8 +71,8 @@ void TestExport::pageFrame() {
                             "<FONT FACE=\"Tahoma\" SIZE=1>\r\n<TABLE BORDER CELLSPACING=0 CELLPADDING=2 VALIGN=CENTER WIDTH=416>\r\n\r\n"));
     QVERIFY(page.endsWith("</TR>\r\n</TABLE>\r\n\r\n</BODY>\r\n</HTML>\r\n\r\n\r\n"));
     // Narrower than its columns: the grid's own width counts.
-    grid.width = 1500;
-    QVERIFY(clsExport::html(grid, {}, {}).contains("WIDTH=130>"));
+    grid.gridWidth = 1500;
+    QVERIFY(HtmlReport::html(grid, {}, {}).contains("WIDTH=130>"));
 }
 
 void TestExport::cells_data() {
@@ -102,7 +102,7 @@ void TestExport::cells() {
     grid.cells[{2, 3}].underline = true;
     QFETCH(int, row);
     QFETCH(int, col);
-    const QStringList lines = cellLines(clsExport::html(grid, {}, {}));
+    const QStringList lines = cellLines(HtmlReport::html(grid, {}, {}));
     QCOMPARE(lines.size(), 9);
     QTEST(lines[row * 3 + col - 1], "line");
 }
@@ -122,7 +122,7 @@ void TestExport::hiddenAndMerged() {
     grid.set(3, 1, QStringLiteral("-1"));
     grid.set(3, 2, QStringLiteral("1"));
     grid.set(1, 1, QStringLiteral("0"));
-    const QByteArray page = clsExport::html(grid, {}, {});
+    const QByteArray page = HtmlReport::html(grid, {}, {});
     QCOMPARE(page.count("<TR>"), 3); // the hidden row makes none
     const QStringList lines = cellLines(page);
     // Column 3 hidden; column 4 a sliver of 0.3 %; row 1 merges columns 1 and 2.
@@ -138,12 +138,12 @@ void TestExport::hiddenAndMerged() {
 }
 
 void TestExport::textRoutines() {
-    QCOMPARE(clsExport::ColorToHtml(0x0000FF), QStringLiteral("\"#FF0000\""));
-    QCOMPARE(clsExport::ColorToHtml(0xFFFFC0), QStringLiteral("\"#C0FFFF\""));
-    QCOMPARE(clsExport::HtmlEscape(QStringLiteral("&lt;")), QStringLiteral("&amp;lt;"));
-    QVERIFY(clsExport::IsNumericText(QStringLiteral(" ")));
-    QVERIFY(!clsExport::IsNumericText(QStringLiteral("1-2")));
-    QCOMPARE(clsExport::windows1252(QStringLiteral("€ café ✓ 中")), QByteArray("\x80 caf\xe9 &#10003; &#20013;"));
+    QCOMPARE(HtmlReport::colorToHtml(0x0000FF), QStringLiteral("\"#FF0000\""));
+    QCOMPARE(HtmlReport::colorToHtml(0xFFFFC0), QStringLiteral("\"#C0FFFF\""));
+    QCOMPARE(HtmlReport::htmlEscape(QStringLiteral("&lt;")), QStringLiteral("&amp;lt;"));
+    QVERIFY(HtmlReport::isNumericText(QStringLiteral(" ")));
+    QVERIFY(!HtmlReport::isNumericText(QStringLiteral("1-2")));
+    QCOMPARE(HtmlReport::windows1252(QStringLiteral("€ café ✓ 中")), QByteArray("\x80 caf\xe9 &#10003; &#20013;"));
 }
 
 void TestExport::unwritableFileKeepsTheOld() {
@@ -154,11 +154,11 @@ void TestExport::unwritableFileKeepsTheOld() {
     {
         QVERIFY(QFile::setPermissions(home.path(), QFile::ReadOwner | QFile::ExeOwner));
         UnprivilegedFiles asUser(home.path());
-        QVERIFY_THROWS_EXCEPTION(ExportError, clsExport::SaveFlexEntryToHTML(grid, path, {}, {}));
+        QVERIFY_THROWS_EXCEPTION(ExportError, HtmlReport::write(grid, path, {}, {}));
     }
     QCOMPARE(fileBytes(path), QByteArray("old report"));
     QVERIFY(QFile::setPermissions(home.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    QVERIFY(clsExport::SaveFlexEntryToHTML(grid, path, {}, {}));
+    QVERIFY(HtmlReport::write(grid, path, {}, {}));
     QVERIFY(fileBytes(path).startsWith("<HTML>"));
 }
 

@@ -72,11 +72,11 @@ void TestPlatform::moneyOverflowIsAnError() {
 }
 
 void TestPlatform::sqlText() {
-    QCOMPARE(SqlText(QStringLiteral("  abc ")), QVariant(QStringLiteral("abc")));
-    QVERIFY(SqlText(QString()).isNull());
-    QVERIFY(SqlText(QStringLiteral("")).isNull());
+    QCOMPARE(::sqlText(QStringLiteral("  abc ")), QVariant(QStringLiteral("abc")));
+    QVERIFY(::sqlText(QString()).isNull());
+    QVERIFY(::sqlText(QStringLiteral("")).isNull());
     // Blanks are not the empty text: they trim to an empty text, not Null.
-    QCOMPARE(SqlText(QStringLiteral("   ")), QVariant(QStringLiteral("")));
+    QCOMPARE(::sqlText(QStringLiteral("   ")), QVariant(QStringLiteral("")));
 }
 
 void TestPlatform::sqlDate_data() {
@@ -97,7 +97,7 @@ void TestPlatform::sqlDate_data() {
 void TestPlatform::sqlDate() {
     QFETCH(QVariant, value);
     QFETCH(QVariant, expected);
-    const QVariant result = SqlDate(value);
+    const QVariant result = ::sqlDate(value);
     QCOMPARE(result.isNull(), expected.isNull());
     if (!expected.isNull())
         QCOMPARE(result.toString(), expected.toString());

@@ -1,14 +1,14 @@
 #include "ProgramRun.h"
 #include "ScriptedDialogs.h"
 #include "TestHome.h"
-#include "app/frmMDI.h"
-#include "app/modStart.h"
-#include "engine/clsRate.h"
+#include "app/MainWindow.h"
+#include "app/Startup.h"
+#include "engine/AccountRates.h"
 #include "platform/AppContext.h"
 #include "screens/BusyIndicator.h"
 #include "screens/account/AccountRowsModel.h"
 #include "screens/account/EntryTab.h"
-#include "screens/account/frmTamarindledger.h"
+#include "screens/account/AccountScreen.h"
 
 #include <QAction>
 #include <QCalendarWidget>
@@ -31,8 +31,8 @@
 namespace {
 
 struct Run : ProgramRun {
-    explicit Run(const TestHome& home) : ProgramRun(home) { QCOMPARE(start.SubMain(), std::nullopt); }
-    frmTamarindledger& screen() { return *mdi().accountScreen(); }
+    explicit Run(const TestHome& home) : ProgramRun(home) { QCOMPARE(start.run(), std::nullopt); }
+    AccountScreen& screen() { return *mdi().accountScreen(); }
     template <class T> T* find(const char* name) {
         T* child = screen().findChild<T*>(QString::fromLatin1(name));
         if (!child)
@@ -46,15 +46,15 @@ struct Run : ProgramRun {
         QTest::keyClicks(edit, text);
     }
     // Stored rates are exactly what a full recomputation gives.
-    bool ratesAreCurrent() { return clsRate(db(), context.log).RefreshRateData(context.CurrentAcctKey) == 0; }
-    QString status() { return find<QStatusBar>("StatusBar1")->currentMessage(); }
+    bool ratesAreCurrent() { return AccountRates(db(), context.log).refreshRates(context.currentAccountKey) == 0; }
+    QString status() { return find<QStatusBar>("statusBar")->currentMessage(); }
     void pickDate(const QDate& date) {
-        QTest::mouseClick(screen().findChild<QWidget*>(QStringLiteral("cmdDt")), Qt::LeftButton);
-        emit find<QCalendarWidget>("ctDt")->clicked(date);
+        QTest::mouseClick(screen().findChild<QWidget*>(QStringLiteral("calendarButton")), Qt::LeftButton);
+        emit find<QCalendarWidget>("calendar")->clicked(date);
     }
     QStringList menuEntries() {
         QStringList texts;
-        for (QAction* a : mdi().menu(QStringLiteral("mnuOpen"))->actions())
+        for (QAction* a : mdi().menu(QStringLiteral("openAccountMenu"))->actions())
             texts << a->text() + (a->isChecked() ? QStringLiteral(" *") : QString());
         return texts;
     }
@@ -84,31 +84,31 @@ void TestAccountScreen::firstStartShowsTheSample() {
     Run run(home);
     QCOMPARE(run.screen().windowTitle(), QStringLiteral("A Sample"));
     QCOMPARE(run.menuEntries(), QStringList{"&1 A Sample *"});
-    QVERIFY(!run.mdi().action(QStringLiteral("mnuShwAccnt"))->isEnabled());
-    QVERIFY(!run.mdi().action(QStringLiteral("mnuSave"))->isEnabled());
-    auto* grid = run.find<QTableView>("vsFGEntry");
+    QVERIFY(!run.mdi().action(QStringLiteral("showAccountScreenAction"))->isEnabled());
+    QVERIFY(!run.mdi().action(QStringLiteral("saveNewAccountAction"))->isEnabled());
+    auto* grid = run.find<QTableView>("entryGrid");
     QCOMPARE(grid->model()->rowCount(), 31);
     QCOMPARE(grid->model()->index(0, 0).data().toString(), QStringLiteral("9/30/2025"));
     QCOMPARE(grid->model()->index(0, 2).data().toString(), QStringLiteral("53,780.16"));
     QCOMPARE(grid->model()->index(0, 3).data().toString(), QStringLiteral("10.9"));
-    QCOMPARE(run.find<QLineEdit>("txtBlnce")->text(), QStringLiteral("53780.16"));
-    QCOMPARE(run.find<QComboBox>("cmbCrrncy")->currentText(), QStringLiteral("USD"));
+    QCOMPARE(run.find<QLineEdit>("balanceEdit")->text(), QStringLiteral("53780.16"));
+    QCOMPARE(run.find<QComboBox>("currencyBox")->currentText(), QStringLiteral("USD"));
     QVERIFY(run.ratesAreCurrent());
 }
 
 void TestAccountScreen::addingAndEditingEntries() {
     TestHome home;
     Run run(home);
-    run.click("cmdAdd");
-    QCOMPARE(run.find<QLineEdit>("txtDT")->text(), QStringLiteral("3/15/2026"));
+    run.click("addButton");
+    QCOMPARE(run.find<QLineEdit>("dateEdit")->text(), QStringLiteral("3/15/2026"));
     QCOMPARE(run.status(), QStringLiteral("Add date, investment, balance, comments and click on Save or Cancel."));
-    run.type("txtPrncpl", QStringLiteral("2500"));
-    run.type("txtBlnce", QStringLiteral("58,1000.456")); // the filter lets through 581000.45
-    QCOMPARE(run.find<QLineEdit>("txtBlnce")->text(), QStringLiteral("581000.45"));
-    run.type("txtBlnce", QStringLiteral("58100.45"));
-    run.type("txtCmnt", QStringLiteral("Bonus paid in; it's here")); // no apostrophe
-    QCOMPARE(run.find<QLineEdit>("txtCmnt")->text(), QStringLiteral("Bonus paid in; its here"));
-    run.click("cmdSave");
+    run.type("investmentEdit", QStringLiteral("2500"));
+    run.type("balanceEdit", QStringLiteral("58,1000.456")); // the filter lets through 581000.45
+    QCOMPARE(run.find<QLineEdit>("balanceEdit")->text(), QStringLiteral("581000.45"));
+    run.type("balanceEdit", QStringLiteral("58100.45"));
+    run.type("commentEdit", QStringLiteral("Bonus paid in; it's here")); // no apostrophe
+    QCOMPARE(run.find<QLineEdit>("commentEdit")->text(), QStringLiteral("Bonus paid in; its here"));
+    run.click("saveButton");
     QCOMPARE(run.status(), QStringLiteral("The record has been saved."));
     QCOMPARE(run.scalar(QStringLiteral("SELECT PRNCPL || '/' || BLNCE || '/' || FLG || '/' || CMNT FROM RATE WHERE DT = '2026-03-15'")).toString(),
              QStringLiteral("25000000/581004500/0.0/Bonus paid in; its here"));
@@ -116,19 +116,19 @@ void TestAccountScreen::addingAndEditingEntries() {
     QVERIFY(run.ratesAreCurrent());
 
     // Edit the newest entry: its balance changes, its date stays.
-    auto* grid = run.find<QTableView>("vsFGEntry");
+    auto* grid = run.find<QTableView>("entryGrid");
     QCOMPARE(grid->currentIndex().row(), 0);
-    run.click("cmdEdit");
-    run.type("txtBlnce", QStringLiteral("59000"));
-    QTest::keyClick(run.find<QLineEdit>("txtBlnce"), Qt::Key_Return);
+    run.click("editButton");
+    run.type("balanceEdit", QStringLiteral("59000"));
+    QTest::keyClick(run.find<QLineEdit>("balanceEdit"), Qt::Key_Return);
     QCOMPARE(run.scalar(QStringLiteral("SELECT BLNCE FROM RATE WHERE DT = '2026-03-15'")).toLongLong(), 590000000LL);
     QVERIFY(run.ratesAreCurrent());
-    QVERIFY(run.find<QPushButton>("cmdAdd")->isEnabled());
+    QVERIFY(run.find<QPushButton>("addButton")->isEnabled());
 
     // Escape drops an unfinished add.
-    run.click("cmdAdd");
-    run.type("txtPrncpl", QStringLiteral("1"));
-    QTest::keyClick(run.find<QLineEdit>("txtPrncpl"), Qt::Key_Escape);
+    run.click("addButton");
+    run.type("investmentEdit", QStringLiteral("1"));
+    QTest::keyClick(run.find<QLineEdit>("investmentEdit"), Qt::Key_Escape);
     QCOMPARE(run.status(), QStringLiteral("The transaction has been canceled."));
     QCOMPARE(run.scalar(QStringLiteral("SELECT count(*) FROM RATE")).toInt(), 32);
 }
@@ -137,17 +137,17 @@ void TestAccountScreen::entryQuestionsAndMessages() {
     TestHome home;
     Run run(home);
     // Both amounts empty: a message, and the add goes on.
-    run.click("cmdAdd");
-    run.type("txtPrncpl", QStringLiteral("0"));
-    run.click("cmdSave");
+    run.click("addButton");
+    run.type("investmentEdit", QStringLiteral("0"));
+    run.click("saveButton");
     QCOMPARE(run.dialogs.texts().last(), QStringLiteral("Please enter investment and/or balance amount."));
-    QVERIFY(run.find<QPushButton>("cmdSave")->isEnabled());
+    QVERIFY(run.find<QPushButton>("saveButton")->isEnabled());
 
     // A date that has an entry: replace it, after OK.
     run.pickDate(QDate(2025, 9, 30));
-    run.type("txtBlnce", QStringLiteral("54000"));
+    run.type("balanceEdit", QStringLiteral("54000"));
     run.dialogs.answers.append(Dialogs::Answer::Ok);
-    run.click("cmdSave");
+    run.click("saveButton");
     QCOMPARE(run.dialogs.texts().last(),
              QStringLiteral(" A record for this date already exists, do you want to, \r\n replace the record?"));
     QCOMPARE(run.scalar(QStringLiteral("SELECT count(*) || '/' || max(BLNCE) FROM RATE WHERE DT = '2025-09-30'")).toString(),
@@ -155,42 +155,42 @@ void TestAccountScreen::entryQuestionsAndMessages() {
     QVERIFY(run.ratesAreCurrent());
 
     // A new account's first entry with only a balance: it becomes the investment too.
-    run.mdi().action(QStringLiteral("mnuNew"))->trigger();
+    run.mdi().action(QStringLiteral("newAccountAction"))->trigger();
     QCOMPARE(run.screen().windowTitle(), QStringLiteral("New Account"));
-    run.click("cmdAdd");
-    run.type("txtBlnce", QStringLiteral("1000"));
+    run.click("addButton");
+    run.type("balanceEdit", QStringLiteral("1000"));
     run.dialogs.answers.append(Dialogs::Answer::Ok);
-    run.click("cmdSave");
+    run.click("saveButton");
     QVERIFY(run.dialogs.texts().last().startsWith(QStringLiteral(" Since this is the earliest record for this account")));
     QCOMPARE(run.scalar(QStringLiteral("SELECT PRNCPL || '/' || BLNCE || '/' || RT FROM RATE WHERE ACCT_KY = ?"),
-                        {run.context.CurrentAcctKey}).toString(),
+                        {run.context.currentAccountKey}).toString(),
              QStringLiteral("10000000/10000000/--"));
     // Cancel drops it.
-    run.click("cmdAdd");
+    run.click("addButton");
     run.pickDate(QDate(2025, 1, 1));
-    run.type("txtBlnce", QStringLiteral("900"));
+    run.type("balanceEdit", QStringLiteral("900"));
     run.dialogs.answers.append(Dialogs::Answer::Cancel);
-    run.click("cmdSave");
-    QCOMPARE(run.scalar(QStringLiteral("SELECT count(*) FROM RATE WHERE ACCT_KY = ?"), {run.context.CurrentAcctKey}).toInt(), 1);
+    run.click("saveButton");
+    QCOMPARE(run.scalar(QStringLiteral("SELECT count(*) FROM RATE WHERE ACCT_KY = ?"), {run.context.currentAccountKey}).toInt(), 1);
     QCOMPARE(run.status(), QStringLiteral("The transaction has been canceled."));
 }
 
 void TestAccountScreen::deletingSeveralEntries() {
     TestHome home;
     Run run(home);
-    auto* grid = run.find<QTableView>("vsFGEntry");
+    auto* grid = run.find<QTableView>("entryGrid");
     // Rows 1 to 3: 3/14/2025 (investment and balance), 12/31/2024 (checked), 9/16/2024.
     grid->selectionModel()->clearSelection();
     for (int row = 1; row <= 3; ++row)
         grid->selectionModel()->select(grid->model()->index(row, 0),
                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
     run.dialogs.answers.append(Dialogs::Answer::No);
-    run.click("cmdDel");
+    run.click("deleteButton");
     QCOMPARE(run.dialogs.texts().last(), QStringLiteral("Do you really wish to deleted 3 records?."));
     QCOMPARE(run.scalar(QStringLiteral("SELECT count(*) FROM RATE")).toInt(), 31);
 
     run.dialogs.answers.append(Dialogs::Answer::Yes);
-    run.click("cmdDel");
+    run.click("deleteButton");
     QCOMPARE(run.status(), QStringLiteral("3 records have been deleted."));
     QCOMPARE(grid->model()->rowCount(), 28);
     QCOMPARE(grid->currentIndex().row(), 1);
@@ -198,7 +198,7 @@ void TestAccountScreen::deletingSeveralEntries() {
 
     grid->selectRow(0);
     run.dialogs.answers.append(Dialogs::Answer::Yes);
-    run.click("cmdDel");
+    run.click("deleteButton");
     QCOMPARE(run.dialogs.texts().last(), QStringLiteral("Do you really wish to delete 1 record?."));
     QCOMPARE(run.status(), QStringLiteral("1 records have been deleted."));
     QVERIFY(run.ratesAreCurrent());
@@ -207,10 +207,10 @@ void TestAccountScreen::deletingSeveralEntries() {
 void TestAccountScreen::checkingBalancesAndSearching() {
     TestHome home;
     Run run(home);
-    run.find<QTabWidget>("vsIndexTab1")->setCurrentIndex(frmTamarindledger::Rates);
-    auto* grid = run.find<QTableView>("VSFGRate");
+    run.find<QTabWidget>("tabs")->setCurrentIndex(AccountScreen::Rates);
+    auto* grid = run.find<QTableView>("rateGrid");
     QAbstractItemModel* model = grid->model();
-    QCOMPARE(run.find<QLineEdit>("txtTtlInvstmnt")->text(), QStringLiteral("34,000.00"));
+    QCOMPARE(run.find<QLineEdit>("totalInvestmentEdit")->text(), QStringLiteral("34,000.00"));
 
     // Row 10 is the 6/30/2022 balance; check it, then uncheck it.
     QCOMPARE(model->index(10, 1).data().toString(), QStringLiteral("6/30/2022"));
@@ -230,26 +230,26 @@ void TestAccountScreen::checkingBalancesAndSearching() {
     QVERIFY(!model->setData(model->index(11, 0), Qt::Checked, Qt::CheckStateRole));
 
     // Search: a word beginning with the text, again and again, then from the top.
-    run.type("txtRateCmnt", QStringLiteral("state"));
+    run.type("commentSearchEdit", QStringLiteral("state"));
     QStringList found;
     for (int i = 0; i < 3; ++i) {
-        run.click("cmdSrch");
+        run.click("searchButton");
         found << model->index(grid->currentIndex().row(), 6).data().toString();
     }
     QCOMPARE(found, (QStringList{"Third-quarter statement", "Deposit and statement on the same day", "Year-end statement; fees lowered to 0.1%"}));
     QCOMPARE(grid->currentIndex().column(), 6);
     // Inside a word is no match: the pointer stays.
-    run.type("txtRateCmnt", QStringLiteral("ear"));
-    run.click("cmdSrch");
+    run.type("commentSearchEdit", QStringLiteral("ear"));
+    run.click("searchButton");
     QCOMPARE(grid->currentIndex().row(), 2);
-    run.type("txtRateCmnt", QStringLiteral("%"));
-    run.click("cmdSrch");
+    run.type("commentSearchEdit", QStringLiteral("%"));
+    run.click("searchButton");
     QVERIFY(model->index(grid->currentIndex().row(), 6).data().toString().contains(QLatin1Char('%')));
 
-    run.find<QRadioButton>("optItems1")->click();
+    run.find<QRadioButton>("checkedItemsOption")->click();
     QCOMPARE(model->rowCount(), 3);
     QVERIFY(grid->isColumnHidden(0));
-    run.find<QRadioButton>("optItems0")->click();
+    run.find<QRadioButton>("allItemsOption")->click();
     QCOMPARE(model->rowCount(), 31);
     QVERIFY(!grid->isColumnHidden(0));
 }
@@ -257,16 +257,16 @@ void TestAccountScreen::checkingBalancesAndSearching() {
 void TestAccountScreen::accountCommands() {
     TestHome home;
     Run run(home);
-    frmMDI& mdi = run.mdi();
-    mdi.action(QStringLiteral("mnuNew"))->trigger();
-    QVERIFY(mdi.action(QStringLiteral("mnuSave"))->isEnabled());
-    QVERIFY(!mdi.action(QStringLiteral("mnuDel"))->isEnabled());
+    MainWindow& mdi = run.mdi();
+    mdi.action(QStringLiteral("newAccountAction"))->trigger();
+    QVERIFY(mdi.action(QStringLiteral("saveNewAccountAction"))->isEnabled());
+    QVERIFY(!mdi.action(QStringLiteral("deleteAccountAction"))->isEnabled());
     // Saving: the rules, then a name.
     run.dialogs.inputs.append(QStringLiteral("a sample"));
     run.dialogs.inputs.append(QStringLiteral("new ACCOUNT"));
     run.dialogs.inputs.append(QStringLiteral("|"));
     run.dialogs.inputs.append(QStringLiteral("  Bonds  "));
-    mdi.action(QStringLiteral("mnuSave"))->trigger();
+    mdi.action(QStringLiteral("saveNewAccountAction"))->trigger();
     QCOMPARE(run.dialogs.texts(), (QStringList{
         "Enter account name of your choice.", "Account with name: a sample already exists. \r\n Choose another name.",
         "Enter account name of your choice.", " Account cannot be named as: New Account\r\n Choose another name.",
@@ -279,35 +279,35 @@ void TestAccountScreen::accountCommands() {
 
     // Renaming keeps quotes, percent signs and non-ASCII letters as typed.
     run.dialogs.inputs.append(QStringLiteral("Öl & Gas's \"100%\""));
-    mdi.action(QStringLiteral("mnuChnge"))->trigger();
+    mdi.action(QStringLiteral("renameAccountAction"))->trigger();
     QCOMPARE(run.screen().windowTitle(), QStringLiteral("Öl & Gas's \"100%\""));
     run.dialogs.inputs.append(QStringLiteral("öL & gAS's \"100%\""));
-    mdi.action(QStringLiteral("mnuChnge"))->trigger();
+    mdi.action(QStringLiteral("renameAccountAction"))->trigger();
     QCOMPARE(run.screen().windowTitle(), QStringLiteral("öL & gAS's \"100%\""));
     QCOMPARE(run.menuEntries(), (QStringList{"&1 A Sample", "&2 öL & gAS's \"100%\" *"}));
 
     // Switching accounts.
-    mdi.menu(QStringLiteral("mnuOpen"))->actions().at(0)->trigger();
+    mdi.menu(QStringLiteral("openAccountMenu"))->actions().at(0)->trigger();
     QCOMPARE(run.screen().windowTitle(), QStringLiteral("A Sample"));
-    QCOMPARE(run.find<QTableView>("vsFGEntry")->model()->rowCount(), 31);
-    QCOMPARE(run.find<QComboBox>("cmbCrrncy")->count(), 150);
+    QCOMPARE(run.find<QTableView>("entryGrid")->model()->rowCount(), 31);
+    QCOMPARE(run.find<QComboBox>("currencyBox")->count(), 150);
 
     // Deleting: with entries, No keeps it, Yes removes it; without, no question.
     run.dialogs.answers.append(Dialogs::Answer::No);
-    mdi.action(QStringLiteral("mnuDel"))->trigger();
+    mdi.action(QStringLiteral("deleteAccountAction"))->trigger();
     QCOMPARE(run.scalar(QStringLiteral("SELECT count(*) FROM ACCOUNT")).toInt(), 2);
     run.dialogs.answers.append(Dialogs::Answer::Yes);
-    mdi.action(QStringLiteral("mnuDel"))->trigger();
+    mdi.action(QStringLiteral("deleteAccountAction"))->trigger();
     QCOMPARE(run.screen().windowTitle(), QStringLiteral("öL & gAS's \"100%\""));
     const int shown = run.dialogs.shown.size();
-    mdi.action(QStringLiteral("mnuDel"))->trigger();
+    mdi.action(QStringLiteral("deleteAccountAction"))->trigger();
     QCOMPARE(run.dialogs.shown.size(), shown);
     QCOMPARE(run.screen().windowTitle(), QStringLiteral("New Account"));
-    QVERIFY(!mdi.menu(QStringLiteral("mnuOpen"))->isEnabled());
+    QVERIFY(!mdi.menu(QStringLiteral("openAccountMenu"))->isEnabled());
     QCOMPARE(run.scalar(QStringLiteral("SELECT group_concat(ACCT_NM) FROM ACCOUNT")).toString(), QStringLiteral("|"));
 
     // Account details of an unsaved account: a message only.
-    mdi.action(QStringLiteral("mnuAcctDtl"))->trigger();
+    mdi.action(QStringLiteral("accountDetailsAction"))->trigger();
     QCOMPARE(run.dialogs.texts().last(),
              QStringLiteral("You need to first save the New Account, \r\nbefore you write or browse account detail."));
 }
@@ -317,27 +317,27 @@ void TestAccountScreen::closingKeepsTheScreenAndAccount() {
     {
         Run run(home);
         run.dialogs.inputs.append(QStringLiteral("Pension"));
-        run.mdi().action(QStringLiteral("mnuNew"))->trigger();
-        run.click("cmdAdd");
-        run.type("txtPrncpl", QStringLiteral("500"));
-        run.type("txtBlnce", QStringLiteral("500"));
-        run.click("cmdSave");
+        run.mdi().action(QStringLiteral("newAccountAction"))->trigger();
+        run.click("addButton");
+        run.type("investmentEdit", QStringLiteral("500"));
+        run.type("balanceEdit", QStringLiteral("500"));
+        run.click("saveButton");
         // Closing with the new account unsaved asks to save it.
         run.dialogs.answers.append(Dialogs::Answer::Yes);
         QVERIFY(run.mdi().close());
         QVERIFY(run.dialogs.texts().contains(QStringLiteral(" Do you wish to save this account?")));
         QCOMPARE(run.scalar(QStringLiteral("SELECT StrtupFrm FROM APPLICATION")).toString(),
-                 QStringLiteral("frmTamarindledger"));
+                 QStringLiteral("AccountScreen"));
     }
     Run next(home);
     QCOMPARE(next.screen().windowTitle(), QStringLiteral("Pension"));
     QCOMPARE(next.menuEntries(), (QStringList{"&1 A Sample", "&2 Pension *"}));
 
     // Exit closes the screen first: the account is remembered, the screen not recorded again.
-    next.context.AppDatabase->exec(QStringLiteral("UPDATE APPLICATION SET StrtupFrm = 'frmCrrncy'"));
-    next.mdi().menu(QStringLiteral("mnuOpen"))->actions().at(0)->trigger();
-    next.mdi().action(QStringLiteral("mnuDltCrrntAccnt"))->trigger();
-    QCOMPARE(next.scalar(QStringLiteral("SELECT StrtupFrm FROM APPLICATION")).toString(), QStringLiteral("frmCrrncy"));
+    next.context.database->exec(QStringLiteral("UPDATE APPLICATION SET StrtupFrm = 'CurrencyScreen'"));
+    next.mdi().menu(QStringLiteral("openAccountMenu"))->actions().at(0)->trigger();
+    next.mdi().action(QStringLiteral("exitAction"))->trigger();
+    QCOMPARE(next.scalar(QStringLiteral("SELECT StrtupFrm FROM APPLICATION")).toString(), QStringLiteral("CurrencyScreen"));
     QCOMPARE(next.scalar(QStringLiteral("SELECT ACCT_NM FROM ACCOUNT WHERE LST_VST = -1")).toString(),
              QStringLiteral("A Sample"));
 }
@@ -345,83 +345,83 @@ void TestAccountScreen::closingKeepsTheScreenAndAccount() {
 void TestAccountScreen::mainWindowCommands() {
     TestHome home;
     Run run(home);
-    frmMDI& mdi = run.mdi();
-    auto* tabs = run.find<QTabWidget>("vsIndexTab1");
+    MainWindow& mdi = run.mdi();
+    auto* tabs = run.find<QTabWidget>("tabs");
     const QStringList topics = {"getting_started.htm#accountscreen", "getting_started.htm#tab2",
                                 "getting_started.htm#tab3"};
-    const QStringList grids = {"vsFGEntry", "VSFGRate", "VSFGProj"};
+    const QStringList grids = {"entryGrid", "rateGrid", "projectionGrid"};
     const QStringList titles = {"Account: A Sample", "Account: A Sample", "Future Projection"};
     for (int tab = 0; tab < 3; ++tab) {
         tabs->setCurrentIndex(tab);
-        QCOMPARE(mdi.HelpTopic(), topics[tab]);
+        QCOMPARE(mdi.helpTopic(), topics[tab]);
         QCOMPARE(mdi.reportTarget()->grid, grids[tab]);
         QCOMPARE(mdi.reportTarget()->title, titles[tab]);
     }
-    run.context.DetailScreenActive = true;
-    QCOMPARE(mdi.HelpTopic(), QStringLiteral("getting_started.htm#accountdetail"));
-    QCOMPARE(mdi.reportTarget()->grid, QStringLiteral("vsFGAcctDtl"));
+    run.context.detailsActive = true;
+    QCOMPARE(mdi.helpTopic(), QStringLiteral("getting_started.htm#accountdetail"));
+    QCOMPARE(mdi.reportTarget()->grid, QStringLiteral("itemGrid"));
 
     // Leaving the entry tab drops an unfinished add.
     tabs->setCurrentIndex(0);
-    run.click("cmdAdd");
+    run.click("addButton");
     tabs->setCurrentIndex(1);
     QCOMPARE(run.screen().entryTab()->mode(), EntryTab::Mode::Browse);
 
     // Refresh puts back rates that went missing.
     tabs->setCurrentIndex(0);
     run.db().exec(QStringLiteral("UPDATE RATE SET RT = NULL, RT_FLG = NULL"));
-    run.click("cmdRefresh");
+    run.click("refreshRatesButton");
     QCOMPARE(run.status(), QStringLiteral("The rate data for this account has beed refreshed!"));
     QCOMPARE(run.scalar(QStringLiteral("SELECT count(*) FROM RATE WHERE BLNCE IS NOT NULL AND RT IS NULL")).toInt(), 0);
     QVERIFY(run.ratesAreCurrent());
 
     // The memo is made once; the database folder opens only on Yes.
-    mdi.action(QStringLiteral("mnuMemoOpen"))->trigger();
+    mdi.action(QStringLiteral("openMemoAction"))->trigger();
     QCOMPARE(fileBytes(home.path() + QStringLiteral("/memo.txt")), QByteArray("This space can be used as memo.\n"));
     writeFile(home.path() + QStringLiteral("/memo.txt"), "mine");
-    mdi.action(QStringLiteral("mnuMemoOpen"))->trigger();
+    mdi.action(QStringLiteral("openMemoAction"))->trigger();
     QCOMPARE(fileBytes(home.path() + QStringLiteral("/memo.txt")), QByteArray("mine"));
     run.dialogs.answers.append(Dialogs::Answer::No);
-    mdi.action(QStringLiteral("mnuDBDir"))->trigger();
+    mdi.action(QStringLiteral("openDatabaseDirectoryAction"))->trigger();
     QVERIFY(run.dialogs.texts().last().startsWith(QStringLiteral("The database directory is: ") + home.paths().dataFile()));
 
     // Menus follow the screen.
-    mdi.EnableDisableMenus(false, QStringLiteral("frmCrrncy"));
-    QVERIFY(!mdi.action(QStringLiteral("mnuCrrncy"))->isEnabled());
-    QVERIFY(!mdi.menu(QStringLiteral("mnuAccount"))->menuAction()->isEnabled());
-    mdi.EnableDisableMenus(false, QStringLiteral("frmTamarindledger"));
-    QVERIFY(mdi.action(QStringLiteral("mnuCrrncy"))->isEnabled());
-    QVERIFY(!mdi.action(QStringLiteral("mnuShwAccnt"))->isEnabled());
-    QVERIFY(mdi.menu(QStringLiteral("mnuAccount"))->menuAction()->isEnabled());
+    mdi.EnableDisableMenus(false, QStringLiteral("CurrencyScreen"));
+    QVERIFY(!mdi.action(QStringLiteral("showCurrencyScreenAction"))->isEnabled());
+    QVERIFY(!mdi.menu(QStringLiteral("accountMenu"))->menuAction()->isEnabled());
+    mdi.EnableDisableMenus(false, QStringLiteral("AccountScreen"));
+    QVERIFY(mdi.action(QStringLiteral("showCurrencyScreenAction"))->isEnabled());
+    QVERIFY(!mdi.action(QStringLiteral("showAccountScreenAction"))->isEnabled());
+    QVERIFY(mdi.menu(QStringLiteral("accountMenu"))->menuAction()->isEnabled());
 }
 
 void TestAccountScreen::projectionTab() {
     TestHome home;
     Run run(home);
-    run.find<QTabWidget>("vsIndexTab1")->setCurrentIndex(frmTamarindledger::Projection);
-    QCOMPARE(run.find<QLineEdit>("txtInitialBlnce")->text(), QStringLiteral("53780.16"));
-    QCOMPARE(run.find<QLineEdit>("txtRate")->text(), QStringLiteral("10.9"));
-    QCOMPARE(run.find<QComboBox>("cmbMnth")->currentIndex(), 9);
-    QCOMPARE(run.find<QLineEdit>("txtCurDt")->text(), QStringLiteral("2025"));
-    auto* grid = run.find<QTreeView>("VSFGProj");
+    run.find<QTabWidget>("tabs")->setCurrentIndex(AccountScreen::Projection);
+    QCOMPARE(run.find<QLineEdit>("startBalanceEdit")->text(), QStringLiteral("53780.16"));
+    QCOMPARE(run.find<QLineEdit>("rateEdit")->text(), QStringLiteral("10.9"));
+    QCOMPARE(run.find<QComboBox>("startMonthBox")->currentIndex(), 9);
+    QCOMPARE(run.find<QLineEdit>("startYearEdit")->text(), QStringLiteral("2025"));
+    auto* grid = run.find<QTreeView>("projectionGrid");
     QCOMPARE(grid->model()->rowCount(), 44);
 
-    run.type("txtRate", QStringLiteral("-100.1"));
-    QCOMPARE(run.find<QLineEdit>("txtRate")->text(), QStringLiteral("-100.1"));
-    run.click("cmdProjection");
+    run.type("rateEdit", QStringLiteral("-100.1"));
+    QCOMPARE(run.find<QLineEdit>("rateEdit")->text(), QStringLiteral("-100.1"));
+    run.click("makeProjectionButton");
     QVERIFY(run.dialogs.texts().last().startsWith(QStringLiteral(" Rate can never be less than -100% for compounded yearly.")));
-    QCOMPARE(run.find<QLineEdit>("txtRate")->text(), QString());
-    run.type("txtRate", QStringLiteral("5"));
-    run.type("txtYear", QStringLiteral("101"));
-    run.click("cmdProjection");
+    QCOMPARE(run.find<QLineEdit>("rateEdit")->text(), QString());
+    run.type("rateEdit", QStringLiteral("5"));
+    run.type("yearsEdit", QStringLiteral("101"));
+    run.click("makeProjectionButton");
     QVERIFY(run.dialogs.texts().last().startsWith(QStringLiteral(" The software can not make projection for more than 100 years.")));
-    QCOMPARE(run.find<QLineEdit>("txtYear")->text(), QString());
-    run.type("txtTax", QStringLiteral("-15"));
-    QCOMPARE(run.find<QLineEdit>("txtTax")->text(), QStringLiteral("15"));
+    QCOMPARE(run.find<QLineEdit>("yearsEdit")->text(), QString());
+    run.type("taxEdit", QStringLiteral("-15"));
+    QCOMPARE(run.find<QLineEdit>("taxEdit")->text(), QStringLiteral("15"));
 
-    run.type("txtYear", QStringLiteral("2"));
-    run.click("cmdProjection");
-    QCOMPARE(run.find<QLineEdit>("txtMnyIn")->text(), QStringLiteral("53,780.16"));
+    run.type("yearsEdit", QStringLiteral("2"));
+    run.click("makeProjectionButton");
+    QCOMPARE(run.find<QLineEdit>("projectedInvestmentEdit")->text(), QStringLiteral("53,780.16"));
     // Year 0 (October) with two month rows, Year 1 (a December) with the
     // eleven months after it, Year 2 with the nine left.
     QCOMPARE(grid->model()->rowCount(), 3);
@@ -430,21 +430,21 @@ void TestAccountScreen::projectionTab() {
     QCOMPARE(grid->model()->rowCount(grid->model()->index(1, 0)), 11);
     QCOMPARE(grid->model()->rowCount(grid->model()->index(2, 0)), 9);
     QVERIFY(grid->isExpanded(grid->model()->index(1, 0)));
-    run.find<QRadioButton>("OptMthYr1")->click();
+    run.find<QRadioButton>("yearlyOption")->click();
     QVERIFY(!grid->isExpanded(grid->model()->index(1, 0)));
-    run.find<QRadioButton>("OptMthYr0")->click();
+    run.find<QRadioButton>("monthlyOption")->click();
     QVERIFY(grid->isExpanded(grid->model()->index(1, 0)));
 
-    run.type("txtYear", QStringLiteral("100"));
-    run.click("cmdProjection");
+    run.type("yearsEdit", QStringLiteral("100"));
+    run.click("makeProjectionButton");
     int rows = 0;
     for (int year = 0; year < grid->model()->rowCount(); ++year)
         rows += 1 + grid->model()->rowCount(grid->model()->index(year, 0));
     QCOMPARE(rows + 1, 1202); // with the header row
 
-    run.type("txtRate", QStringLiteral("9999999"));
-    run.click("cmdProjection");
-    QCOMPARE(run.find<QLineEdit>("txtFinalBlnce")->text(), QStringLiteral("--"));
+    run.type("rateEdit", QStringLiteral("9999999"));
+    run.click("makeProjectionButton");
+    QCOMPARE(run.find<QLineEdit>("finalBalanceEdit")->text(), QStringLiteral("--"));
     QCOMPARE(run.status(), QStringLiteral("Some amounts are too large to be handled, it will appear as '--'"));
 }
 
@@ -452,7 +452,7 @@ void TestAccountScreen::reportOfTheEntryGrid() {
     TestHome home;
     Run run(home);
     const QString path = home.path() + QStringLiteral("/report.html");
-    run.mdi().DoHTMLReport(path);
+    run.mdi().writeReport(path);
     const QByteArray page = fileBytes(path);
     QVERIFY(page.contains("<TITLE>Account: A Sample. Created on Mar 15, 2026</TITLE>"));
     QTextDocument document;
@@ -466,7 +466,7 @@ void TestAccountScreen::reportOfTheEntryGrid() {
     QCOMPARE(table->columns(), 5);
     auto text = [table](int row, int col) { return table->cellAt(row, col).firstCursorPosition().block().text(); };
     QCOMPARE(text(0, 0), QStringLiteral("Date"));
-    auto* grid = run.find<QTableView>("vsFGEntry");
+    auto* grid = run.find<QTableView>("entryGrid");
     for (int row : {0, 1, 30})
         for (int col = 0; col < 5; ++col) {
             const QString shown = grid->model()->index(row, col).data().toString();
@@ -493,7 +493,7 @@ void TestAccountScreen::screenshots() {
     TestHome home;
     Run run(home);
     run.mdi().resize(1100, 700);
-    auto* tabs = run.find<QTabWidget>("vsIndexTab1");
+    auto* tabs = run.find<QTabWidget>("tabs");
     const char* names[] = {"account-entries.png", "account-rates.png", "account-projection.png"};
     for (int tab = 0; tab < 3; ++tab) {
         tabs->setCurrentIndex(tab);

@@ -4,7 +4,7 @@
 #include "screens/account/RateChecks.h"
 #include "ScriptedDialogs.h"
 #include "TestHome.h"
-#include "db/clsCreateMDB.h"
+#include "db/DataFile.h"
 
 #include <QAbstractItemModelTester>
 #include <QTest>
@@ -49,7 +49,7 @@ void TestEntryRules::keyFilter() {
     QFETCH(QString, text);
     QFETCH(int, caret);
     QFETCH(int, decimals);
-    QTEST(NumericKeyFilter(key, text, caret, decimals), "verdict");
+    QTEST(numericKeyVerdict(key, text, caret, decimals), "verdict");
 }
 
 void TestEntryRules::amountsOfBoxes() {
@@ -93,14 +93,14 @@ void TestEntryRules::commentSearch_data() {
 void TestEntryRules::commentSearch() {
     QFETCH(QString, comment);
     QFETCH(QString, text);
-    QTEST(RateChecks::CommentMatches(comment, text), "match");
+    QTEST(RateChecks::commentMatches(comment, text), "match");
 }
 
 void TestEntryRules::modelsAreSound() {
     TestHome home;
     QVERIFY(home.paths().prepare());
     ScriptedDialogs dialogs;
-    std::unique_ptr<Database> db = clsCreateMDB(home.paths(), dialogs).OpenOrCreateDatabase();
+    std::unique_ptr<Database> db = DataFile(home.paths(), dialogs).openOrCreate();
     for (auto kind : {AccountRowsModel::Kind::Entries, AccountRowsModel::Kind::Rates}) {
         AccountRowsModel model(kind);
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);

@@ -1,13 +1,13 @@
 #include "TestHome.h"
 #include "ScriptedDialogs.h"
-#include "db/clsCreateMDB.h"
+#include "db/DataFile.h"
 #include "screens/account/ProjectionForm.h"
 
 #include <QTest>
 
 namespace {
 
-QString text(const clsProjection::Amount& amount) { return amount ? amount->toPlainString() : QStringLiteral("--"); }
+QString text(const BalanceProjection::Amount& amount) { return amount ? amount->toPlainString() : QStringLiteral("--"); }
 
 } // namespace
 
@@ -73,42 +73,42 @@ void TestProjection::workedCases() {
     QFETCH(QDate, start);
     QFETCH(int, row);
     QFETCH(QString, cells);
-    clsProjection projection;
-    projection.StartDate = start;
+    BalanceProjection projection;
+    projection.startDate = start;
     QFETCH(int, years);
-    projection.Years = years;
+    projection.years = years;
     QFETCH(QString, compounding);
-    projection.Compounding = compounding;
+    projection.compounding = compounding;
     QFETCH(float, rate);
-    projection.RatePercent = rate;
+    projection.ratePercent = rate;
     QFETCH(int, tax);
-    projection.TaxPercent = tax;
+    projection.taxPercent = tax;
     QFETCH(QString, interval);
-    projection.RegInterval = interval;
-    projection.RegAmount = *Money::parse(QStringLiteral("100"));
-    projection.StartBalance = *Money::parse(QStringLiteral("1000"));
-    const std::vector<clsProjection::Row> rows = projection.MakeProjection();
+    projection.interval = interval;
+    projection.regularAmount = *Money::parse(QStringLiteral("100"));
+    projection.startBalance = *Money::parse(QStringLiteral("1000"));
+    const std::vector<BalanceProjection::Row> rows = projection.makeProjection();
     QCOMPARE(int(rows.size()), years * 12 + 1);
-    const clsProjection::Row& r = rows[std::size_t(row)];
+    const BalanceProjection::Row& r = rows[std::size_t(row)];
     QCOMPARE(r.yearRow, cells.startsWith(QLatin1String("Year")));
     QCOMPARE(QStringList({r.label, text(r.investment), text(r.gain), text(r.balance), r.taxed ? text(r.tax) : QString()})
                  .join(QLatin1Char('|')),
              cells);
-    const clsProjection::Row& last = rows.back();
-    QCOMPARE(text(projection.FinalBalance()), text(last.balance));
-    QCOMPARE(text(projection.TotalInvestment()), text(last.investment));
-    QCOMPARE(text(projection.TotalGain()), text(last.gain));
+    const BalanceProjection::Row& last = rows.back();
+    QCOMPARE(text(projection.finalBalance()), text(last.balance));
+    QCOMPARE(text(projection.totalInvestment()), text(last.investment));
+    QCOMPARE(text(projection.totalGain()), text(last.gain));
 }
 
 void TestProjection::overflowTurnsTheRestIntoDashes() {
-    clsProjection projection;
-    projection.StartDate = QDate(2026, 1, 1);
-    projection.Years = 5;
-    projection.Compounding = QStringLiteral("Yearly");
-    projection.RatePercent = 1000000;
-    projection.TaxPercent = 10;
-    projection.StartBalance = *Money::parse(QStringLiteral("1000"));
-    const std::vector<clsProjection::Row> rows = projection.MakeProjection();
+    BalanceProjection projection;
+    projection.startDate = QDate(2026, 1, 1);
+    projection.years = 5;
+    projection.compounding = QStringLiteral("Yearly");
+    projection.ratePercent = 1000000;
+    projection.taxPercent = 10;
+    projection.startBalance = *Money::parse(QStringLiteral("1000"));
+    const std::vector<BalanceProjection::Row> rows = projection.makeProjection();
     auto firstDash = std::find_if(rows.begin(), rows.end(), [](const auto& r) { return !r.balance; });
     QVERIFY(firstDash != rows.begin() && firstDash != rows.end());
     for (auto r = firstDash; r != rows.end(); ++r) {
@@ -116,30 +116,30 @@ void TestProjection::overflowTurnsTheRestIntoDashes() {
         if (r->taxed)
             QVERIFY(!r->tax);
     }
-    QVERIFY(!projection.FinalBalance() && !projection.TotalInvestment() && !projection.TotalGain());
+    QVERIFY(!projection.finalBalance() && !projection.totalInvestment() && !projection.totalGain());
 }
 
 void TestProjection::hundredYearsWithInvestmentsAndTax() {
-    clsProjection projection;
-    projection.StartDate = QDate(2026, 1, 1);
-    projection.Years = 100;
-    projection.Compounding = QStringLiteral("Monthly");
-    projection.RatePercent = 7;
-    projection.TaxPercent = 15;
-    projection.RegInterval = QStringLiteral("Every month");
-    projection.RegAmount = *Money::parse(QStringLiteral("500"));
-    projection.StartBalance = *Money::parse(QStringLiteral("10000"));
-    const std::vector<clsProjection::Row> rows = projection.MakeProjection();
+    BalanceProjection projection;
+    projection.startDate = QDate(2026, 1, 1);
+    projection.years = 100;
+    projection.compounding = QStringLiteral("Monthly");
+    projection.ratePercent = 7;
+    projection.taxPercent = 15;
+    projection.interval = QStringLiteral("Every month");
+    projection.regularAmount = *Money::parse(QStringLiteral("500"));
+    projection.startBalance = *Money::parse(QStringLiteral("10000"));
+    const std::vector<BalanceProjection::Row> rows = projection.makeProjection();
     QCOMPARE(rows.size(), std::size_t(1201)); // with the header row, 1202 grid rows
     QCOMPARE(std::count_if(rows.begin(), rows.end(), [](const auto& r) { return r.yearRow; }), 101);
-    QCOMPARE(text(projection.TotalInvestment()), QStringLiteral("610000"));
+    QCOMPARE(text(projection.totalInvestment()), QStringLiteral("610000"));
 }
 
 void TestProjection::formDefaults() {
     TestHome home;
     QVERIFY(home.paths().prepare());
     ScriptedDialogs dialogs;
-    std::unique_ptr<Database> db = clsCreateMDB(home.paths(), dialogs).OpenOrCreateDatabase();
+    std::unique_ptr<Database> db = DataFile(home.paths(), dialogs).openOrCreate();
     // The sample's latest balance: 53,780.16 on 30 September 2025 at 10.92 %.
     ProjectionForm form = ProjectionForm::defaults(*db, 1, testToday());
     QCOMPARE(QStringList({form.startBalance, form.rate, form.years, QString::number(form.month), form.year}),
@@ -187,8 +187,8 @@ void TestProjection::formChecks() {
     QCOMPARE(check.message, message);
     if (message.isEmpty()) {
         QCOMPARE(QStringList({form.amount, form.tax, form.startBalance}), (QStringList{"0", "0", "0"}));
-        QCOMPARE(form.projection().Years, years.toInt());
-        QCOMPARE(form.projection().StartDate, QDate(2026, 3, 1));
+        QCOMPARE(form.projection().years, years.toInt());
+        QCOMPARE(form.projection().startDate, QDate(2026, 3, 1));
     } else {
         QVERIFY(form.rate.isEmpty() || form.years.isEmpty());
     }

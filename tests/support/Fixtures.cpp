@@ -1,10 +1,10 @@
 #include "Fixtures.h"
 
-#include "db/clsCreateMDB.h"
+#include "db/DataFile.h"
 
 void makeOlderFile(const QString& path) {
     std::unique_ptr<Database> db = Database::create(path);
-    clsCreateMDB::CreateBaseSchema(*db);
+    DataFile::createBaseSchema(*db);
     db->exec(QStringLiteral("INSERT INTO APPLICATION (ShowAtStartup) VALUES (0)"));
     db->exec(QStringLiteral("INSERT INTO ACCOUNT (ACCT_NM, LST_VST) VALUES ('Pension', 0), ('Kid''s fund', -1)"));
     db->exec(QStringLiteral("INSERT INTO RATE (ACCT_KY, DT, PRNCPL, BLNCE, RT, FLG, RT_FLG, CMNT) VALUES "

@@ -8,7 +8,7 @@
 // by default), so a start-up in a test runs on to its end.
 class ModalCloser {
 public:
-    explicit ModalCloser(QString name = QStringLiteral("frmTip")) {
+    explicit ModalCloser(QString name = QStringLiteral("TipDialog")) {
         QObject::connect(&m_timer, &QTimer::timeout, [name] {
             if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
                 dialog && dialog->objectName() == name)

@@ -3,21 +3,21 @@
 #include "ModalCloser.h"
 #include "ScriptedDialogs.h"
 #include "TestHome.h"
-#include "app/frmMDI.h"
-#include "app/modStart.h"
+#include "app/MainWindow.h"
+#include "app/Startup.h"
 #include "platform/AppContext.h"
 
 // The program on a test home, with scripted dialogs and the tip of the day
-// closed as it shows; started by start.SubMain().
+// closed as it shows; started by start.run().
 struct ProgramRun {
     ModalCloser tips;
     ScriptedDialogs dialogs;
     AppContext context;
-    modStart start;
+    Startup start;
 
     explicit ProgramRun(const TestHome& home) : context(home.paths(), dialogs, testToday), start(context) {}
 
-    frmMDI& mdi() { return *start.mainWindow(); }
-    Database& db() { return *context.AppDatabase; }
+    MainWindow& mdi() { return *start.mainWindow(); }
+    Database& db() { return *context.database; }
     QVariant scalar(const QString& sql, const QVariantList& params = {}) { return db().scalar(sql, params); }
 };

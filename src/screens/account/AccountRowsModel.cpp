@@ -36,14 +36,14 @@ void AccountRowsModel::load(Database& db, int accountKey, bool checkedOnly) {
                       Row row;
                       row.date = QDate::fromString(r.text(0), Qt::ISODate);
                       if (!r.isNull(1))
-                          row.prncpl = Money::fromUnits(r.integer(1));
+                          row.investment = Money::fromUnits(r.integer(1));
                       if (!r.isNull(2))
-                          row.blnce = Money::fromUnits(r.integer(2));
+                          row.balance = Money::fromUnits(r.integer(2));
                       if (!r.isNull(3))
-                          row.flg = r.real(3);
-                      row.rt = r.text(4);
-                      row.rtFlg = r.text(5);
-                      row.cmnt = r.text(6);
+                          row.checkMark = r.real(3);
+                      row.startRate = r.text(4);
+                      row.periodRate = r.text(5);
+                      row.comment = r.text(6);
                       m_rows.push_back(std::move(row));
                   });
     endResetModel();
@@ -69,8 +69,8 @@ QVariant AccountRowsModel::data(const QModelIndex& index, int role) const {
         return {};
     const Row& row = m_rows[std::size_t(index.row())];
     const QString& field = m_fields[index.column()];
-    if (role == Qt::CheckStateRole && field == Flg && row.flg)
-        return *row.flg == -1.0 ? Qt::Checked : Qt::Unchecked;
+    if (role == Qt::CheckStateRole && field == Flg && row.checkMark)
+        return *row.checkMark == -1.0 ? Qt::Checked : Qt::Unchecked;
     if (role == Qt::TextAlignmentRole) {
         if (field == QLatin1String("PRNCPL") || field == QLatin1String("BLNCE"))
             return int(Qt::AlignRight | Qt::AlignVCenter);
@@ -83,15 +83,15 @@ QVariant AccountRowsModel::data(const QModelIndex& index, int role) const {
     if (field == QLatin1String("DT"))
         return shortDateText(row.date);
     if (field == QLatin1String("PRNCPL"))
-        return amountText(row.prncpl);
+        return amountText(row.investment);
     if (field == QLatin1String("BLNCE"))
-        return amountText(row.blnce);
+        return amountText(row.balance);
     if (field == QLatin1String("RT"))
-        return rateCellText(row.rt);
+        return rateCellText(row.startRate);
     if (field == QLatin1String("RT_FLG"))
-        return rateCellText(row.rtFlg);
+        return rateCellText(row.periodRate);
     if (field == QLatin1String("CMNT"))
-        return row.cmnt;
+        return row.comment;
     return {};
 }
 
@@ -116,7 +116,7 @@ Qt::ItemFlags AccountRowsModel::flags(const QModelIndex& index) const {
         return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     // Only a balance has a box to tick; no other cell is ever edited.
-    if (m_fields[index.column()] == Flg && m_rows[std::size_t(index.row())].flg)
+    if (m_fields[index.column()] == Flg && m_rows[std::size_t(index.row())].checkMark)
         f |= Qt::ItemIsUserCheckable;
     return f;
 }

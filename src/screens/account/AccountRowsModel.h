@@ -21,12 +21,12 @@ public:
 
     struct Row {
         QDate date;
-        std::optional<Money> prncpl;
-        std::optional<Money> blnce;
-        std::optional<double> flg;
-        QString rt;
-        QString rtFlg;
-        QString cmnt;
+        std::optional<Money> investment;
+        std::optional<Money> balance;
+        std::optional<double> checkMark;
+        QString startRate;
+        QString periodRate;
+        QString comment;
     };
 
     explicit AccountRowsModel(Kind kind, QObject* parent = nullptr);

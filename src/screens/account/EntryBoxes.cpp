@@ -1,6 +1,6 @@
 #include "EntryBoxes.h"
 
-KeyVerdict NumericKeyFilter(QChar key, const QString& text, int caret, int decimals) {
+KeyVerdict numericKeyVerdict(QChar key, const QString& text, int caret, int decimals) {
     if (key == QChar(8))
         return KeyVerdict::Pass;
     if (key == QLatin1Char('-')) {

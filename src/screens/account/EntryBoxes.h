@@ -12,7 +12,7 @@ enum class KeyVerdict { Pass, Swallow, Beep };
 
 // Lets through digits, one leading minus, one point and at most `decimals`
 // digits after the point at the end of the text; Backspace always passes.
-KeyVerdict NumericKeyFilter(QChar key, const QString& text, int caret, int decimals);
+KeyVerdict numericKeyVerdict(QChar key, const QString& text, int caret, int decimals);
 
 // The amount typed into a box: nullopt when the box is empty. A lone "-" or
 // "." counts as 0, as the box's own reading of it does.

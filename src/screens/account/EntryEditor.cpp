@@ -1,7 +1,7 @@
 #include "EntryEditor.h"
 
 #include "EntryBoxes.h"
-#include "engine/clsRate.h"
+#include "engine/AccountRates.h"
 #include "platform/Dates.h"
 #include "platform/Program.h"
 
@@ -16,14 +16,14 @@ void EntryEditor::report(const DbError& error) {
                        QStringLiteral("Error: %1").arg(error.code()), error.text()});
 }
 
-EntryEditor::Outcome EntryEditor::SaveEntry(int accountKey, Mode& mode, Input& input) {
+EntryEditor::Outcome EntryEditor::saveEntry(int accountKey, Mode& mode, Input& input) {
     try {
-        clsRate rates(m_db, m_log, m_waiting);
-        if (rates.NoEntryBefore(input.date, accountKey) && !isBlankOrZero(input.balance) &&
+        AccountRates rates(m_db, m_log, m_waiting);
+        if (rates.noEntryBefore(input.date, accountKey) && !isBlankOrZero(input.balance) &&
             isBlankOrZero(input.investment)) {
             const Dialogs::Answer answer = m_dialogs.message(
                 {Dialogs::Icon::Information, Dialogs::Buttons::OkCancel, Dialogs::Answer::Ok,
-                 ProgramTitle(),
+                 programTitle(),
                  QStringLiteral(" Since this is the earliest record for this account, this balance will\r\n"
                                 " also be put in investment field for calculation puporse. Check the\r\n"
                                 " Help file for further clarification (Topic: Quirks of the software;\r\n"
@@ -32,10 +32,10 @@ EntryEditor::Outcome EntryEditor::SaveEntry(int accountKey, Mode& mode, Input& i
                 return Outcome::Cancelled;
             input.investment = input.balance;
         }
-        const bool exists = rates.EntryExists(input.date, accountKey);
+        const bool exists = rates.entryExists(input.date, accountKey);
         if (mode == Mode::AddNew && exists) {
             const Dialogs::Answer answer = m_dialogs.message(
-                {Dialogs::Icon::Question, Dialogs::Buttons::OkCancel, Dialogs::Answer::Ok, ProgramTitle(),
+                {Dialogs::Icon::Question, Dialogs::Buttons::OkCancel, Dialogs::Answer::Ok, programTitle(),
                  QStringLiteral(" A record for this date already exists, do you want to, \r\n replace the record?")});
             if (answer != Dialogs::Answer::Ok)
                 return Outcome::Cancelled;
@@ -43,12 +43,12 @@ EntryEditor::Outcome EntryEditor::SaveEntry(int accountKey, Mode& mode, Input& i
         }
         if (isBlankOrZero(input.investment) && isBlankOrZero(input.balance)) {
             m_dialogs.message({Dialogs::Icon::Information, Dialogs::Buttons::Ok, Dialogs::Answer::Ok,
-                               ProgramTitle(), QStringLiteral("Please enter investment and/or balance amount.")});
+                               programTitle(), QStringLiteral("Please enter investment and/or balance amount.")});
             return Outcome::AmountsMissing;
         }
         Transaction transaction(m_db);
         writeEntry(accountKey, mode == Mode::Edit, input);
-        rates.RecalcAfterSave(accountKey, input.date);
+        rates.recalcAfterSave(accountKey, input.date);
         transaction.commit();
         mode = Mode::Browse;
         return Outcome::Saved;
@@ -62,7 +62,7 @@ EntryEditor::Outcome EntryEditor::SaveEntry(int accountKey, Mode& mode, Input& i
 void EntryEditor::writeEntry(int accountKey, bool update, const Input& input) {
     const QVariant invested = Money::toSql(amountOfBox(input.investment));
     const std::optional<Money> balance = amountOfBox(input.balance);
-    const QVariant date = SqlDate(input.date);
+    const QVariant date = sqlDate(input.date);
     const QString comment = input.comment.trimmed();
     if (update) {
         // An entry without a balance cannot stay checked; one with a balance
@@ -83,28 +83,28 @@ void EntryEditor::writeEntry(int accountKey, bool update, const Input& input) {
     }
 }
 
-int EntryEditor::DeleteEntries(int accountKey, const QList<QDate>& dates) {
+int EntryEditor::deleteEntries(int accountKey, const QList<QDate>& dates) {
     if (dates.isEmpty())
         return 0;
     const QString question = dates.size() == 1
                                  ? QStringLiteral("Do you really wish to delete 1 record?.")
                                  : QStringLiteral("Do you really wish to deleted %1 records?.").arg(dates.size());
     if (m_dialogs.message({Dialogs::Icon::Information, Dialogs::Buttons::YesNo, Dialogs::Answer::No,
-                           ProgramTitle(), question}) != Dialogs::Answer::Yes)
+                           programTitle(), question}) != Dialogs::Answer::Yes)
         return 0;
     try {
         Transaction transaction(m_db);
         std::optional<QDate> earliestInvestment;
         for (const QDate& date : dates) {
             const QVariant invested = m_db.scalar(
-                QStringLiteral("SELECT PRNCPL FROM RATE WHERE ACCT_KY = ? AND DT = ?"), {accountKey, SqlDate(date)});
+                QStringLiteral("SELECT PRNCPL FROM RATE WHERE ACCT_KY = ? AND DT = ?"), {accountKey, sqlDate(date)});
             if (!invested.isNull())
                 earliestInvestment = std::min(earliestInvestment.value_or(date), date);
-            m_db.exec(QStringLiteral("DELETE FROM RATE WHERE ACCT_KY = ? AND DT = ?"), {accountKey, SqlDate(date)});
+            m_db.exec(QStringLiteral("DELETE FROM RATE WHERE ACCT_KY = ? AND DT = ?"), {accountKey, sqlDate(date)});
         }
         const bool rowsRemain =
             m_db.scalar(QStringLiteral("SELECT count(*) FROM RATE WHERE ACCT_KY = ?"), {accountKey}).toInt() > 0;
-        clsRate(m_db, m_log, m_waiting).RecalcAfterDelete(accountKey, rowsRemain ? earliestInvestment : std::nullopt);
+        AccountRates(m_db, m_log, m_waiting).recalcAfterDelete(accountKey, rowsRemain ? earliestInvestment : std::nullopt);
         transaction.commit();
         return int(dates.size());
     } catch (const DbError& error) {
@@ -113,10 +113,10 @@ int EntryEditor::DeleteEntries(int accountKey, const QList<QDate>& dates) {
     }
 }
 
-bool EntryEditor::RefreshRateData(int accountKey) {
+bool EntryEditor::refreshRates(int accountKey) {
     try {
         Transaction transaction(m_db);
-        clsRate(m_db, m_log, m_waiting).RefreshRateData(accountKey);
+        AccountRates(m_db, m_log, m_waiting).refreshRates(accountKey);
         transaction.commit();
         return true;
     } catch (const DbError& error) {

@@ -34,14 +34,14 @@ public:
 
     // May copy the balance into the investment (the account's earliest
     // entry) and turn an add into an edit (an entry on that date exists).
-    Outcome SaveEntry(int accountKey, Mode& mode, Input& input);
+    Outcome saveEntry(int accountKey, Mode& mode, Input& input);
 
     // Asks first; returns how many entries were deleted (0 when the user
     // declined or it failed).
-    int DeleteEntries(int accountKey, const QList<QDate>& dates);
+    int deleteEntries(int accountKey, const QList<QDate>& dates);
 
     // Clears and recomputes every rate of the account.
-    bool RefreshRateData(int accountKey);
+    bool refreshRates(int accountKey);
 
 private:
     void writeEntry(int accountKey, bool update, const Input& input);

@@ -26,10 +26,10 @@ public:
     ~EntryTab() override;
 
     // Reads the current account's entries and shows the newest.
-    void LoadEntries();
-    void SaveEntry();
-    void CancelEntry();
-    void RefreshRateData();
+    void loadEntries();
+    void saveEntry();
+    void cancelEntry();
+    void refreshRates();
     Mode mode() const { return m_mode; }
     AccountRowsModel& model() { return m_model; }
 
@@ -43,9 +43,9 @@ signals:
     void refreshRequested();
 
 private:
-    void SetEntryMode(Mode mode);
-    void SyncEntryPosition();
-    void ShowCurrentEntry();
+    void setMode(Mode mode);
+    void syncEntryPosition();
+    void showCurrentEntry();
     void moveTo(int row);
     void selectDate(const QDate& date);
     void add();

@@ -26,7 +26,7 @@ bool KeyFilter::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     auto* box = static_cast<QLineEdit*>(watched);
-    switch (NumericKeyFilter(c, box->text(), box->cursorPosition(), m_decimals)) {
+    switch (numericKeyVerdict(c, box->text(), box->cursorPosition(), m_decimals)) {
     case KeyVerdict::Pass:
         return false;
     case KeyVerdict::Beep:

@@ -2,7 +2,7 @@
 
 #include <QObject>
 
-// Applies NumericKeyFilter to the keys typed into an amount or percent box,
+// Applies numericKeyVerdict to the keys typed into an amount or percent box,
 // or refuses the apostrophe in a comment box, with the beep the user hears.
 class KeyFilter : public QObject {
     Q_OBJECT

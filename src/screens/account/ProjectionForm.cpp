@@ -35,7 +35,7 @@ int wholeNumber(const QString& text) {
 ProjectionForm ProjectionForm::defaults(Database& db, int accountKey, const QDate& today) {
     ProjectionForm form;
     form.years = QStringLiteral("10");
-    form.compounding = clsProjection::Compoundings().first();
+    form.compounding = BalanceProjection::compoundings().first();
     QDate from = today;
     form.startBalance = QStringLiteral("0");
     form.rate = QStringLiteral("0");
@@ -59,7 +59,7 @@ ProjectionForm ProjectionForm::defaults(Database& db, int accountKey, const QDat
 ProjectionForm::Check ProjectionForm::check() {
     if (rate.trimmed().isEmpty())
         rate = QStringLiteral("0");
-    const std::optional<double> lowest = clsProjection::LowestRate(compounding);
+    const std::optional<double> lowest = BalanceProjection::lowestRate(compounding);
     if (lowest && rate.trimmed().toDouble() < *lowest) {
         const QString message = rateMessages().value(compounding) +
                                 QStringLiteral("\r\n Please enter the rate again to make projection.");
@@ -68,7 +68,7 @@ ProjectionForm::Check ProjectionForm::check() {
     }
     if (years.trimmed().toDouble() > 100) {
         years.clear();
-        return {Refused::Years, QStringLiteral(" The software can not make projection for more than 100 years.\r\n"
+        return {Refused::years, QStringLiteral(" The software can not make projection for more than 100 years.\r\n"
                                                " Please enter the number of years again to make projection.")};
     }
     for (QString* box : {&amount, &tax, &years, &startBalance})
@@ -77,17 +77,17 @@ ProjectionForm::Check ProjectionForm::check() {
     return {};
 }
 
-clsProjection ProjectionForm::projection() const {
-    clsProjection p;
-    p.StartDate = QDate(wholeNumber(year), month, 1);
-    if (!p.StartDate.isValid())
-        p.StartDate = QDate(1899, 12, 30); // a year that is no number stays at the engine's zero date
-    p.RatePercent = rate.trimmed().toFloat();
-    p.RegAmount = amountOfBox(amount).value_or(Money());
-    p.RegInterval = interval;
-    p.StartBalance = amountOfBox(startBalance).value_or(Money());
-    p.TaxPercent = wholeNumber(tax);
-    p.Years = std::max(0, wholeNumber(years));
-    p.Compounding = compounding;
+BalanceProjection ProjectionForm::projection() const {
+    BalanceProjection p;
+    p.startDate = QDate(wholeNumber(year), month, 1);
+    if (!p.startDate.isValid())
+        p.startDate = QDate(1899, 12, 30); // a year that is no number stays at the engine's zero date
+    p.ratePercent = rate.trimmed().toFloat();
+    p.regularAmount = amountOfBox(amount).value_or(Money());
+    p.interval = interval;
+    p.startBalance = amountOfBox(startBalance).value_or(Money());
+    p.taxPercent = wholeNumber(tax);
+    p.years = std::max(0, wholeNumber(years));
+    p.compounding = compounding;
     return p;
 }

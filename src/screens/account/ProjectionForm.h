@@ -1,6 +1,6 @@
 #pragma once
 
-#include "clsProjection.h"
+#include "BalanceProjection.h"
 #include "platform/Database.h"
 
 // The projection tab's boxes as texts, and what they become.
@@ -19,7 +19,7 @@ struct ProjectionForm {
     // balance and rate, ten years; without a balance, from today.
     static ProjectionForm defaults(Database& db, int accountKey, const QDate& today);
 
-    enum class Refused { Nothing, Rate, Years };
+    enum class Refused { Nothing, Rate, years };
     struct Check {
         Refused refused = Refused::Nothing;
         QString message;
@@ -29,5 +29,5 @@ struct ProjectionForm {
     Check check();
     // The engine set up from the boxes (after check()); a text that is not a
     // number leaves its input at 0.
-    clsProjection projection() const;
+    BalanceProjection projection() const;
 };

@@ -22,12 +22,12 @@ public:
 
     // Empties the grid and presets the boxes from the account.
     void load();
-    void MakeProjection();
+    void makeProjection();
 
 private:
     ProjectionForm form() const;
     void show(const ProjectionForm& form);
-    void FormatProjectionGrid();
+    void formatGrid();
     void changeYear(int by);
 
     std::unique_ptr<Ui::ProjectionTab> m_ui;

@@ -1,20 +1,20 @@
 #pragma once
 
-#include "engine/clsRate.h"
+#include "engine/AccountRates.h"
 
 // The rate view's work: checking a balance, searching comments, the total.
 namespace RateChecks {
 
 // Recomputes the period rates around the balance and stores its mark, in
 // one transaction. Throws DbError (nothing is then changed).
-void SetCheckMark(Database& db, const ErrorLog& log, const QDate& date, std::optional<Money> balance,
-                  std::optional<Money> investment, clsRate::CheckMode mode, int accountKey,
+void setCheckMark(Database& db, const ErrorLog& log, const QDate& date, std::optional<Money> balance,
+                  std::optional<Money> investment, AccountRates::CheckMode mode, int accountKey,
                   const std::function<void()>& waiting = {});
 
 // A comment that begins with the text, or has a word beginning with it after
 // a blank, without regard to case. The text matches literally.
-bool CommentMatches(const QString& comment, const QString& searchText);
+bool commentMatches(const QString& comment, const QString& searchText);
 
-Money TotalInvestment(Database& db, int accountKey);
+Money totalInvestment(Database& db, int accountKey);
 
 } // namespace RateChecks

@@ -21,42 +21,42 @@ RateTab::RateTab(AppContext& context, QStatusBar* status, QWidget* parent)
     : QWidget(parent), m_ui(std::make_unique<Ui::RateTab>()), m_context(context), m_status(status),
       m_model(AccountRowsModel::Kind::Rates) {
     m_ui->setupUi(this);
-    m_ui->VSFGRate->setModel(&m_model);
-    filterCommentBox(m_ui->txtRateCmnt);
-    connect(m_ui->optItems0, &QRadioButton::toggled, this, [this](bool on) {
+    m_ui->rateGrid->setModel(&m_model);
+    filterCommentBox(m_ui->commentSearchEdit);
+    connect(m_ui->allItemsOption, &QRadioButton::toggled, this, [this](bool on) {
         if (on)
             load();
     });
-    connect(m_ui->optItems1, &QRadioButton::toggled, this, [this](bool on) {
+    connect(m_ui->checkedItemsOption, &QRadioButton::toggled, this, [this](bool on) {
         if (on)
             load();
     });
-    connect(m_ui->cmdSrch, &QPushButton::clicked, this, &RateTab::search);
-    connect(m_ui->txtRateCmnt, &QLineEdit::textChanged, this, [this] { m_searchAgain = false; });
-    connect(m_ui->txtRateCmnt, &QLineEdit::returnPressed, m_ui->cmdSrch, &QPushButton::click);
+    connect(m_ui->searchButton, &QPushButton::clicked, this, &RateTab::search);
+    connect(m_ui->commentSearchEdit, &QLineEdit::textChanged, this, [this] { m_searchAgain = false; });
+    connect(m_ui->commentSearchEdit, &QLineEdit::returnPressed, m_ui->searchButton, &QPushButton::click);
     connect(&m_model, &AccountRowsModel::checkToggled, this, &RateTab::setCheckMark);
 }
 
 RateTab::~RateTab() = default;
 
 void RateTab::load() {
-    Database& db = *m_context.AppDatabase;
-    m_ui->txtTtlInvstmnt->setText(totalText(RateChecks::TotalInvestment(db, m_context.CurrentAcctKey)));
-    const bool checkedOnly = m_ui->optItems1->isChecked();
-    m_model.load(db, m_context.CurrentAcctKey, checkedOnly);
-    layoutGrid(m_ui->VSFGRate, {275, 1200, 1200, 1200, 1200, 1000, 10000});
-    m_ui->VSFGRate->setColumnHidden(FlagColumn, checkedOnly);
-    m_ui->cmdSrch->setDefault(true);
+    Database& db = *m_context.database;
+    m_ui->totalInvestmentEdit->setText(totalText(RateChecks::totalInvestment(db, m_context.currentAccountKey)));
+    const bool checkedOnly = m_ui->checkedItemsOption->isChecked();
+    m_model.load(db, m_context.currentAccountKey, checkedOnly);
+    layoutGrid(m_ui->rateGrid, {275, 1200, 1200, 1200, 1200, 1000, 10000});
+    m_ui->rateGrid->setColumnHidden(FlagColumn, checkedOnly);
+    m_ui->searchButton->setDefault(true);
 }
 
 void RateTab::search() {
-    const QString text = m_ui->txtRateCmnt->text();
+    const QString text = m_ui->commentSearchEdit->text();
     if (text.trimmed().isEmpty())
         return;
-    const int from = m_searchAgain ? m_ui->VSFGRate->currentIndex().row() + 1 : 0;
+    const int from = m_searchAgain ? m_ui->rateGrid->currentIndex().row() + 1 : 0;
     for (int row = from; row < m_model.rowCount(); ++row) {
-        if (RateChecks::CommentMatches(m_model.row(row).cmnt, text)) {
-            m_ui->VSFGRate->setCurrentIndex(m_model.index(row, CommentColumn));
+        if (RateChecks::commentMatches(m_model.row(row).comment, text)) {
+            m_ui->rateGrid->setCurrentIndex(m_model.index(row, CommentColumn));
             m_searchAgain = true;
             return;
         }
@@ -66,18 +66,18 @@ void RateTab::search() {
 
 void RateTab::setCheckMark(int row, bool checked) {
     const AccountRowsModel::Row entry = m_model.row(row);
-    const int top = m_ui->VSFGRate->verticalScrollBar()->value();
+    const int top = m_ui->rateGrid->verticalScrollBar()->value();
     try {
         BusyIndicator busy(m_status);
-        RateChecks::SetCheckMark(*m_context.AppDatabase, m_context.log, entry.date, entry.blnce, entry.prncpl,
-                                 checked ? clsRate::JustChecked : clsRate::JustUnchecked,
-                                 m_context.CurrentAcctKey, busy.callback());
+        RateChecks::setCheckMark(*m_context.database, m_context.log, entry.date, entry.balance, entry.investment,
+                                 checked ? AccountRates::JustChecked : AccountRates::JustUnchecked,
+                                 m_context.currentAccountKey, busy.callback());
     } catch (const DbError& error) {
         m_context.dialogs.message({Dialogs::Icon::Critical, Dialogs::Buttons::Ok, Dialogs::Answer::Ok,
                                    QStringLiteral("Error: %1").arg(error.code()), error.text()});
     }
     // Re-read without letting the view jump.
-    m_model.load(*m_context.AppDatabase, m_context.CurrentAcctKey, m_ui->optItems1->isChecked());
-    m_ui->VSFGRate->verticalScrollBar()->setValue(top);
-    m_ui->VSFGRate->setCurrentIndex(m_model.index(row, FlagColumn));
+    m_model.load(*m_context.database, m_context.currentAccountKey, m_ui->checkedItemsOption->isChecked());
+    m_ui->rateGrid->verticalScrollBar()->setValue(top);
+    m_ui->rateGrid->setCurrentIndex(m_model.index(row, FlagColumn));
 }

@@ -5,7 +5,7 @@
 
 namespace CurrencyEdits {
 
-void SetAccountCurrency(Database& db, int accountKey, const QString& code) {
+void setAccountCurrency(Database& db, int accountKey, const QString& code) {
     try {
         db.exec(QStringLiteral("UPDATE ACCOUNT SET CRRNCY_CD = ? WHERE ACCT_KY = ?"), {code, accountKey});
     } catch (const DbError& e) {
@@ -14,20 +14,20 @@ void SetAccountCurrency(Database& db, int accountKey, const QString& code) {
     }
 }
 
-std::optional<QString> CurrencyCodeByName(Database& db, const QString& name) {
+std::optional<QString> currencyCodeByName(Database& db, const QString& name) {
     const QVariant code = db.scalar(
         QStringLiteral("SELECT CRRNCY_CD FROM CRRNCY WHERE CRRNCY_DSC = ? ORDER BY CRRNCY_CD"), {name});
     return code.isNull() ? std::nullopt : std::optional(code.toString());
 }
 
-RateChange SetConversionRate(Database& db, const QString& code, const QString& typedRate, const QDate& today) {
+RateChange setConversionRate(Database& db, const QString& code, const QString& typedRate, const QDate& today) {
     if (code == QLatin1String("USD"))
         return RateChange::DollarIsFixed;
     const std::optional<Money> rate = Money::parse(typedRate);
     if (!rate || rate->units() <= 0)
         return RateChange::NotPositive;
     db.exec(QStringLiteral("UPDATE CRRNCY SET CRRNCY_FCTR = ?, UPDT_DT = ? WHERE CRRNCY_CD = ?"),
-            {Money::toSql(rate), SqlDate(today), code});
+            {Money::toSql(rate), sqlDate(today), code});
     return RateChange::Stored;
 }
 
@@ -44,7 +44,7 @@ QString refusal(RateChange change) {
     return {};
 }
 
-void SetNetBalanceFlag(Database& db, int accountKey, bool marked) {
+void setNetBalanceFlag(Database& db, int accountKey, bool marked) {
     db.exec(QStringLiteral("UPDATE ACCOUNT SET NETBLNCE_FLG = ? WHERE ACCT_KY = ?"), {marked ? -1 : 0, accountKey});
 }
 

@@ -10,15 +10,15 @@
 namespace CurrencyEdits {
 
 // A code that is no currency leaves the account as it was.
-void SetAccountCurrency(Database& db, int accountKey, const QString& code);
+void setAccountCurrency(Database& db, int accountKey, const QString& code);
 // The code of the first currency of exactly that name.
-std::optional<QString> CurrencyCodeByName(Database& db, const QString& name);
+std::optional<QString> currencyCodeByName(Database& db, const QString& name);
 
 enum class RateChange { Stored, DollarIsFixed, NotPositive };
 // Stores a typed conversion rate with today's date, or refuses it.
-RateChange SetConversionRate(Database& db, const QString& code, const QString& typedRate, const QDate& today);
+RateChange setConversionRate(Database& db, const QString& code, const QString& typedRate, const QDate& today);
 QString refusal(RateChange change);
 
-void SetNetBalanceFlag(Database& db, int accountKey, bool marked);
+void setNetBalanceFlag(Database& db, int accountKey, bool marked);
 
 } // namespace CurrencyEdits

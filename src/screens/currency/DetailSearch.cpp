@@ -65,7 +65,7 @@ std::vector<DetailSearch::Row> DetailSearch::run(Database& db, const QDate& toda
     if (range) {
         const Range r = rangeOn(today);
         sql += QStringLiteral(" WHERE AD.RMND_DT BETWEEN ? AND ?");
-        params << SqlDate(r.from) << SqlDate(r.to);
+        params << sqlDate(r.from) << sqlDate(r.to);
     }
     sql += QLatin1String(orderBy(order));
     if (descending)

@@ -23,14 +23,14 @@ std::vector<DetailItems::Item> DetailItems::load() {
 void DetailItems::insert(const Input& input, const std::optional<QDate>& date, bool opened) {
     m_db.exec(QStringLiteral("INSERT INTO ACCOUNT_DETAIL (ACCT_KY, ACCT_DTL_NM, ACCT_DTL_DSC, RMND_DT, TSK_CMPLTE) "
                              "VALUES (?, ?, ?, ?, ?)"),
-              {m_accountKey, input.name.trimmed(), input.description.trimmed(), SqlDate(date ? QVariant(*date) : QVariant()),
+              {m_accountKey, input.name.trimmed(), input.description.trimmed(), sqlDate(date ? QVariant(*date) : QVariant()),
                opened ? QVariant(0) : QVariant(QMetaType::fromType<int>())});
 }
 
-DetailItems::Outcome DetailItems::SaveItem(Mode mode, const Input& input, int editedKey) {
+DetailItems::Outcome DetailItems::saveItem(Mode mode, const Input& input, int editedKey) {
     const QString name = input.name.trimmed();
     if (name.isEmpty()) {
-        m_dialogs.message({Dialogs::Icon::Information, Dialogs::Buttons::Ok, Dialogs::Answer::Ok, ProgramTitle(),
+        m_dialogs.message({Dialogs::Icon::Information, Dialogs::Buttons::Ok, Dialogs::Answer::Ok, programTitle(),
                            QStringLiteral("Account Detail Name is required field. Please enter account detail name "
                                           "and then click on Save.")});
         return Outcome::NameMissing;
@@ -40,7 +40,7 @@ DetailItems::Outcome DetailItems::SaveItem(Mode mode, const Input& input, int ed
             m_db.scalar(QStringLiteral("SELECT count(*) FROM ACCOUNT_DETAIL WHERE ACCT_KY = ? AND ACCT_DTL_NM = ?"),
                         {m_accountKey, name})
                     .toInt() > 0 &&
-            m_dialogs.message({Dialogs::Icon::Exclamation, Dialogs::Buttons::YesNo, Dialogs::Answer::Yes, ProgramTitle(),
+            m_dialogs.message({Dialogs::Icon::Exclamation, Dialogs::Buttons::YesNo, Dialogs::Answer::Yes, programTitle(),
                                QStringLiteral("Data for the same Account Detail Name exists in database.\r\n"
                                               "Do you want to save with same Name?")}) != Dialogs::Answer::Yes)
             return Outcome::NameTaken;
@@ -49,7 +49,7 @@ DetailItems::Outcome DetailItems::SaveItem(Mode mode, const Input& input, int ed
             m_db.exec(QStringLiteral("UPDATE ACCOUNT_DETAIL SET ACCT_DTL_NM = ?, ACCT_DTL_DSC = ?, RMND_DT = ?, "
                                      "TSK_CMPLTE = ? WHERE ACCT_KY = ? AND ACCT_DTL_KY = ?"),
                       {name, input.description.trimmed(),
-                       SqlDate(input.date ? QVariant(*input.date) : QVariant()),
+                       sqlDate(input.date ? QVariant(*input.date) : QVariant()),
                        input.date ? QVariant(0) : QVariant(QMetaType::fromType<int>()), m_accountKey, editedKey});
         } else if (input.dates) {
             for (const QDate& date : *input.dates)
@@ -66,13 +66,13 @@ DetailItems::Outcome DetailItems::SaveItem(Mode mode, const Input& input, int ed
     }
 }
 
-int DetailItems::DeleteItems(const QList<int>& keys) {
+int DetailItems::deleteItems(const QList<int>& keys) {
     if (keys.isEmpty())
         return 0;
     const QString question = keys.size() == 1
                                  ? QStringLiteral("Do you really wish to delete 1 record?.")
                                  : QStringLiteral("Do you really wish to deleted %1 records?.").arg(keys.size());
-    if (m_dialogs.message({Dialogs::Icon::Information, Dialogs::Buttons::YesNo, Dialogs::Answer::No, ProgramTitle(),
+    if (m_dialogs.message({Dialogs::Icon::Information, Dialogs::Buttons::YesNo, Dialogs::Answer::No, programTitle(),
                            question}) != Dialogs::Answer::Yes)
         return 0;
     Transaction transaction(m_db);
@@ -82,9 +82,9 @@ int DetailItems::DeleteItems(const QList<int>& keys) {
     return int(keys.size());
 }
 
-void DetailItems::SetTaskComplete(bool done, int itemKey) { SetTaskComplete(m_db, done, m_accountKey, itemKey); }
+void DetailItems::setTaskComplete(bool done, int itemKey) { setTaskComplete(m_db, done, m_accountKey, itemKey); }
 
-void DetailItems::SetTaskComplete(Database& db, bool done, int accountKey, int itemKey) {
+void DetailItems::setTaskComplete(Database& db, bool done, int accountKey, int itemKey) {
     db.exec(QStringLiteral("UPDATE ACCOUNT_DETAIL SET TSK_CMPLTE = ? WHERE ACCT_DTL_KY = ? AND ACCT_KY = ?"),
             {done ? -1 : 0, itemKey, accountKey});
 }

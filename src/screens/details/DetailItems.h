@@ -40,14 +40,14 @@ public:
     };
     // An edit updates the item `editedKey` and always reopens it (or clears
     // its mark when the date went).
-    Outcome SaveItem(Mode mode, const Input& input, int editedKey = -1);
+    Outcome saveItem(Mode mode, const Input& input, int editedKey = -1);
 
     // Asks first; returns how many were deleted.
-    int DeleteItems(const QList<int>& keys);
+    int deleteItems(const QList<int>& keys);
 
     // Ticks (done) or clears a task.
-    void SetTaskComplete(bool done, int itemKey);
-    static void SetTaskComplete(Database& db, bool done, int accountKey, int itemKey);
+    void setTaskComplete(bool done, int itemKey);
+    static void setTaskComplete(Database& db, bool done, int accountKey, int itemKey);
 
 private:
     void insert(const Input& input, const std::optional<QDate>& date, bool opened);

@@ -5,7 +5,7 @@
 
 namespace Recurrence {
 
-QDate NextReminderDate(Pattern pattern, const QDate& d) {
+QDate nextDate(Pattern pattern, const QDate& d) {
     switch (pattern) {
     case Pattern::Weekly:
         return buildDate(d.year(), d.month(), d.day() + 7);
@@ -17,13 +17,13 @@ QDate NextReminderDate(Pattern pattern, const QDate& d) {
     return d;
 }
 
-std::optional<QList<QDate>> Evaluate(Dialogs& dialogs, Pattern pattern, const QDate& start, std::optional<int> count,
+std::optional<QList<QDate>> evaluate(Dialogs& dialogs, Pattern pattern, const QDate& start, std::optional<int> count,
                                      const QDate& end) {
     if (end < start)
-        dialogs.message({Dialogs::Icon::Information, Dialogs::Buttons::Ok, Dialogs::Answer::Ok, ProgramTitle(),
+        dialogs.message({Dialogs::Icon::Information, Dialogs::Buttons::Ok, Dialogs::Answer::Ok, programTitle(),
                          QStringLiteral("The End Date is earlier than Start Date.")});
     auto tooMany = [&dialogs] {
-        return dialogs.message({Dialogs::Icon::None, Dialogs::Buttons::OkCancel, Dialogs::Answer::Ok, ProgramTitle(),
+        return dialogs.message({Dialogs::Icon::None, Dialogs::Buttons::OkCancel, Dialogs::Answer::Ok, programTitle(),
                                 QStringLiteral("There are more than 500 reminder dates \r\nOnly 500 reminder dates "
                                                "will be populated.")}) == Dialogs::Answer::Ok;
     };
@@ -36,7 +36,7 @@ std::optional<QList<QDate>> Evaluate(Dialogs& dialogs, Pattern pattern, const QD
             n = MaxDates;
         }
     } else {
-        for (QDate d = start; d <= end; d = NextReminderDate(pattern, d)) {
+        for (QDate d = start; d <= end; d = nextDate(pattern, d)) {
             if (++n == MaxDates) {
                 if (!tooMany())
                     return std::nullopt;
@@ -46,7 +46,7 @@ std::optional<QList<QDate>> Evaluate(Dialogs& dialogs, Pattern pattern, const QD
     }
     QList<QDate> dates;
     QDate d = start;
-    for (int i = 0; i < n; ++i, d = NextReminderDate(pattern, d))
+    for (int i = 0; i < n; ++i, d = nextDate(pattern, d))
         dates.append(d);
     return dates;
 }

@@ -1,0 +1,27 @@
+#include "HelpWindow.h"
+
+#include "platform/Program.h"
+
+#include <QUrl>
+
+HelpWindow::HelpWindow(QWidget* parent) : QTextBrowser(parent) {
+    setObjectName(QStringLiteral("HelpWindow"));
+    setWindowFlag(Qt::Window);
+    setWindowTitle(programTitle() + QStringLiteral(" Help"));
+    setSearchPaths({QStringLiteral(":/help")});
+    setOpenExternalLinks(true);
+    resize(700, 560);
+}
+
+void HelpWindow::showTopic(const QString& topic) {
+    // Topic files are named in lower case; anchors stay as they are.
+    const qsizetype hash = topic.indexOf(QLatin1Char('#'));
+    const QString file = (hash < 0 ? topic : topic.left(hash)).toLower();
+    QUrl url(QStringLiteral("qrc:/help/") + file);
+    if (hash >= 0)
+        url.setFragment(topic.mid(hash + 1));
+    setSource(url);
+    show();
+    raise();
+    activateWindow();
+}

@@ -1,0 +1,438 @@
+#include "MainWindow.h"
+
+#include "accounts/AccountRegistry.h"
+#include "db/LoginSecurity.h"
+#include "platform/AppContext.h"
+#include "platform/Program.h"
+#include "db/Maintenance.h"
+#include "export/HtmlReport.h"
+#include "BackupDialog.h"
+#include "HelpWindow.h"
+#include "LoginDialog.h"
+#include "TipDialog.h"
+#include "screens/ViewGrid.h"
+#include "screens/account/AccountScreen.h"
+#include "screens/currency/ConsolidatedScreen.h"
+#include "screens/currency/CurrencyScreen.h"
+#include "screens/details/AccountDetailsWindow.h"
+#include "screens/details/LeadTimeDialog.h"
+#include "ui_MainWindow.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMessageBox>
+#include <QDesktopServices>
+#include <QFile>
+#include <QMdiSubWindow>
+#include <QSaveFile>
+#include <QUrl>
+
+namespace {
+
+const QStringList ScreenNames = {QStringLiteral("AccountScreen"), QStringLiteral("ConsolidatedScreen"),
+                                 QStringLiteral("CurrencyScreen")};
+
+} // namespace
+
+MainWindow::MainWindow(AppContext& context, QWidget* parent)
+    : QMainWindow(parent), m_ui(std::make_unique<Ui::MainWindow>()), m_context(context) {
+    m_ui->setupUi(this);
+    m_ui->mdiArea->setViewMode(QMdiArea::SubWindowView);
+    m_ui->accountMenu->menuAction()->setEnabled(false);
+
+    connect(m_ui->showAccountScreenAction, &QAction::triggered, this, [this] { runCommand([this] { showAccountScreen(); }); });
+    connect(m_ui->showConsolidatedScreenAction, &QAction::triggered, this, [this] { runCommand([this] { showConsolidatedScreen(); }); });
+    connect(m_ui->showCurrencyScreenAction, &QAction::triggered, this, [this] { runCommand([this] { showCurrencyScreen(); }); });
+    connect(m_ui->exitAction, &QAction::triggered, this, &MainWindow::exitProgram);
+    const auto onAccountScreen = [this](void (AccountScreen::*command)()) {
+        return [this, command] {
+            runCommand([this, command] {
+                if (AccountScreen* screen = accountScreen())
+                    (screen->*command)();
+            });
+        };
+    };
+    connect(m_ui->newAccountAction, &QAction::triggered, this, [this, onAccountScreen] {
+        onAccountScreen(&AccountScreen::startNewAccount)();
+        closeAccountDetails();
+    });
+    connect(m_ui->saveNewAccountAction, &QAction::triggered, this, onAccountScreen(&AccountScreen::saveNewAccountFromScreen));
+    connect(m_ui->deleteAccountAction, &QAction::triggered, this, onAccountScreen(&AccountScreen::deleteCurrentAccount));
+    connect(m_ui->renameAccountAction, &QAction::triggered, this, [this] { runCommand([this] { renameAccount(); }); });
+    connect(m_ui->accountDetailsAction, &QAction::triggered, this, [this] { runCommand([this] { accountDetails(); }); });
+    connect(m_ui->openMemoAction, &QAction::triggered, this, &MainWindow::openMemo);
+    connect(m_ui->openDatabaseDirectoryAction, &QAction::triggered, this, &MainWindow::openDatabaseDirectory);
+    connect(m_ui->windowMenu, &QMenu::aboutToShow, this, &MainWindow::fillWindowMenu);
+    connect(m_ui->exportHtmlAction, &QAction::triggered, this, [this] { writeReport(); });
+    connect(m_ui->showTipAction, &QAction::triggered, this, [this] { runCommand([this] { showTipOfTheDay(m_context, 2, this); }); });
+    connect(m_ui->helpAction, &QAction::triggered, this, [this] { showHelp(helpTopic()); });
+    connect(m_ui->howToStartAction, &QAction::triggered, this, [this] { showHelp(QStringLiteral("introduction.htm#start")); });
+    connect(m_ui->aboutAction, &QAction::triggered, this, [this] {
+        QMessageBox::about(this, QStringLiteral("About ") + programTitle(),
+                           QStringLiteral("<b>%1</b><br>Version %2<br>Keeps your investment accounts and tells how "
+                                          "fast each has grown.")
+                               .arg(programTitle(), programVersion()));
+    });
+    connect(m_ui->securityAction, &QAction::triggered, this, [this] { runCommand([this] { security(); }); });
+    connect(m_ui->backupAction, &QAction::triggered, this, [this] { runCommand([this] { backup(); }); });
+    connect(m_ui->compactAction, &QAction::triggered, this, [this] { compact(); });
+    connect(m_ui->reminderLeadTimeAction, &QAction::triggered, this, [this] {
+        runCommand([this] {
+            LeadTimeDialog dialog(m_context, this);
+            dialog.exec();
+        });
+    });
+    // The detail screen, when active, decides the help topic and the report.
+    connect(m_ui->mdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
+        if (!window || !window->widget())
+            return;
+        if (qobject_cast<AccountDetailsWindow*>(window->widget()))
+            m_context.detailsActive = true;
+        else if (qobject_cast<AccountScreen*>(window->widget()))
+            m_context.detailsActive = false;
+    });
+}
+
+MainWindow::~MainWindow() = default;
+
+QAction* MainWindow::action(const QString& name) const { return findChild<QAction*>(name); }
+
+QMenu* MainWindow::menu(const QString& name) const { return findChild<QMenu*>(name); }
+
+void MainWindow::setSecurityCaption(const QString& caption) { m_ui->securityAction->setText(caption); }
+
+QList<QWidget*> MainWindow::screens() const {
+    QList<QWidget*> result;
+    // A closed screen lingers until deleted; it is no longer loaded.
+    for (QMdiSubWindow* window : m_ui->mdiArea->subWindowList(QMdiArea::CreationOrder))
+        if (window->widget() && !window->isHidden())
+            result.append(window->widget());
+    return result;
+}
+
+AccountScreen* MainWindow::accountScreen() const {
+    for (QWidget* screen : screens())
+        if (auto* account = qobject_cast<AccountScreen*>(screen))
+            return account;
+    return nullptr;
+}
+
+template <class Screen> Screen* MainWindow::showScreen() {
+    Screen* screen = nullptr;
+    for (QWidget* open : screens())
+        if (auto* same = qobject_cast<Screen*>(open))
+            screen = same;
+    if (!screen) {
+        screen = new Screen(m_context, *this);
+        QMdiSubWindow* window = m_ui->mdiArea->addSubWindow(screen);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->showMaximized();
+    }
+    m_ui->mdiArea->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(screen->parentWidget()));
+    return screen;
+}
+
+AccountScreen* MainWindow::showAccountScreen() {
+    AccountScreen* screen = showScreen<AccountScreen>();
+    m_context.detailsActive = false;
+    return screen;
+}
+
+void MainWindow::closeAccountDetails() {
+    for (QMdiSubWindow* window : m_ui->mdiArea->subWindowList())
+        if (qobject_cast<AccountDetailsWindow*>(window->widget()) && !window->isHidden())
+            window->close();
+}
+
+bool MainWindow::accountDetailsOpen() const {
+    for (QWidget* screen : screens())
+        if (qobject_cast<AccountDetailsWindow*>(screen))
+            return true;
+    return false;
+}
+
+void MainWindow::showAccountDetails() {
+    AccountScreen* account = accountScreen();
+    if (!account)
+        return;
+    closeAccountDetails();
+    auto* details = new AccountDetailsWindow(m_context, *this, account->windowTitle());
+    QMdiSubWindow* window = m_ui->mdiArea->addSubWindow(details);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->showMaximized();
+    m_ui->accountDetailsAction->setEnabled(false);
+    m_context.detailsActive = true;
+}
+
+void MainWindow::showConsolidatedScreen() { showScreen<ConsolidatedScreen>(); }
+
+void MainWindow::showCurrencyScreen() { showScreen<CurrencyScreen>(); }
+
+void MainWindow::EnableDisableMenus(bool unload, const QString& screenName) {
+    m_ui->showAccountScreenAction->setEnabled(true);
+    m_ui->showConsolidatedScreenAction->setEnabled(true);
+    m_ui->showCurrencyScreenAction->setEnabled(true);
+    if (unload)
+        for (QMdiSubWindow* window : m_ui->mdiArea->subWindowList())
+            if (window->widget() && ScreenNames.contains(window->widget()->objectName()) &&
+                window->widget()->objectName() != screenName)
+                window->close();
+    if (screenName == ScreenNames[0]) {
+        m_ui->showAccountScreenAction->setEnabled(false);
+        m_ui->accountMenu->menuAction()->setEnabled(true);
+    } else if (screenName == ScreenNames[1]) {
+        m_ui->showConsolidatedScreenAction->setEnabled(false);
+        m_ui->accountMenu->menuAction()->setEnabled(false);
+    } else if (screenName == ScreenNames[2]) {
+        m_ui->showCurrencyScreenAction->setEnabled(false);
+        m_ui->accountMenu->menuAction()->setEnabled(false);
+    }
+}
+
+void MainWindow::showHelp(const QString& topic) {
+    if (topic.isEmpty())
+        return;
+    if (!m_help)
+        m_help = new HelpWindow(this);
+    m_help->showTopic(topic);
+}
+
+void MainWindow::security() {
+    Dialogs& dialogs = m_context.dialogs;
+    if (!m_context.loginRequired) {
+        auto* add = new LoginDialog(m_context, LoginDialog::Use::Add, this);
+        add->setAttribute(Qt::WA_DeleteOnClose);
+        connect(add, &LoginDialog::added, this, [this] { setSecurityCaption(QStringLiteral("Remove Login Security")); });
+        connect(add, &QDialog::accepted, this, [this] { runCommand([this] { showAccountScreen(); }); });
+        add->show();
+        return;
+    }
+    if (dialogs.message({Dialogs::Icon::Question, Dialogs::Buttons::YesNo, Dialogs::Answer::No,
+                         QStringLiteral("Remove Security"),
+                         QStringLiteral("Do you like to remove login dialog box each time you open the "
+                                        "Tamarindledger?")}) != Dialogs::Answer::Yes)
+        return;
+    LoginDialog verify(m_context, LoginDialog::Use::Verify, this);
+    verify.exec();
+    if (!m_context.loginPassed)
+        return;
+    LoginSecurity::remove(*m_context.database);
+    dialogs.message({Dialogs::Icon::Information, Dialogs::Buttons::Ok, Dialogs::Answer::Ok,
+                     QStringLiteral("Remove Security"), QStringLiteral("The security has been successfully removed.")});
+    m_context.loginRequired = false;
+    setSecurityCaption(QStringLiteral("Add Login Security"));
+}
+
+void MainWindow::backup() {
+    if (m_context.dialogs.message({Dialogs::Icon::Question, Dialogs::Buttons::YesNo, Dialogs::Answer::No,
+                                   QStringLiteral("Tamarindledger: Database backup to a file"),
+                                   QStringLiteral("This action will close the Application. Do you like to proceed?")}) !=
+        Dialogs::Answer::Yes)
+        return;
+    BackupDialog dialog(m_context, this);
+    if (dialog.exec() == QDialog::Accepted)
+        endProgram();
+}
+
+void MainWindow::compact() {
+    if (m_context.dialogs.message(
+            {Dialogs::Icon::Question, Dialogs::Buttons::YesNo, Dialogs::Answer::No, programTitle(),
+             QStringLiteral("Before compacting the database, you should backup the database file. \r\n\r\nThis action "
+                            "will close the Application.\r\n\r\nDo you like to compact the database?")}) !=
+        Dialogs::Answer::Yes)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        Maintenance::compactDataFile(m_context.database);
+        m_context.dialogs.message({Dialogs::Icon::None, Dialogs::Buttons::Ok, Dialogs::Answer::Ok, programTitle(),
+                                   QStringLiteral("Database has been compacted.")});
+    } catch (const DbError& error) {
+        m_context.database.reset();
+        m_context.dialogs.message({Dialogs::Icon::None, Dialogs::Buttons::Ok, Dialogs::Answer::Ok, programTitle(),
+                                   QStringLiteral("Repair unsuccessful! Replacing with Old file.\rError number: %1\r%2")
+                                       .arg(error.code())
+                                       .arg(error.text())});
+    }
+    QApplication::restoreOverrideCursor();
+    endProgram();
+}
+
+void MainWindow::endProgram() {
+    // The data file is closed: the screens ask nothing and record nothing.
+    m_context.database.reset();
+    close();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (m_context.database) {
+        for (QWidget* screen : screens())
+            if (ScreenNames.contains(screen->objectName()))
+                m_context.database->exec(QStringLiteral("UPDATE APPLICATION SET StrtupFrm = ?"),
+                                            {screen->objectName()});
+    }
+    // Each screen asks its own closing questions and may keep the program open.
+    for (QMdiSubWindow* window : m_ui->mdiArea->subWindowList()) {
+        if (!window->close()) {
+            event->ignore();
+            return;
+        }
+    }
+    event->accept();
+}
+
+void MainWindow::exitProgram() {
+    // The screens go first, so the main window finds none to record.
+    for (QMdiSubWindow* window : m_ui->mdiArea->subWindowList())
+        if (!window->close())
+            return;
+    close();
+}
+
+void MainWindow::runCommand(const std::function<void()>& command) {
+    try {
+        command();
+    } catch (const DbError& error) {
+        m_context.dialogs.message({Dialogs::Icon::Critical, Dialogs::Buttons::Ok, Dialogs::Answer::Ok,
+                                   QStringLiteral("Error: %1").arg(error.code()), error.text()});
+    }
+}
+
+void MainWindow::renameAccount() {
+    AccountScreen* screen = accountScreen();
+    if (!screen)
+        return;
+    AccountRegistry accounts(*m_context.database, m_context.dialogs);
+    const int key = m_context.currentAccountKey;
+    if (!accounts.renameAccount(key, accounts.nameOf(key)))
+        return;
+    m_ui->saveNewAccountAction->setEnabled(false);
+    m_ui->renameAccountAction->setEnabled(true);
+    m_ui->newAccountAction->setEnabled(true);
+    m_ui->deleteAccountAction->setEnabled(true);
+    screen->listAccounts();
+    screen->setWindowTitle(accounts.nameOf(key));
+}
+
+void MainWindow::accountDetails() {
+    if (AccountRegistry(*m_context.database, m_context.dialogs).isPlaceholder(m_context.currentAccountKey))
+        m_context.dialogs.message({Dialogs::Icon::Exclamation, Dialogs::Buttons::Ok, Dialogs::Answer::Ok,
+                                   programTitle(),
+                                   QStringLiteral("You need to first save the New Account, \r\nbefore you write "
+                                                  "or browse account detail.")});
+    else
+        showAccountDetails();
+}
+
+void MainWindow::openMemo() {
+    const QString path = m_context.paths.home() + QStringLiteral("/memo.txt");
+    if (!QFile::exists(path)) {
+        QSaveFile memo(path);
+        if (memo.open(QIODevice::WriteOnly | QIODevice::Text)) {
+            memo.write("This space can be used as memo.\n");
+            memo.commit();
+        }
+    }
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+void MainWindow::openDatabaseDirectory() {
+    const Dialogs::Answer answer = m_context.dialogs.message(
+        {Dialogs::Icon::Exclamation, Dialogs::Buttons::YesNo, Dialogs::Answer::No, programTitle(),
+         QStringLiteral("The database directory is: %1\r\nDo you like to open the directory?\r\n"
+                        "Note: Moving or changing the database file may erase all the information.")
+             .arg(m_context.paths.dataFile())});
+    if (answer == Dialogs::Answer::Yes)
+        QDesktopServices::openUrl(QUrl::fromLocalFile(m_context.paths.databaseDir()));
+}
+
+void MainWindow::fillWindowMenu() {
+    m_ui->windowMenu->clear();
+    QMdiSubWindow* active = m_ui->mdiArea->activeSubWindow();
+    for (QMdiSubWindow* window : m_ui->mdiArea->subWindowList()) {
+        QAction* entry = m_ui->windowMenu->addAction(window->windowTitle());
+        entry->setCheckable(true);
+        entry->setChecked(window == active);
+        connect(entry, &QAction::triggered, this, [this, window] { m_ui->mdiArea->setActiveSubWindow(window); });
+    }
+}
+
+QString MainWindow::helpTopic() const {
+    QString topic;
+    for (QWidget* screen : screens()) {
+        if (qobject_cast<AccountScreen*>(screen) || qobject_cast<AccountDetailsWindow*>(screen)) {
+            const AccountScreen* account = accountScreen();
+            if (m_context.detailsActive)
+                topic = QStringLiteral("getting_started.htm#accountdetail");
+            else if (!account)
+                continue;
+            else if (account->currentTab() == AccountScreen::Entries)
+                topic = QStringLiteral("getting_started.htm#accountscreen");
+            else if (account->currentTab() == AccountScreen::Rates)
+                topic = QStringLiteral("getting_started.htm#tab2");
+            else if (account->currentTab() == AccountScreen::Projection)
+                topic = QStringLiteral("getting_started.htm#tab3");
+        } else if (qobject_cast<ConsolidatedScreen*>(screen)) {
+            topic = QStringLiteral("getting_started.htm#consolidatedscreen");
+        } else if (qobject_cast<CurrencyScreen*>(screen)) {
+            topic = QStringLiteral("getting_started.htm#currencyscreen");
+        } else {
+            topic = QStringLiteral("Introduction.htm");
+        }
+    }
+    return topic;
+}
+
+std::optional<MainWindow::ReportTarget> MainWindow::reportTarget() const {
+    std::optional<ReportTarget> target;
+    for (QWidget* screen : screens()) {
+        if (qobject_cast<AccountScreen*>(screen) || qobject_cast<AccountDetailsWindow*>(screen)) {
+            const AccountScreen* account = accountScreen();
+            const QString name = AccountRegistry(*m_context.database, m_context.dialogs)
+                                     .nameOf(m_context.currentAccountKey);
+            if (m_context.detailsActive)
+                target = ReportTarget{QStringLiteral("itemGrid"), QStringLiteral("Account Detail: ") + name};
+            else if (!account)
+                continue;
+            else if (account->currentTab() == AccountScreen::Entries)
+                target = ReportTarget{QStringLiteral("entryGrid"), QStringLiteral("Account: ") + name};
+            else if (account->currentTab() == AccountScreen::Rates)
+                target = ReportTarget{QStringLiteral("rateGrid"), QStringLiteral("Account: ") + name};
+            else if (account->currentTab() == AccountScreen::Projection)
+                target = ReportTarget{QStringLiteral("projectionGrid"), QStringLiteral("Future Projection")};
+        } else if (auto* consolidated = qobject_cast<ConsolidatedScreen*>(screen)) {
+            target = consolidated->currentTab() == ConsolidatedScreen::Balance
+                         ? ReportTarget{QStringLiteral("balanceGrid"), QStringLiteral("Consolidated Balance")}
+                         : ReportTarget{QStringLiteral("detailGrid"), QStringLiteral("Consolidated Account Details")};
+        } else if (auto* currency = qobject_cast<CurrencyScreen*>(screen)) {
+            target = currency->currentTab() == CurrencyScreen::Accounts
+                         ? ReportTarget{QStringLiteral("accountCurrencyGrid"), QStringLiteral("Currency of Accounts")}
+                         : ReportTarget{QStringLiteral("conversionRateGrid"), QStringLiteral("Currency Conversion Rates")};
+        }
+    }
+    return target;
+}
+
+void MainWindow::writeReport(const QString& fileName) {
+    const std::optional<ReportTarget> target = reportTarget();
+    if (!target)
+        return;
+    const QAbstractItemView* view = nullptr;
+    for (QWidget* screen : screens())
+        if (auto* found = screen->findChild<QAbstractItemView*>(target->grid))
+            view = found;
+    if (!view)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const QString file = fileName.isEmpty() ? m_context.paths.home() + QStringLiteral("/tmp.html") : fileName;
+    try {
+        HtmlReport::write(ViewGrid(view), file, target->title,
+                                       QLocale().toString(m_context.today(), QStringLiteral("MMM dd, yyyy")));
+        if (fileName.isEmpty())
+            QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+    } catch (const ExportError& error) {
+        m_context.dialogs.message({Dialogs::Icon::None, Dialogs::Buttons::Ok, Dialogs::Answer::Ok,
+                                   QString::number(error.number()), QStringLiteral("DoHTMLReport: ") + error.text()});
+    }
+    QApplication::restoreOverrideCursor();
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QMainWindow>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace Ui {
+class MainWindow;
+}
+class QMdiSubWindow;
+class AccountScreen;
+struct AppContext;
+
+// The main window: menu bar, the open screen and the program-wide commands.
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit MainWindow(AppContext& context, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    QAction* action(const QString& name) const;
+    QMenu* menu(const QString& name) const;
+    void setSecurityCaption(const QString& caption);
+
+    // Opens the account screen, loading it when needed.
+    AccountScreen* showAccountScreen();
+    AccountScreen* accountScreen() const;
+    void showConsolidatedScreen();
+    // Opens the detail screen of the current account anew.
+    void showAccountDetails();
+    void closeAccountDetails();
+    bool accountDetailsOpen() const;
+    void showCurrencyScreen();
+    // Sets the menus for the screen that opens; with unload, closes the others.
+    void EnableDisableMenus(bool unload, const QString& screenName);
+
+    // Runs a menu command; a database failure is shown, not thrown on.
+    void runCommand(const std::function<void()>& command);
+
+    // The help topic of the screen in use.
+    QString helpTopic() const;
+    struct ReportTarget {
+        QString grid;
+        QString title;
+    };
+    // The grid a report of the screen in view shows, and its title.
+    std::optional<ReportTarget> reportTarget() const;
+    // Writes the grid in view to the file (the home's tmp.html by default,
+    // then opened in the user's browser).
+    void writeReport(const QString& fileName = QString());
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QList<QWidget*> screens() const;
+    template <class Screen> Screen* showScreen();
+    void exitProgram();
+    void renameAccount();
+    void accountDetails();
+    void openMemo();
+    void openDatabaseDirectory();
+    void fillWindowMenu();
+    void showHelp(const QString& topic);
+    void security();
+    void backup();
+    void compact();
+    void endProgram();
+
+    std::unique_ptr<Ui::MainWindow> m_ui;
+    AppContext& m_context;
+    class HelpWindow* m_help = nullptr;
+};

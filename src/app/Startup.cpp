@@ -1,0 +1,109 @@
+#include "Startup.h"
+
+#include "platform/ErrorLog.h"
+#include "db/Settings.h"
+#include "db/DataFile.h"
+#include "db/SchemaUpgrade.h"
+#include "LoginDialog.h"
+#include "MainWindow.h"
+#include "TipDialog.h"
+#include "screens/account/AccountScreen.h"
+#include "screens/details/ReminderScan.h"
+#include "screens/details/ReminderDialog.h"
+#include "platform/AppContext.h"
+#include "platform/Program.h"
+
+namespace {
+
+Dialogs::Message dataFileFailure(const QString& path, const DbError& error) {
+    return {Dialogs::Icon::Critical, Dialogs::Buttons::Ok, Dialogs::Answer::Ok,
+            QStringLiteral("Error: %1").arg(error.code()),
+            QStringLiteral("The data file %1 could not be opened:\n%2").arg(path, error.text())};
+}
+
+} // namespace
+
+Startup::Startup(AppContext& context)
+    : m_context(context), m_instance(context.paths.lockFile()) {}
+
+Startup::~Startup() = default;
+
+std::optional<int> Startup::run() {
+    Dialogs& dialogs = m_context.dialogs;
+    if (!m_context.paths.prepare()) {
+        dialogs.message({Dialogs::Icon::Critical, Dialogs::Buttons::Ok, Dialogs::Answer::Ok,
+                         programTitle(),
+                         QStringLiteral("The folder %1 could not be made.").arg(m_context.paths.home())});
+        return 1;
+    }
+    if (!m_instance.acquire()) {
+        dialogs.message({Dialogs::Icon::Exclamation, Dialogs::Buttons::Ok, Dialogs::Answer::Ok,
+                         programTitle(), programTitle() + QStringLiteral(" is already running.")});
+        return 1;
+    }
+    if (!openDataFile())
+        return 1;
+
+    try {
+        if (!openFirstScreen())
+            return 1;
+    } catch (const DbError& error) {
+        dialogs.message(dataFileFailure(m_context.paths.dataFile(), error));
+        return 1;
+    }
+
+    m_context.log.trim();
+    showTipOfTheDay(m_context, 1, m_mainWindow.get());
+    scanReminders();
+    return m_mainWindow ? std::nullopt : std::optional(0);
+}
+
+bool Startup::openFirstScreen() {
+    const SettingsRow settings = readSettingsRow(*m_context.database).value_or(SettingsRow{});
+    m_context.loginRequired = settings.loginRequired();
+    if (m_context.loginRequired) {
+        LoginDialog login(m_context, LoginDialog::Use::Login);
+        login.exec();
+        if (login.attemptsUsedUp())
+            return false;
+        if (m_context.loginPassed) {
+            m_mainWindow = std::make_unique<MainWindow>(m_context);
+            m_mainWindow->show();
+            m_mainWindow->setSecurityCaption(QStringLiteral("Remove Login Security"));
+            m_mainWindow->showAccountScreen();
+        }
+    } else if (const std::optional<QString> screen = settings.startupScreen()) {
+        m_mainWindow = std::make_unique<MainWindow>(m_context);
+        m_mainWindow->show();
+        if (*screen == QLatin1String("ConsolidatedScreen"))
+            m_mainWindow->showConsolidatedScreen();
+        else if (*screen == QLatin1String("CurrencyScreen"))
+            m_mainWindow->showCurrencyScreen();
+        else
+            m_mainWindow->showAccountScreen();
+    }
+    if (m_mainWindow && settings.USR.trimmed().isEmpty())
+        m_mainWindow->setSecurityCaption(QStringLiteral("Add Login Security"));
+    return true;
+}
+
+bool Startup::openDataFile() {
+    const QString path = m_context.paths.dataFile();
+    try {
+        m_context.database = DataFile(m_context.paths, m_context.dialogs).openOrCreate();
+        SchemaUpgrade upgrade(*m_context.database, m_context.dialogs);
+        if (!upgrade.isCurrent())
+            upgrade.run();
+        return true;
+    } catch (const DbError& error) {
+        m_context.database.reset();
+        m_context.dialogs.message(dataFileFailure(path, error));
+        return false;
+    }
+}
+
+void Startup::scanReminders() {
+    QWidget* parent = m_mainWindow.get();
+    ReminderScan(m_context, [parent](const ReminderScan::Reminder& reminder) { return ReminderDialog::ask(reminder, parent); })
+        .scanAll();
+}

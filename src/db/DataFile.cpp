@@ -1,0 +1,93 @@
+#include "DataFile.h"
+
+#include "DataFileFormat.h"
+#include "accounts/SampleAccount.h"
+#include "SchemaUpgrade.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+DataFile::DataFile(const HomePaths& paths, Dialogs& dialogs)
+    : m_paths(paths), m_dialogs(dialogs) {}
+
+std::unique_ptr<Database> DataFile::openOrCreate() {
+    // Existence, not openability, decides: a file that fails to open is
+    // reported, never replaced.
+    if (!QFileInfo::exists(m_paths.dataFile()))
+        createDataFile();
+    return open(m_paths.dataFile());
+}
+
+std::unique_ptr<Database> DataFile::open(const QString& path) {
+    std::unique_ptr<Database> db = Database::open(path);
+    verify(*db);
+    db->exec(QStringLiteral("PRAGMA journal_mode = DELETE"));
+    db->checkWritable();
+    return db;
+}
+
+void DataFile::verify(Database& db) {
+    const int applicationId = db.scalar(QStringLiteral("PRAGMA application_id")).toInt();
+    const int version = db.scalar(QStringLiteral("PRAGMA user_version")).toInt();
+    if (applicationId != DataFileFormat::ApplicationId || version < DataFileFormat::BaseSchema)
+        throw DbError(SQLITE_NOTADB, QStringLiteral("The file is not a Tamarindledger data file."));
+    if (version > DataFileFormat::CurrentSchema)
+        throw DbError(SQLITE_NOTADB,
+                      QStringLiteral("The file was written by a newer version of Tamarindledger."));
+    const QString check = db.scalar(QStringLiteral("PRAGMA quick_check(1)")).toString();
+    if (check != QLatin1String("ok"))
+        throw DbError(SQLITE_CORRUPT, QStringLiteral("The file is damaged: ") + check);
+}
+
+void DataFile::createDataFile() {
+    // Built under a temporary name and renamed when complete, so a crash
+    // midway never leaves a half-made file where the data file belongs.
+    const QString building = m_paths.dataFile() + QStringLiteral(".new");
+    QFile::remove(building);
+    {
+        std::unique_ptr<Database> db = Database::create(building);
+        Transaction transaction(*db);
+        createBaseSchema(*db);
+        db->exec(QStringLiteral("INSERT INTO APPLICATION (ShowAtStartup) VALUES (-1)"));
+        SampleAccount sample(*db);
+        sample.setSampleFile(m_paths.sampleFile());
+        sample.load();
+        SchemaUpgrade(*db, m_dialogs).runSteps();
+        transaction.commit();
+    }
+    QFile::setPermissions(building, QFile::ReadOwner | QFile::WriteOwner);
+    if (!QFile::rename(building, m_paths.dataFile())) {
+        QFile::remove(building);
+        throw DbError(SQLITE_CANTOPEN, QStringLiteral("The new data file could not be put in place."));
+    }
+}
+
+void DataFile::createBaseSchema(Database& db) {
+    db.exec(QStringLiteral("PRAGMA application_id = %1").arg(DataFileFormat::ApplicationId));
+    db.exec(QStringLiteral(
+        "CREATE TABLE ACCOUNT ("
+        " ACCT_KY INTEGER PRIMARY KEY AUTOINCREMENT,"
+        " ACCT_NM TEXT NOT NULL COLLATE NOCASE_UNICODE UNIQUE"
+        "  CHECK (length(ACCT_NM) BETWEEN 1 AND 100),"
+        " LST_VST INTEGER NOT NULL DEFAULT 0 CHECK (LST_VST IN (-1, 0))"
+        ") STRICT"));
+    db.exec(QStringLiteral(
+        "CREATE TABLE RATE ("
+        " DT TEXT NOT NULL CHECK (date(julianday(DT)) IS DT),"
+        " ACCT_KY INTEGER NOT NULL REFERENCES ACCOUNT (ACCT_KY),"
+        " PRNCPL INTEGER,"
+        " BLNCE INTEGER,"
+        " RT TEXT CHECK (length(RT) BETWEEN 1 AND 50),"
+        " FLG REAL,"
+        " RT_FLG TEXT CHECK (length(RT_FLG) <= 50),"
+        " CMNT TEXT CHECK (length(CMNT) <= 255),"
+        " PRIMARY KEY (ACCT_KY, DT)"
+        ") STRICT, WITHOUT ROWID"));
+    db.exec(QStringLiteral(
+        "CREATE TABLE APPLICATION ("
+        " ShowAtStartup INTEGER NOT NULL DEFAULT 0 CHECK (ShowAtStartup IN (-1, 0))"
+        ") STRICT"));
+    db.exec(QStringLiteral("PRAGMA user_version = %1").arg(DataFileFormat::BaseSchema));
+}

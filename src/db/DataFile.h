@@ -1,0 +1,32 @@
+#pragma once
+
+#include "platform/Database.h"
+#include "platform/Dialogs.h"
+#include "platform/HomePaths.h"
+
+#include <memory>
+
+// Opens the data file of a home, or creates it with the current schema, the
+// settings row and the sample account when there is none.
+class DataFile {
+public:
+    DataFile(const HomePaths& paths, Dialogs& dialogs);
+
+    // Throws DbError when the file cannot be opened, is not one of ours, is
+    // damaged or cannot be written; such a file is left untouched.
+    std::unique_ptr<Database> openOrCreate();
+
+    // Opens an existing data file, refusing one that is not ours, is damaged
+    // or cannot be written. Throws DbError.
+    static std::unique_ptr<Database> open(const QString& path);
+
+    // The older schema: ACCOUNT, RATE and APPLICATION with ShowAtStartup.
+    static void createBaseSchema(Database& db);
+
+private:
+    void createDataFile();
+    static void verify(Database& db);
+
+    const HomePaths& m_paths;
+    Dialogs& m_dialogs;
+};

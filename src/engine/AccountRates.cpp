@@ -1,0 +1,268 @@
+#include "AccountRates.h"
+
+#include "RateJobs.h"
+#include "RateText.h"
+#include "RateWriter.h"
+#include "platform/Dates.h"
+
+#include <algorithm>
+
+// One account loaded for one operation, with its investments in date order.
+class AccountRates::Account {
+public:
+    Account(Database& db, const ErrorLog& log, const std::function<void()>& waiting, int accountKey)
+        : entries(db, accountKey), writer(entries), m_log(log), m_waiting(waiting) {
+        for (const RateEntry& e : entries.rows())
+            if (e.investment && e.investment->units() != 0) {
+                m_investDays.push_back(e.day);
+                m_investAmounts.push_back(*e.investment);
+            }
+    }
+
+    AccountEntries entries;
+    RateWriter writer;
+
+    // Start rates of the balances on the given rows.
+    void startRates(const std::vector<std::size_t>& rows) {
+        std::vector<RateJob> jobs;
+        std::vector<qint64> jobDays;
+        for (std::size_t row : rows) {
+            const RateEntry& e = entries.rows()[row];
+            const std::size_t before = firstInvestmentFrom(e.day);
+            if (before == 0) {
+                writer.writeStartRate(e.day, NoRate);
+                continue;
+            }
+            jobs.push_back({e.day, netBalance(e.balance, e.investment),
+                            std::span(m_investDays).first(before),
+                            std::span(m_investAmounts).first(before)});
+            jobDays.push_back(e.day);
+        }
+        const std::vector<RateResult> results = solveAll(jobs, m_log, m_waiting);
+        for (std::size_t i = 0; i < results.size(); ++i)
+            writer.writeStartRate(jobDays[i], results[i].text);
+    }
+
+    // Period rates between neighbouring boundaries, pair by pair.
+    void periodRates(const std::vector<std::pair<Boundary, Boundary>>& periods) {
+        // The start balance counts as paid in on the start day.
+        std::vector<std::vector<qint64>> days(periods.size());
+        std::vector<std::vector<Money>> amounts(periods.size());
+        std::vector<RateJob> jobs;
+        for (std::size_t p = 0; p < periods.size(); ++p) {
+            const auto& [start, end] = periods[p];
+            const std::size_t from = firstInvestmentFrom(start.day);
+            const std::size_t to = firstInvestmentFrom(end.day);
+            days[p].push_back(start.day);
+            amounts[p].push_back(start.net);
+            days[p].insert(days[p].end(), m_investDays.begin() + from, m_investDays.begin() + to);
+            amounts[p].insert(amounts[p].end(), m_investAmounts.begin() + from,
+                              m_investAmounts.begin() + to);
+            jobs.push_back({end.day, end.net, days[p], amounts[p]});
+        }
+        const std::vector<RateResult> results = solveAll(jobs, m_log, m_waiting);
+        for (std::size_t p = 0; p < periods.size(); ++p)
+            writer.writePeriodRate(periods[p].first.day, periods[p].second.day, results[p].text);
+    }
+
+    // Every pair of neighbouring boundaries, with the period rates cleared
+    // before the first and after the last.
+    void checkedRates() {
+        const std::vector<Boundary> all = boundaries();
+        if (all.empty())
+            return;
+        writer.clearPeriodRates(all.front().day, RateWriter::UpTo);
+        std::vector<std::pair<Boundary, Boundary>> periods;
+        for (std::size_t i = 1; i < all.size(); ++i)
+            periods.emplace_back(all[i - 1], all[i]);
+        periodRates(periods);
+        writer.clearPeriodRates(all.back().day, RateWriter::After);
+    }
+
+// The periods around an entry just saved on that day.
+    // The periods around an entry just saved on that day.
+    void checkedAround(qint64 day) {
+        const int row = entries.find(day);
+        if (row >= 0 && !entries.rows()[std::size_t(row)].balance)
+            entries.setCheckMark(std::size_t(row), std::nullopt);
+
+        const std::vector<Boundary> all = boundaries();
+        if (all.empty())
+            return;
+        std::optional<Boundary> previous, next, here;
+        for (const Boundary& b : all) {
+            if (b.day < day)
+                previous = b;
+            else if (b.day == day)
+                here = b;
+            else if (!next)
+                next = b;
+        }
+        std::vector<std::pair<Boundary, Boundary>> periods;
+        if (!here) {
+            if (!previous)
+                writer.clearPeriodRates(all.front().day, RateWriter::UpTo);
+            if (!next)
+                writer.clearPeriodRates(day, RateWriter::After);
+            if (previous && next)
+                periods.emplace_back(*previous, *next);
+        } else {
+            if (previous)
+                periods.emplace_back(*previous, *here);
+            else
+                writer.clearPeriodRates(day, RateWriter::UpTo);
+            if (next)
+                periods.emplace_back(*here, *next);
+            else
+                writer.clearPeriodRates(day, RateWriter::After);
+        }
+        periodRates(periods);
+    }
+
+    std::vector<Boundary> boundaries() const {
+        std::vector<Boundary> result;
+        for (const RateEntry& e : entries.rows())
+            if (e.isBoundary())
+                result.push_back({e.day, netBalance(e.balance, e.investment)});
+        return result;
+    }
+
+private:
+    std::size_t firstInvestmentFrom(qint64 day) const {
+        return std::lower_bound(m_investDays.begin(), m_investDays.end(), day) - m_investDays.begin();
+    }
+
+    std::vector<qint64> m_investDays;
+    std::vector<Money> m_investAmounts;
+    const ErrorLog& m_log;
+    const std::function<void()>& m_waiting;
+};
+
+namespace {
+
+std::vector<std::size_t> balanceRows(const AccountEntries& entries, std::size_t from, std::size_t to) {
+    std::vector<std::size_t> rows;
+    for (std::size_t i = from; i < to; ++i)
+        if (entries.rows()[i].balance)
+            rows.push_back(i);
+    return rows;
+}
+
+} // namespace
+
+AccountRates::AccountRates(Database& db, const ErrorLog& log, std::function<void()> waiting)
+    : m_db(db), m_log(log), m_waiting(std::move(waiting)) {}
+
+Money AccountRates::netBalance(std::optional<Money> balance, std::optional<Money> investment) {
+    return balance.value_or(Money()) - investment.value_or(Money());
+}
+
+void AccountRates::recalcAfterSave(int accountKey, const QDate& date) {
+    Account account(m_db, m_log, m_waiting, accountKey);
+    const qint64 day = date.toJulianDay();
+    if (account.entries.find(day) >= 0) {
+        const AccountEntries& entries = account.entries;
+        account.startRates(balanceRows(entries, entries.lowerBound(day), entries.rows().size()));
+    }
+    account.checkedAround(day);
+    account.entries.save();
+}
+
+void AccountRates::recalcRates(int accountKey, const std::optional<QDate>& date, RecalcMode mode) {
+    Account account(m_db, m_log, m_waiting, accountKey);
+    const AccountEntries& entries = account.entries;
+    std::size_t from = 0, to = entries.rows().size();
+    if (date) {
+        from = entries.lowerBound(date->toJulianDay());
+        if (mode != FromThatDate)
+            to = entries.lowerBound(date->toJulianDay() + 1);
+    }
+    account.startRates(balanceRows(entries, from, to));
+    account.entries.save();
+}
+
+void AccountRates::recalcCheckedRates(int accountKey) {
+    Account account(m_db, m_log, m_waiting, accountKey);
+    account.checkedRates();
+    account.entries.save();
+}
+
+void AccountRates::recalcAfterDelete(int accountKey, const std::optional<QDate>& earliestInvestment) {
+    Account account(m_db, m_log, m_waiting, accountKey);
+    AccountEntries& entries = account.entries;
+    if (account.boundaries().empty()) {
+        // Deleted one by one, the last deletion that left a checked balance
+        // cleared every period rate, and the later ones left them so.
+        for (std::size_t i = 0; i < entries.rows().size(); ++i)
+            entries.setPeriodRate(i, std::nullopt);
+    } else {
+        account.checkedRates();
+    }
+    if (earliestInvestment)
+        account.startRates(balanceRows(entries, entries.lowerBound(earliestInvestment->toJulianDay()),
+                                       entries.rows().size()));
+    entries.save();
+}
+
+int AccountRates::refreshRates(int accountKey) {
+    Account account(m_db, m_log, m_waiting, accountKey);
+    AccountEntries& entries = account.entries;
+    for (std::size_t i = 0; i < entries.rows().size(); ++i) {
+        const RateEntry& e = entries.rows()[i];
+        if (!e.balance) {
+            entries.setStartRate(i, std::nullopt);
+            entries.setCheckMark(i, std::nullopt);
+            entries.setPeriodRate(i, std::nullopt);
+        } else if (!e.marks.checkMark) {
+            entries.setCheckMark(i, 0.0);
+        }
+    }
+    account.startRates(balanceRows(entries, 0, entries.rows().size()));
+    account.checkedRates();
+    return entries.save();
+}
+
+void AccountRates::recalcForCheck(const QDate& date, std::optional<Money> balance,
+                             std::optional<Money> investment, CheckMode mode, int accountKey) {
+    Account account(m_db, m_log, m_waiting, accountKey);
+    const Boundary here{date.toJulianDay(), netBalance(balance, investment)};
+    std::optional<Boundary> previous, next;
+    for (const Boundary& b : account.boundaries()) {
+        if (b.day < here.day)
+            previous = b;
+        else if (b.day > here.day && !next)
+            next = b;
+    }
+    RateWriter& writer = account.writer;
+    if (mode == JustChecked) {
+        std::vector<std::pair<Boundary, Boundary>> periods;
+        if (previous)
+            periods.emplace_back(*previous, here);
+        else
+            writer.clearPeriodRates(here.day, RateWriter::UpTo);
+        if (next)
+            periods.emplace_back(here, *next);
+        else
+            writer.clearPeriodRates(here.day, RateWriter::After);
+        account.periodRates(periods);
+    } else if (previous && next) {
+        account.periodRates({{*previous, *next}});
+    } else if (previous) {
+        writer.clearPeriodRates(previous->day, RateWriter::After);
+    } else if (next) {
+        writer.clearPeriodRates(next->day, RateWriter::UpTo);
+    }
+    account.entries.save();
+}
+
+bool AccountRates::noEntryBefore(const QDate& date, int accountKey) {
+    return m_db.scalar(QStringLiteral("SELECT count(*) FROM RATE WHERE DT < ? AND ACCT_KY = ?"),
+                       {sqlDate(date), accountKey})
+               .toInt() == 0;
+}
+
+bool AccountRates::entryExists(const QDate& date, int accountKey) {
+    return m_db.scalar(QStringLiteral("SELECT count(*) FROM RATE WHERE DT = ? AND ACCT_KY = ?"),
+                       {sqlDate(date), accountKey})
+               .toInt() != 0;
+}

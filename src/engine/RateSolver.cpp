@@ -1,0 +1,352 @@
+#include "RateSolver.h"
+
+#include "platform/ErrorLog.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+namespace {
+
+constexpr qint64 InvalidCall = 5;
+constexpr qint64 Overflow = 6;
+constexpr qint64 SubscriptOutOfRange = 9;
+constexpr qint64 DivisionByZero = 11;
+constexpr qint64 CannotBracket = -2147220991;
+constexpr qint64 NoConvergence = -2147221003;
+constexpr double RateCap = 1000000.0;
+constexpr int MaxRounds = 100;
+
+const char* const CalculateRateName = "RateSolver.CalculateRate";
+const char* const FindRootName = "RateSolver.FindRoot";
+const char* const RootMetricsName = "RateSolver.RootMetrics";
+
+} // namespace
+
+void RateSolver::fail(const char* routine, qint64 number, const char* description) {
+    RateValid = false;
+    m_failures.push_back({QString::fromLatin1(routine), number, QString::fromLatin1(description)});
+}
+
+void RateSolver::logFailures(const ErrorLog& log) const {
+    for (const SolverFailure& f : m_failures)
+        log.logError(f.routine, 0, f.number, f.description);
+}
+
+// The power operator: a fractional power of a negative base, a negative power
+// of zero and an overflow are failures, never NaN or infinity.
+bool RateSolver::power(double base, double exponent, double& result, const char* routine) {
+    if ((base < 0 && exponent != std::trunc(exponent)) || (base == 0 && exponent < 0)) {
+        fail(routine, InvalidCall, "Invalid procedure call or argument");
+        return false;
+    }
+    result = std::pow(base, exponent);
+    if (!std::isfinite(result)) {
+        fail(routine, Overflow, "Overflow");
+        return false;
+    }
+    return true;
+}
+
+float RateSolver::calculateRate(qint64 endDay, Money endBalance, std::span<const qint64> days,
+                                  std::span<const Money> amounts) {
+    RateValid = true;
+    m_failures.clear();
+    m_evaluations = 0;
+    float result = 0;
+    bool capped = false;
+
+    const std::size_t n = std::min(days.size(), amounts.size());
+    m_b = float(endBalance.toDouble());
+    m_a.resize(n);
+    m_t.resize(n);
+    m_at.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        m_a[i] = float(amounts[i].toDouble());
+        m_t[i] = float(double(endDay - days[i]) / 365.25);
+        m_at[i] = m_a[i] * m_t[i];
+    }
+
+    [&] {
+        if (n == 0)
+            return fail(CalculateRateName, SubscriptOutOfRange, "Subscript out of range");
+        Money sum;
+        try {
+            for (float a : m_a)
+                sum = sum + Money::fromDouble(a);
+        } catch (const std::overflow_error&) {
+            return fail(CalculateRateName, Overflow, "Overflow");
+        }
+        double guess = 0;
+        if (sum != Money()) {
+            if (m_t[n - 1] == 0)
+                return fail(CalculateRateName, DivisionByZero, "Division by zero");
+            const float e = 1.0f / m_t[n - 1];
+            double grown = 0;
+            if (!power(double(m_b) / sum.toDouble(), e, grown, CalculateRateName))
+                return;
+            guess = (grown - 1) * 100;
+            guess = guess * 0.05 + guess;
+            if (!std::isfinite(guess))
+                return fail(CalculateRateName, Overflow, "Overflow");
+            if (guess <= -100)
+                guess = std::nextafter(-100.0, 0.0);
+        } else {
+            if (n < 2)
+                return fail(CalculateRateName, SubscriptOutOfRange, "Subscript out of range");
+            const float span = m_t[n - 2] - m_t[n - 1];
+            if (span == 0)
+                return fail(CalculateRateName, DivisionByZero, "Division by zero");
+            if (!power(double(m_b + 1.0f), 1.0f / span, guess, CalculateRateName))
+                return;
+        }
+        const double root = FindRoot(0, guess, 0.001);
+        if (!RateValid)
+            return;
+        if (std::fabs(root) > std::numeric_limits<float>::max())
+            return fail(CalculateRateName, Overflow, "Overflow");
+        result = float(root);
+        if (result > RateCap) {
+            RateValid = false;
+            capped = true;
+        }
+    }();
+
+    if (!RateValid && !capped) {
+        double root = 0;
+        if (robustRoot(root)) {
+            result = float(root);
+            RateValid = true;
+            m_failures.clear();
+        }
+    }
+    return result;
+}
+
+double RateSolver::FindRoot(double x1, double x2, double accuracy) {
+    double fl = 0, fh = 0, slope = 0;
+    // A failed evaluation makes the rate invalid whatever follows, so the
+    // search stops there.
+    if (!rootMetrics(x1, fl, slope) || !rootMetrics(x2, fh, slope))
+        return 0;
+    if ((fl > 0 && fh > 0) || (fl < 0 && fh < 0)) {
+        fail(FindRootName, CannotBracket, "Root cannot be bracketed");
+        return 0;
+    }
+    if (fl == 0)
+        return x1;
+    if (fh == 0)
+        return x2;
+    double low = x1, high = x2;
+    if (fl >= 0)
+        std::swap(low, high);
+
+    double est = (x1 + x2) * 0.5;
+    double dxold = std::fabs(x2 - x1);
+    double dx = dxold;
+    double f = 0, df = 0;
+    if (!rootMetrics(est, f, df))
+        return est;
+    for (int round = 1; round <= MaxRounds; ++round) {
+        const double side = ((est - high) * df - f) * ((est - low) * df - f);
+        const double reach = std::fabs(dxold * df);
+        if (!std::isfinite(side) || !std::isfinite(reach)) {
+            fail(FindRootName, Overflow, "Overflow");
+            return est;
+        }
+        if (side > 0 || std::fabs(2 * f) > reach) {
+            dxold = dx;
+            dx = 0.5 * (high - low);
+            est = low + dx;
+            if (low == est)
+                return est;
+        } else {
+            if (df == 0) {
+                fail(FindRootName, DivisionByZero, "Division by zero");
+                return est;
+            }
+            dxold = dx;
+            dx = f / df;
+            const double previous = est;
+            est -= dx;
+            if (previous == est)
+                return est;
+        }
+        if (std::fabs(dx) < accuracy)
+            return est;
+        if (!rootMetrics(est, f, df))
+            return est;
+        if (f < 0)
+            low = est;
+        else
+            high = est;
+    }
+    fail(FindRootName, NoConvergence, "Rate value could not converge within maximum iterations.");
+    return est;
+}
+
+bool RateSolver::rootMetrics(double r, double& f, double& slope) {
+    ++m_evaluations;
+    const double x = r / 100 + 1;
+    if (x <= 0) {
+        fail(RootMetricsName, InvalidCall, "Invalid procedure call or argument");
+        return false;
+    }
+    // x^t as exp(t·ln x), one logarithm per evaluation; x^(t-1) as x^t / x.
+    const double lnX = std::log(x);
+    double sum = 0, weighted = 0;
+    const std::size_t n = m_a.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const double grown = std::exp(double(m_t[i]) * lnX);
+        sum += grown * double(m_a[i]);
+        weighted += grown * double(m_at[i]);
+    }
+    const double newSlope = weighted / x / 100;
+    if (!std::isfinite(sum) || !std::isfinite(newSlope)) {
+        fail(RootMetricsName, Overflow, "Overflow");
+        return false;
+    }
+    f = sum - double(m_b);
+    slope = newSlope;
+    return true;
+}
+
+// f(r) scaled by a positive factor that keeps every term at most the size of
+// its amount: same sign and roots as f, and no overflow anywhere on the range.
+double RateSolver::scaledF(double r) {
+    ++m_evaluations;
+    const double lnX = std::log1p(r / 100);
+    const auto [tMin, tMax] = std::minmax_element(m_t.begin(), m_t.end());
+    const double scale = std::max({0.0, double(*tMin) * lnX, double(*tMax) * lnX});
+    double sum = -double(m_b) * std::exp(-scale);
+    const std::size_t n = m_a.size();
+    for (std::size_t i = 0; i < n; ++i)
+        sum += double(m_a[i]) * std::exp(double(m_t[i]) * lnX - scale);
+    return sum;
+}
+
+// Brent's method on a bracket with f1 and f2 of opposite signs.
+bool RateSolver::bracketedRoot(double a, double fa, double b, double fb, double& root) {
+    constexpr double Tolerance = 1e-9;
+    double c = a, fc = fa, d = b - a, e = d;
+    for (int round = 0; round < 200; ++round) {
+        if ((fb > 0) == (fc > 0)) {
+            c = a;
+            fc = fa;
+            d = e = b - a;
+        }
+        if (std::fabs(fc) < std::fabs(fb)) {
+            a = b;
+            b = c;
+            c = a;
+            fa = fb;
+            fb = fc;
+            fc = fa;
+        }
+        const double tol = 2 * std::numeric_limits<double>::epsilon() * std::fabs(b) + 0.5 * Tolerance;
+        const double m = 0.5 * (c - b);
+        if (std::fabs(m) <= tol || fb == 0) {
+            root = b;
+            return true;
+        }
+        if (std::fabs(e) >= tol && std::fabs(fa) > std::fabs(fb)) {
+            double p, q;
+            const double s = fb / fa;
+            if (a == c) {
+                p = 2 * m * s;
+                q = 1 - s;
+            } else {
+                const double qa = fa / fc, r = fb / fc;
+                p = s * (2 * m * qa * (qa - r) - (b - a) * (r - 1));
+                q = (qa - 1) * (r - 1) * (s - 1);
+            }
+            if (p > 0)
+                q = -q;
+            else
+                p = -p;
+            if (2 * p < std::min(3 * m * q - std::fabs(tol * q), std::fabs(e * q))) {
+                e = d;
+                d = p / q;
+            } else {
+                d = m;
+                e = d;
+            }
+        } else {
+            d = m;
+            e = d;
+        }
+        a = b;
+        fa = fb;
+        b += std::fabs(d) > tol ? d : (m > 0 ? tol : -tol);
+        fb = scaledF(b);
+    }
+    return false;
+}
+
+namespace {
+
+// Scan points of one side, nearest to 0 first.
+std::vector<double> scanPoints(bool upward) {
+    std::vector<double> points;
+    for (double r = 0.5; r < RateCap && (upward || r <= 64); r *= 2)
+        points.push_back(upward ? r : -r);
+    if (upward)
+        points.push_back(RateCap);
+    else
+        for (double rest = 25; rest > 1e-13; rest /= 2)
+            points.push_back(-100 + rest);
+    return points;
+}
+
+} // namespace
+
+// The root nearest 0 on (-100 %, 1,000,000 %]: scans outward from 0 on both
+// sides, nearer points first, for a change of sign, then closes in on it.
+bool RateSolver::robustRoot(double& root) {
+    if (m_a.empty())
+        return false;
+    static const std::vector<double> sidePoints[2] = {scanPoints(true), scanPoints(false)};
+    const double f0 = scaledF(0);
+    if (f0 == 0) {
+        root = 0;
+        return true;
+    }
+    std::size_t next[2] = {0, 0};
+    double lastR[2] = {0, 0}, lastF[2] = {f0, f0};
+    bool found[2] = {false, false};
+    double roots[2] = {0, 0};
+    // Once one side has a root, the other is scanned only as far out as it.
+    double reach = std::numeric_limits<double>::infinity();
+    for (;;) {
+        int side = -1;
+        for (int s = 0; s < 2; ++s) {
+            if (found[s] || next[s] == sidePoints[s].size())
+                continue;
+            const double distance = std::fabs(sidePoints[s][next[s]]);
+            if (distance <= reach && (side < 0 || distance < std::fabs(sidePoints[side][next[side]])))
+                side = s;
+        }
+        if (side < 0)
+            break;
+        const double r = sidePoints[side][next[side]++];
+        const double f = scaledF(r);
+        if (f == 0) {
+            found[side] = true;
+            roots[side] = r;
+        } else if ((f > 0) != (lastF[side] > 0)) {
+            found[side] = bracketedRoot(lastR[side], lastF[side], r, f, roots[side]);
+        }
+        if (found[side])
+            reach = std::min(reach, std::fabs(r));
+        lastR[side] = r;
+        lastF[side] = f;
+    }
+    if (!found[0] && !found[1])
+        return false;
+    if (found[0] && found[1])
+        root = std::fabs(roots[0]) <= std::fabs(roots[1]) ? roots[0] : roots[1];
+    else
+        root = found[0] ? roots[0] : roots[1];
+    return true;
+}

@@ -1,0 +1,271 @@
+#include "AccountScreen.h"
+
+#include "EntryTab.h"
+#include "ProjectionTab.h"
+#include "RateTab.h"
+#include "accounts/AccountRegistry.h"
+#include "app/MainWindow.h"
+#include "engine/RateWriter.h"
+#include "platform/AppContext.h"
+#include "platform/Program.h"
+#include "ui_AccountScreen.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QMenu>
+#include <QSqlQuery>
+#include <QStatusBar>
+
+namespace {
+
+const QString ScreenName = QStringLiteral("AccountScreen");
+
+} // namespace
+
+AccountScreen::AccountScreen(AppContext& context, MainWindow& mdi, QWidget* parent)
+    : QWidget(parent), m_ui(std::make_unique<Ui::AccountScreen>()), m_context(context), m_mdi(mdi),
+      m_accounts(std::make_unique<AccountRegistry>(*context.database, context.dialogs)) {
+    m_ui->setupUi(this);
+    setWindowIcon(mdi.windowIcon());
+    m_entryTab = new EntryTab(context, m_ui->statusBar, this);
+    m_rateTab = new RateTab(context, m_ui->statusBar, this);
+    m_projectionTab = new ProjectionTab(context, m_ui->statusBar, this);
+    m_ui->tabs->addTab(m_entryTab, QStringLiteral("&Entries"));
+    m_ui->tabs->addTab(m_rateTab, QStringLiteral("&Rates"));
+    m_ui->tabs->addTab(m_projectionTab, QStringLiteral("&Projection"));
+    connect(m_ui->tabs, &QTabWidget::currentChanged, this, &AccountScreen::tabSwitched);
+    connect(m_entryTab, &EntryTab::refreshRequested, this, &AccountScreen::refreshRates);
+    connect(m_entryTab, &EntryTab::loaded, this, [this](bool hasEntries) {
+        if (hasEntries)
+            loadAccountCurrency(isNewAccount());
+    });
+
+    m_mdi.EnableDisableMenus(true, ScreenName);
+    m_context.detailsActive = false;
+    refreshAccounts();
+    tabSwitched(Entries);
+}
+
+AccountScreen::~AccountScreen() = default;
+
+void AccountScreen::setStatus(const QString& text) { m_ui->statusBar->showMessage(text); }
+
+bool AccountScreen::isNewAccount() const {
+    return windowTitle().compare(AccountRegistry::NewAccountCaption, Qt::CaseInsensitive) == 0;
+}
+
+int AccountScreen::currentTab() const { return m_ui->tabs->currentIndex(); }
+
+void AccountScreen::setMenus(bool saveEnabled) {
+    m_mdi.action(QStringLiteral("newAccountAction"))->setEnabled(!saveEnabled);
+    m_mdi.action(QStringLiteral("saveNewAccountAction"))->setEnabled(saveEnabled);
+    m_mdi.action(QStringLiteral("renameAccountAction"))->setEnabled(!saveEnabled);
+    m_mdi.action(QStringLiteral("deleteAccountAction"))->setEnabled(!saveEnabled);
+}
+
+void AccountScreen::refreshAccounts() {
+    m_accounts->discardPlaceholder();
+    m_context.currentAccountKey = listAccounts();
+    m_mdi.menu(QStringLiteral("accountMenu"))->menuAction()->setVisible(true);
+    setMenus(false);
+    if (m_context.currentAccountKey == -1) {
+        setWindowTitle(AccountRegistry::NewAccountCaption);
+        setMenus(true);
+        m_mdi.menu(QStringLiteral("openAccountMenu"))->setEnabled(false);
+        m_mdi.action(QStringLiteral("newAccountAction"))->setEnabled(false);
+        m_context.currentAccountKey = m_accounts->createPlaceholder();
+        loadAccountCurrency(true);
+    } else {
+        m_mdi.menu(QStringLiteral("openAccountMenu"))->setEnabled(true);
+    }
+    setWindowTitle(m_accounts->nameOf(m_context.currentAccountKey));
+    loadAccount();
+}
+
+int AccountScreen::listAccounts() {
+    QMenu* open = m_mdi.menu(QStringLiteral("openAccountMenu"));
+    open->clear();
+    QSqlQuery q = m_context.database->query(
+        QStringLiteral("SELECT ACCT_KY, ACCT_NM, LST_VST FROM ACCOUNT WHERE ACCT_NM <> ? ORDER BY ACCT_NM"),
+        {AccountRegistry::Placeholder});
+    int first = -1, lastVisited = -1;
+    for (int i = 0; q.next(); ++i) {
+        const int key = q.value(0).toInt();
+        const QString name = q.value(1).toString();
+        QAction* entry = open->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(name));
+        entry->setObjectName(QStringLiteral("openAccountAction"));
+        entry->setCheckable(true);
+        entry->setData(key);
+        connect(entry, &QAction::triggered, this, [this, i] { m_mdi.runCommand([this, i] { openAccount(i); }); });
+        if (first == -1)
+            first = key;
+        if (q.value(2).toInt() == -1) {
+            entry->setChecked(true);
+            lastVisited = key;
+            setWindowTitle(name);
+        }
+    }
+    return lastVisited != -1 ? lastVisited : first;
+}
+
+void AccountScreen::openAccount(int menuIndex) {
+    const QList<QAction*> entries = m_mdi.menu(QStringLiteral("openAccountMenu"))->actions();
+    if (menuIndex < 0 || menuIndex >= entries.size())
+        return;
+    QAction* chosen = entries[menuIndex];
+    const int key = chosen->data().toInt();
+    if (key == m_context.currentAccountKey) {
+        chosen->setChecked(true);
+        return;
+    }
+    if (m_entryTab->mode() != EntryTab::Mode::Browse) {
+        if (m_context.dialogs.message({Dialogs::Icon::Question, Dialogs::Buttons::YesNo, Dialogs::Answer::Yes,
+                                       programTitle(), QStringLiteral("Do you want to save the current transaction?")}) ==
+            Dialogs::Answer::Yes)
+            m_entryTab->saveEntry();
+        else
+            m_entryTab->cancelEntry();
+    }
+    if (isNewAccount() && RateWriter::hasEntries(*m_context.database, AccountRegistry::Placeholder) &&
+        m_context.dialogs.message({Dialogs::Icon::Question, Dialogs::Buttons::YesNo, Dialogs::Answer::Yes,
+                                   programTitle(), QStringLiteral(" Do you wish to save the new account?")}) ==
+            Dialogs::Answer::Yes) {
+        saveNewAccount();
+    }
+    setMenus(false);
+    // The menu may have been rebuilt by the save; find the account again by its key.
+    for (QAction* entry : m_mdi.menu(QStringLiteral("openAccountMenu"))->actions())
+        entry->setChecked(entry->data().toInt() == key);
+    m_context.currentAccountKey = key;
+    setWindowTitle(m_accounts->nameOf(key));
+    loadAccount();
+    if (m_mdi.accountDetailsOpen())
+        m_mdi.showAccountDetails();
+}
+
+void AccountScreen::startNewAccount() {
+    m_accounts->discardPlaceholder();
+    m_context.currentAccountKey = m_accounts->createPlaceholder();
+    setMenus(true);
+    setWindowTitle(AccountRegistry::NewAccountCaption);
+    loadAccountCurrency(true);
+    loadAccount();
+    for (QAction* entry : m_mdi.menu(QStringLiteral("openAccountMenu"))->actions())
+        entry->setChecked(false);
+}
+
+bool AccountScreen::saveNewAccount() {
+    if (!m_accounts->saveNewAccount(m_ui->currencyBox->currentText()))
+        return false;
+    listAccounts();
+    return true;
+}
+
+void AccountScreen::saveNewAccountFromScreen() {
+    if (!saveNewAccount())
+        return;
+    setMenus(false);
+    m_mdi.menu(QStringLiteral("openAccountMenu"))->setEnabled(true);
+    setWindowTitle(m_accounts->nameOf(m_context.currentAccountKey));
+    loadAccountCurrency(false);
+    loadAccount();
+}
+
+void AccountScreen::deleteCurrentAccount() {
+    if (m_accounts->deleteAccount(m_context.currentAccountKey))
+        refreshAccounts();
+}
+
+void AccountScreen::loadAccount() {
+    if (m_entryTab->mode() != EntryTab::Mode::Browse)
+        m_entryTab->cancelEntry();
+    if (currentTab() != Entries)
+        m_ui->tabs->setCurrentIndex(Entries);
+    else
+        loadTab(Entries);
+    loadTab(Rates);
+}
+
+void AccountScreen::loadTab(int tab) {
+    switch (tab) {
+    case Entries:
+        m_entryTab->loadEntries();
+        break;
+    case Rates:
+        m_rateTab->load();
+        break;
+    case Projection:
+        m_projectionTab->load();
+        break;
+    default:
+        break;
+    }
+}
+
+void AccountScreen::tabSwitched(int tab) {
+    setStatus(QString());
+    if (m_shownTab == Entries && tab != Entries && m_entryTab->mode() != EntryTab::Mode::Browse)
+        m_entryTab->cancelEntry();
+    m_shownTab = tab;
+    static const QString hints[] = {
+        QStringLiteral("Enter investment and balance. Rate is calculated for the balance based on all the prior "
+                       "investments since the account started."),
+        QStringLiteral("This tab shows all the information in the first tab. Rate with check shows the rate "
+                       "between two checked balance."),
+        QStringLiteral("Based on balance, rate and no. of years, make a future projection. Periodic investment "
+                       "and tax can also be included.")};
+    setStatus(hints[tab]);
+    loadTab(tab);
+}
+
+void AccountScreen::refreshRates() {
+    m_entryTab->refreshRates();
+    m_rateTab->load();
+}
+
+void AccountScreen::loadAccountCurrency(bool editable) {
+    QComboBox* box = m_ui->currencyBox;
+    box->clear();
+    QSqlQuery codes = m_context.database->query(QStringLiteral("SELECT CRRNCY_CD FROM CRRNCY"));
+    while (codes.next())
+        box->addItem(codes.value(0).toString());
+    const QString code = editable ? QStringLiteral("USD")
+                                  : m_context.database
+                                        ->scalar(QStringLiteral("SELECT CRRNCY_CD FROM ACCOUNT WHERE ACCT_KY = ?"),
+                                                 {m_context.currentAccountKey})
+                                        .toString();
+    box->setCurrentIndex(box->findText(code));
+    // A saved account changes its currency on the currency screen.
+    box->setEnabled(editable);
+    box->setToolTip(editable ? QString() : QStringLiteral("To change currency, go to menu File | Set Currency"));
+}
+
+bool AccountScreen::askBeforeClose() {
+    if (!m_context.database)
+        return true;
+    if (isNewAccount()) {
+        if (!RateWriter::hasEntries(*m_context.database, AccountRegistry::Placeholder))
+            return true;
+        if (m_context.dialogs.message({Dialogs::Icon::Question, Dialogs::Buttons::YesNo, Dialogs::Answer::No,
+                                       programTitle(), QStringLiteral(" Do you wish to save this account?")}) !=
+            Dialogs::Answer::Yes)
+            return true;
+        if (!saveNewAccount())
+            return false;
+    }
+    m_accounts->setLastVisited(m_context.currentAccountKey);
+    m_mdi.action(QStringLiteral("accountDetailsAction"))->setEnabled(true);
+    return true;
+}
+
+void AccountScreen::closeEvent(QCloseEvent* event) {
+    if (!m_closing && !askBeforeClose()) {
+        event->ignore();
+        return;
+    }
+    m_closing = true;
+    m_mdi.closeAccountDetails();
+    m_mdi.menu(QStringLiteral("accountMenu"))->menuAction()->setEnabled(false);
+    m_mdi.action(QStringLiteral("showAccountScreenAction"))->setEnabled(true);
+    event->accept();
+}

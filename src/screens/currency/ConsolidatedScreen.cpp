@@ -1,0 +1,210 @@
+#include "ConsolidatedScreen.h"
+
+#include "CurrencyEdits.h"
+#include "DetailSearch.h"
+#include "SortDirection.h"
+#include "app/MainWindow.h"
+#include "Currencies.h"
+#include "platform/AppContext.h"
+#include "platform/Dates.h"
+#include "ui_ConsolidatedScreen.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QRegularExpressionValidator>
+#include <QStandardItemModel>
+#include <QStatusBar>
+
+namespace {
+
+const QString ScreenName = QStringLiteral("ConsolidatedScreen");
+enum BalanceColumn { BalKey, BalMark, BalName, BalDate, BalCurrency, BalAmount, BalConverted };
+enum DetailColumn { DtlAccountKey, DtlKey, DtlAccount, DtlCurrency, DtlReminder, DtlDone, DtlName, DtlDescription };
+
+QStandardItem* cell(const QString& text, Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter) {
+    auto* item = new QStandardItem(text);
+    item->setEditable(false);
+    item->setTextAlignment(alignment);
+    return item;
+}
+
+QStandardItem* checkCell(std::optional<bool> checked, bool userCheckable) {
+    auto* item = cell(QString(), Qt::AlignCenter);
+    if (checked) {
+        item->setCheckable(userCheckable);
+        item->setData(*checked ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
+    }
+    return item;
+}
+
+} // namespace
+
+ConsolidatedScreen::ConsolidatedScreen(AppContext& context, MainWindow& mdi, QWidget* parent)
+    : QWidget(parent), m_ui(std::make_unique<Ui::ConsolidatedScreen>()), m_context(context), m_mdi(mdi),
+      m_balances(new QStandardItemModel(this)), m_details(new QStandardItemModel(this)) {
+    m_ui->setupUi(this);
+    setWindowIcon(mdi.windowIcon());
+    m_mdi.EnableDisableMenus(true, ScreenName);
+    m_detailDirection = std::make_unique<SortDirection>(m_ui->detailDirectionLabel, m_ui->detailDirectionButton);
+    m_balanceDirection = std::make_unique<SortDirection>(m_ui->balanceDirectionLabel, m_ui->balanceDirectionButton);
+    m_ui->balanceGrid->setModel(m_balances);
+    m_ui->detailGrid->setModel(m_details);
+    m_ui->balanceSortBox->addItems({QStringLiteral("Account Name"), QStringLiteral("Last Balance Date"),
+                                QStringLiteral("Currency"), QStringLiteral("Last Balance"), QStringLiteral("Amount in ")});
+    m_ui->searchColumnBox->addItems({QStringLiteral("<Show All>"), QStringLiteral("Account Name"), QStringLiteral("Currency"),
+                                QStringLiteral("Remind Date"), QStringLiteral("Account Detail"),
+                                QStringLiteral("Account Detail Description")});
+    m_ui->detailSortBox->addItems({QStringLiteral("Account Name"), QStringLiteral("Currency"), QStringLiteral("Remind Date"),
+                                QStringLiteral("Task Complete"), QStringLiteral("Account Detail"),
+                                QStringLiteral("Account Detail Description")});
+    m_ui->rangeDirectionBox->addItems({QStringLiteral("Next"), QStringLiteral("Last")});
+    m_ui->rangePeriodBox->addItems({QStringLiteral("Week"), QStringLiteral("Month"), QStringLiteral("Year")});
+    m_ui->rangePeriodBox->setCurrentIndex(1);
+    m_ui->searchEdit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[^']*")), this));
+    for (QWidget* w : {static_cast<QWidget*>(m_ui->rangeDirectionBox), static_cast<QWidget*>(m_ui->rangeCountEdit),
+                       static_cast<QWidget*>(m_ui->rangePeriodBox)})
+        w->setEnabled(false);
+
+    connect(m_ui->tabs, &QTabWidget::currentChanged, this, &ConsolidatedScreen::showHint);
+    connect(m_ui->currencyBox, &QComboBox::currentIndexChanged, this, [this] {
+        if (!m_loading)
+            currencyPicked();
+    });
+    connect(m_ui->usedCurrenciesOption, &QRadioButton::toggled, this, &ConsolidatedScreen::fillCurrencyBox);
+    connect(m_ui->allItemsOption, &QRadioButton::toggled, this, &ConsolidatedScreen::refreshBalanceGrid);
+    connect(m_ui->balanceSortBox, &QComboBox::activated, this, &ConsolidatedScreen::refreshBalanceGrid);
+    connect(m_ui->balanceDirectionButton, &QToolButton::clicked, this, [this] {
+        m_balanceDirection->flip();
+        m_ui->balanceSortBox->setFocus();
+        refreshBalanceGrid();
+    });
+    connect(m_ui->detailDirectionButton, &QToolButton::clicked, this, [this] {
+        m_detailDirection->flip();
+        m_ui->detailSortBox->setFocus();
+    });
+    connect(m_ui->reminderRangeOption, &QRadioButton::toggled, this, [this](bool range) {
+        for (QWidget* w : {static_cast<QWidget*>(m_ui->rangeDirectionBox), static_cast<QWidget*>(m_ui->rangeCountEdit),
+                           static_cast<QWidget*>(m_ui->rangePeriodBox)})
+            w->setEnabled(range);
+        if (!range)
+            m_ui->rangeCountEdit->clear();
+    });
+    connect(m_ui->searchButton, &QPushButton::clicked, this, &ConsolidatedScreen::searchDetails);
+    connect(m_balances, &QStandardItemModel::itemChanged, this, &ConsolidatedScreen::markToggled);
+
+    fillCurrencyBox();
+    searchDetails();
+    showHint();
+}
+
+ConsolidatedScreen::~ConsolidatedScreen() = default;
+
+int ConsolidatedScreen::currentTab() const { return m_ui->tabs->currentIndex(); }
+
+void ConsolidatedScreen::showHint() {
+    m_ui->statusBar->showMessage(
+        currentTab() == Balance
+            ? QStringLiteral("This screen shows the Net Balance, in any given currency, for the accounts that are "
+                             "checked in the Check box column.")
+            : QStringLiteral("This screen helps analyse Account Details and reminders from all the accounts."));
+}
+
+void ConsolidatedScreen::fillCurrencyBox() {
+    const auto kind = m_ui->usedCurrenciesOption->isChecked() ? Currencies::CurrencyKind::InUse : Currencies::CurrencyKind::All;
+    m_loading = true;
+    m_ui->currencyBox->clear();
+    for (const Currencies::CurrencyRow& row :
+         Currencies(*m_context.database).currencyList(kind, Currencies::CurrencyOrder::None, false))
+        m_ui->currencyBox->addItem(row.code);
+    m_loading = false;
+    m_ui->currencyBox->setCurrentIndex(std::max(0, m_ui->currencyBox->findText(QStringLiteral("USD"))));
+    currencyPicked();
+}
+
+void ConsolidatedScreen::currencyPicked() {
+    const QString code = m_ui->currencyBox->currentText();
+    m_ui->balanceSortBox->setItemText(4, QStringLiteral("Amount in ") + code);
+    refreshBalanceGrid();
+}
+
+void ConsolidatedScreen::refreshBalanceGrid() {
+    static const Currencies::BalanceOrder orders[] = {
+        Currencies::BalanceOrder::AccountName, Currencies::BalanceOrder::LastBalanceDate, Currencies::BalanceOrder::Currency,
+        Currencies::BalanceOrder::LastBalance, Currencies::BalanceOrder::Converted};
+    const QString code = m_ui->currencyBox->currentText();
+    const bool checkedOnly = m_ui->checkedItemsOption->isChecked();
+    m_loading = true;
+    m_balances->clear();
+    m_balances->setHorizontalHeaderLabels({QStringLiteral("Acccount Key"), QStringLiteral("✓"), QStringLiteral("Account Name"),
+                                           QStringLiteral("Last Balance Date"), QStringLiteral("Currency"),
+                                           QStringLiteral("Last Balance"), QStringLiteral("Amount in ") + code});
+    if (!code.isEmpty()) {
+        Currencies currencies(*m_context.database);
+        const int order = std::max(0, m_ui->balanceSortBox->currentIndex());
+        for (const Currencies::BalanceRow& row :
+             currencies.netBalanceList(code, checkedOnly ? Currencies::ListKind::Marked : Currencies::ListKind::All,
+                                       orders[order], m_balanceDirection->descending()))
+            m_balances->appendRow({cell(QString::number(row.accountKey)), checkCell(row.marked, true),
+                                   cell(row.accountName), cell(shortDateText(row.date), Qt::AlignCenter),
+                                   cell(row.currency, Qt::AlignCenter), cell(row.balance, Qt::AlignRight | Qt::AlignVCenter),
+                                   cell(row.converted, Qt::AlignRight | Qt::AlignVCenter)});
+        m_ui->netBalanceLabel->setText(currencies.netBalanceTotal(code));
+    }
+    QTableView* grid = m_ui->balanceGrid;
+    grid->setColumnHidden(BalKey, true);
+    grid->setColumnHidden(BalMark, checkedOnly);
+    const int widths[] = {300, 300, 2500, 1400, 1400, 1600, 1600};
+    for (int column = 0; column < 7; ++column)
+        grid->setColumnWidth(column, widths[column] / 15);
+    grid->setSortingEnabled(false);
+    m_loading = false;
+}
+
+void ConsolidatedScreen::markToggled(QStandardItem* item) {
+    if (m_loading || item->column() != BalMark)
+        return;
+    const int key = m_balances->item(item->row(), BalKey)->text().toInt();
+    CurrencyEdits::setNetBalanceFlag(*m_context.database, key, item->checkState() == Qt::Checked);
+    QMetaObject::invokeMethod(this, &ConsolidatedScreen::refreshBalanceGrid, Qt::QueuedConnection);
+}
+
+void ConsolidatedScreen::searchDetails() {
+    DetailSearch search;
+    search.column = DetailSearch::Column(std::max(0, m_ui->searchColumnBox->currentIndex()));
+    if (search.column == DetailSearch::Column::ShowAll)
+        m_ui->searchEdit->clear();
+    search.text = m_ui->searchEdit->text();
+    search.range = m_ui->reminderRangeOption->isChecked();
+    search.direction = DetailSearch::Direction(m_ui->rangeDirectionBox->currentIndex());
+    search.count = m_ui->rangeCountEdit->text();
+    search.period = DetailSearch::Period(m_ui->rangePeriodBox->currentIndex());
+    search.order = DetailSearch::Order(std::max(0, m_ui->detailSortBox->currentIndex()));
+    search.descending = m_detailDirection->descending();
+
+    m_details->clear();
+    m_details->setHorizontalHeaderLabels({QStringLiteral("Acccount Key"), QStringLiteral("Account Detail Key"),
+                                          QStringLiteral("Account Name"), QStringLiteral("Currency "),
+                                          QStringLiteral("Remind Date"), QStringLiteral("✓"), QStringLiteral("Account Detail"),
+                                          QStringLiteral("Account Detail Description")});
+    for (const DetailSearch::Row& row : search.run(*m_context.database, m_context.today())) {
+        const std::optional<bool> done =
+            row.taskComplete ? std::optional(*row.taskComplete == -1) : std::nullopt;
+        m_details->appendRow({cell(QString::number(row.accountKey)), cell(QString::number(row.detailKey)),
+                              cell(row.accountName), cell(row.currency),
+                              cell(row.reminder ? shortDateText(*row.reminder) : QString()), checkCell(done, false),
+                              cell(row.detailName), cell(row.description)});
+    }
+    QTableView* grid = m_ui->detailGrid;
+    grid->setColumnHidden(DtlAccountKey, true);
+    grid->setColumnHidden(DtlKey, true);
+    for (int column = DtlAccount; column <= DtlReminder; ++column)
+        grid->setColumnWidth(column, 1200 / 15);
+    grid->setColumnWidth(DtlDone, 275 / 15 + 10);
+    grid->setColumnWidth(DtlName, 2000 / 15);
+    grid->horizontalHeader()->setStretchLastSection(true);
+}
+
+void ConsolidatedScreen::closeEvent(QCloseEvent* event) {
+    m_mdi.action(QStringLiteral("showConsolidatedScreenAction"))->setEnabled(true);
+    QWidget::closeEvent(event);
+}

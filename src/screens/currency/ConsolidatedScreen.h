@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QWidget>
+
+#include <memory>
+
+namespace Ui {
+class ConsolidatedScreen;
+}
+class QStandardItem;
+class QStandardItemModel;
+class SortDirection;
+class MainWindow;
+struct AppContext;
+
+// The consolidated screen: every account's latest balance in one currency
+// with the net balance of the marked ones, and the detail items of all.
+class ConsolidatedScreen : public QWidget {
+    Q_OBJECT
+public:
+    enum Tab { Balance = 0, Detail = 1 };
+
+    ConsolidatedScreen(AppContext& context, MainWindow& mdi, QWidget* parent = nullptr);
+    ~ConsolidatedScreen() override;
+
+    int currentTab() const;
+    void refreshBalanceGrid();
+    void searchDetails();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void fillCurrencyBox();
+    void currencyPicked();
+    void markToggled(QStandardItem* item);
+    void showHint();
+
+    std::unique_ptr<Ui::ConsolidatedScreen> m_ui;
+    AppContext& m_context;
+    MainWindow& m_mdi;
+    QStandardItemModel* m_balances;
+    QStandardItemModel* m_details;
+    std::unique_ptr<SortDirection> m_detailDirection;
+    std::unique_ptr<SortDirection> m_balanceDirection;
+    bool m_loading = false;
+};

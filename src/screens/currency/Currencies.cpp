@@ -1,0 +1,161 @@
+#include "Currencies.h"
+
+#include "platform/Dates.h"
+#include "platform/DisplayFormats.h"
+
+#include <QSqlQuery>
+
+#include <sqlite3.h>
+
+namespace {
+
+// The sums below count in units of 1e-10: exact far below a cent.
+constexpr __int128 FineScale = 1'000'000;
+
+__int128 fineConversion(Money balance, Money factor, Money target) {
+    // B/F×T with all three in ten-thousandths: the scales of F and T cancel.
+    return __int128(balance.units()) * target.units() * FineScale / factor.units();
+}
+
+qint64 centsOfFine(__int128 fine) {
+    // Fine units are 1e-10; a cent is 1e8 of them. Halves go away from zero.
+    constexpr __int128 Cent = 100'000'000;
+    const bool negative = fine < 0;
+    const __int128 magnitude = negative ? -fine : fine;
+    const qint64 cents = qint64((magnitude + Cent / 2) / Cent);
+    return negative ? -cents : cents;
+}
+
+const char* balanceOrderBy(Currencies::BalanceOrder order) {
+    switch (order) {
+    case Currencies::BalanceOrder::AccountName:
+        return " ORDER BY A.ACCT_NM";
+    case Currencies::BalanceOrder::LastBalanceDate:
+        return " ORDER BY R.DT";
+    case Currencies::BalanceOrder::Currency:
+        return " ORDER BY A.CRRNCY_CD";
+    case Currencies::BalanceOrder::LastBalance:
+        return " ORDER BY R.BLNCE";
+    case Currencies::BalanceOrder::Converted:
+        // In U.S. dollars, so the order is the same in every target currency.
+        return " ORDER BY CAST(R.BLNCE AS REAL) / C.CRRNCY_FCTR";
+    }
+    return "";
+}
+
+const char* currencyOrderBy(Currencies::CurrencyOrder order) {
+    switch (order) {
+    case Currencies::CurrencyOrder::Code:
+        return " ORDER BY CRRNCY_CD";
+    case Currencies::CurrencyOrder::Description:
+        return " ORDER BY CRRNCY_DSC";
+    case Currencies::CurrencyOrder::Rate:
+        return " ORDER BY CRRNCY_FCTR";
+    case Currencies::CurrencyOrder::UpdateDate:
+        return " ORDER BY UPDT_DT";
+    case Currencies::CurrencyOrder::None:
+        break;
+    }
+    return "";
+}
+
+const QString LatestBalances = QStringLiteral(
+    " FROM ACCOUNT AS A JOIN RATE AS R ON A.ACCT_KY = R.ACCT_KY"
+    " JOIN Q_LatestAcctBlnce AS Q ON R.ACCT_KY = Q.ACCT_KY AND R.DT = Q.MaxOfDT"
+    " JOIN CRRNCY AS C ON C.CRRNCY_CD = A.CRRNCY_CD"
+    " WHERE A.ACCT_NM <> '|'"); // the unsaved new account is no account yet
+
+} // namespace
+
+qint64 Currencies::convertedCents(Money balance, Money factor, Money target) {
+    return centsOfFine(fineConversion(balance, factor, target));
+}
+
+QString Currencies::accountCurrency(int accountKey) {
+    QSqlQuery q = m_db.query(QStringLiteral("SELECT CRRNCY_CD FROM ACCOUNT WHERE ACCT_KY = ?"), {accountKey});
+    if (!q.next())
+        throw DbError(SQLITE_NOTFOUND, QStringLiteral("There is no account with the key %1.").arg(accountKey));
+    return q.value(0).toString();
+}
+
+QStringList Currencies::currencyCodes() {
+    QStringList codes;
+    QSqlQuery q = m_db.query(QStringLiteral("SELECT CRRNCY_CD FROM CRRNCY"));
+    while (q.next())
+        codes << q.value(0).toString();
+    return codes;
+}
+
+Money Currencies::targetFactor(const QString& target) {
+    const QVariant factor =
+        m_db.scalar(QStringLiteral("SELECT CRRNCY_FCTR FROM CRRNCY WHERE CRRNCY_CD = ?"), {target});
+    if (factor.isNull())
+        throw DbError(SQLITE_NOTFOUND, QStringLiteral("There is no currency %1.").arg(target));
+    return Money::fromUnits(factor.toLongLong());
+}
+
+std::vector<Currencies::BalanceRow> Currencies::netBalanceList(const QString& target, ListKind kind,
+                                                             BalanceOrder order, bool descending) {
+    const Money t = targetFactor(target);
+    QString sql = QStringLiteral("SELECT R.ACCT_KY, A.NETBLNCE_FLG, A.ACCT_NM, R.DT, A.CRRNCY_CD, R.BLNCE, "
+                                 "C.CRRNCY_FCTR") +
+                  LatestBalances;
+    if (kind == ListKind::Marked)
+        sql += QStringLiteral(" AND A.NETBLNCE_FLG = -1");
+    sql += QLatin1String(balanceOrderBy(order));
+    if (descending)
+        sql += QStringLiteral(" DESC");
+    std::vector<BalanceRow> rows;
+    QSqlQuery q = m_db.query(sql);
+    while (q.next()) {
+        const Money balance = Money::fromUnits(q.value(5).toLongLong());
+        const Money factor = Money::fromUnits(q.value(6).toLongLong());
+        rows.push_back({q.value(0).toInt(), q.value(1).toInt() == -1, q.value(2).toString(),
+                        *dateFromSql(q.value(3)), q.value(4).toString(),
+                        centsText(centsOfFine(__int128(balance.units()) * FineScale), true),
+                        factor.units() > 0 ? centsText(convertedCents(balance, factor, t), true) : QString()});
+    }
+    return rows;
+}
+
+QString Currencies::netBalanceTotal(const QString& target) {
+    const Money t = targetFactor(target);
+    QSqlQuery q = m_db.query(QStringLiteral("SELECT R.BLNCE, C.CRRNCY_FCTR") + LatestBalances +
+                             QStringLiteral(" AND A.NETBLNCE_FLG = -1"));
+    bool any = false;
+    __int128 sum = 0;
+    while (q.next()) {
+        const Money factor = Money::fromUnits(q.value(1).toLongLong());
+        if (factor.units() <= 0)
+            continue;
+        sum += fineConversion(Money::fromUnits(q.value(0).toLongLong()), factor, t);
+        any = true;
+    }
+    return any ? centsText(centsOfFine(sum), false) + QLatin1Char(' ') : QStringLiteral(" ");
+}
+
+std::vector<Currencies::AccountCurrencyRow> Currencies::accountCurrencyList() {
+    std::vector<AccountCurrencyRow> rows;
+    QSqlQuery q = m_db.query(QStringLiteral("SELECT A.ACCT_KY, A.ACCT_NM, C.CRRNCY_CD, C.CRRNCY_DSC "
+                                            "FROM ACCOUNT AS A JOIN CRRNCY AS C ON A.CRRNCY_CD = C.CRRNCY_CD "
+                                            "WHERE A.ACCT_NM <> '|' ORDER BY A.ACCT_KY"));
+    while (q.next())
+        rows.push_back({q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()});
+    return rows;
+}
+
+std::vector<Currencies::CurrencyRow> Currencies::currencyList(CurrencyKind kind, CurrencyOrder order,
+                                                             bool descending) {
+    QString sql = QStringLiteral("SELECT CRRNCY_CD, CRRNCY_DSC, CRRNCY_FCTR, UPDT_DT FROM CRRNCY");
+    if (kind == CurrencyKind::InUse)
+        sql += QStringLiteral(" WHERE CRRNCY_CD IN (SELECT DISTINCT CRRNCY_CD FROM ACCOUNT)");
+    sql += QLatin1String(currencyOrderBy(order));
+    if (descending && order != CurrencyOrder::None)
+        sql += QStringLiteral(" DESC");
+    std::vector<CurrencyRow> rows;
+    QSqlQuery q = m_db.query(sql);
+    while (q.next())
+        rows.push_back({q.value(0).toString(), q.value(1).toString(), Money::fromUnits(q.value(2).toLongLong()),
+                        dateFromSql(q.value(3))});
+    return rows;
+}

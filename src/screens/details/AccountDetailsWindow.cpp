@@ -1,0 +1,321 @@
+#include "AccountDetailsWindow.h"
+
+#include "app/MainWindow.h"
+#include "RecurrenceDialog.h"
+#include "platform/AppContext.h"
+#include "platform/Dates.h"
+#include "platform/Program.h"
+#include "screens/EditingLook.h"
+#include "screens/account/GridLayout.h"
+#include "screens/account/KeyFilter.h"
+#include "screens/currency/Currencies.h"
+#include "ui_AccountDetailsWindow.h"
+
+#include <QAction>
+#include <QCalendarWidget>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QStandardItemModel>
+
+namespace {
+
+enum Column { AcctKey, ItemKey, Name, Reminder, Done, Description };
+QStandardItem* cell(const QString& text) {
+    auto* item = new QStandardItem(text);
+    item->setEditable(false);
+    return item;
+}
+
+} // namespace
+
+AccountDetailsWindow::AccountDetailsWindow(AppContext& context, MainWindow& mdi, const QString& accountCaption, QWidget* parent)
+    : QWidget(parent), m_ui(std::make_unique<Ui::AccountDetailsWindow>()), m_context(context), m_mdi(mdi),
+      m_items(*context.database, context.dialogs, context.currentAccountKey), m_model(new QStandardItemModel(this)),
+      m_calendar(new QCalendarWidget(this)) {
+    m_ui->setupUi(this);
+    setWindowTitle(QStringLiteral("Account Detail Info: ") + accountCaption);
+    setWindowIcon(mdi.windowIcon());
+    m_ui->itemGrid->setModel(m_model);
+    m_ui->dateListBox->hide();
+    filterCommentBox(m_ui->itemNameEdit);
+    m_ui->descriptionEdit->installEventFilter(new KeyFilter(KeyFilter::Comment, m_ui->descriptionEdit));
+    // A date comes from the calendar only; any key empties the box.
+    m_ui->dateEdit->installEventFilter(this);
+    m_calendar->setObjectName(QStringLiteral("calendar"));
+    m_calendar->setWindowFlags(Qt::Popup);
+    m_calendar->hide();
+    connect(m_calendar, &QCalendarWidget::clicked, this, [this](QDate d) { setDate(d); });
+    connect(m_calendar, &QCalendarWidget::activated, this, [this](QDate d) { setDate(d); });
+
+    for (const QString& code : Currencies(*context.database).currencyCodes())
+        m_ui->currencyBox->addItem(code);
+    m_ui->currencyBox->setCurrentIndex(
+        m_ui->currencyBox->findText(Currencies(*context.database).accountCurrency(context.currentAccountKey)));
+
+    connect(m_ui->addButton, &QPushButton::clicked, this, &AccountDetailsWindow::add);
+    connect(m_ui->editButton, &QPushButton::clicked, this, &AccountDetailsWindow::edit);
+    connect(m_ui->saveButton, &QPushButton::clicked, this, &AccountDetailsWindow::saveItem);
+    connect(m_ui->cancelButton, &QPushButton::clicked, this, &AccountDetailsWindow::endEdit);
+    connect(m_ui->deleteButton, &QPushButton::clicked, this, &AccountDetailsWindow::deleteSelected);
+    connect(m_ui->calendarButton, &QToolButton::clicked, this, &AccountDetailsWindow::toggleCalendar);
+    connect(m_ui->recurrenceButton, &QToolButton::clicked, this, [this] {
+        RecurrenceDialog dialog(m_context, *this, this);
+        dialog.exec();
+    });
+    connect(m_ui->firstButton, &QToolButton::clicked, this, [this] { moveTo(0); });
+    connect(m_ui->lastButton, &QToolButton::clicked, this, [this] { moveTo(m_model->rowCount() - 1); });
+    connect(m_ui->previousButton, &QToolButton::clicked, this,
+            [this] { moveTo(std::max(0, m_ui->itemGrid->currentIndex().row() - 1)); });
+    connect(m_ui->nextButton, &QToolButton::clicked, this, [this] {
+        moveTo(std::min(m_model->rowCount() - 1, m_ui->itemGrid->currentIndex().row() + 1));
+    });
+    connect(m_model, &QStandardItemModel::itemChanged, this, [this](QStandardItem* item) {
+        if (!m_loading && item->column() == Done)
+            taskToggled(item->row(), item->checkState() == Qt::Checked);
+    });
+    connect(m_ui->itemGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &AccountDetailsWindow::syncCurrentItem);
+    load();
+    setMode(Mode::Browse);
+    if (m_model->rowCount() > 0)
+        moveTo(0);
+}
+
+AccountDetailsWindow::~AccountDetailsWindow() = default;
+
+void AccountDetailsWindow::status(const QString& text) { m_ui->statusBar->showMessage(text); }
+
+void AccountDetailsWindow::load() {
+    m_loading = true;
+    m_list = m_items.load();
+    m_model->clear();
+    m_model->setHorizontalHeaderLabels({QString(), QStringLiteral("acct_dtl_key"), QStringLiteral("Detail Name"),
+                                        QStringLiteral("Remind Date"), QStringLiteral("✓"), QStringLiteral("Description")});
+    for (const DetailItems::Item& item : m_list) {
+        auto* done = cell(QString());
+        if (item.taskComplete) {
+            done->setCheckable(true);
+            done->setCheckState(*item.taskComplete == -1 ? Qt::Checked : Qt::Unchecked);
+        }
+        m_model->appendRow({cell(QString::number(m_context.currentAccountKey)), cell(QString::number(item.key)),
+                            cell(item.name), cell(item.reminder ? shortDateText(*item.reminder) : QString()), done,
+                            cell(item.description)});
+    }
+    QTableView* grid = m_ui->itemGrid;
+    layoutGrid(grid, {0, 0, 1200, 1200, 275, 7000});
+    grid->setColumnHidden(AcctKey, true);
+    grid->setColumnHidden(ItemKey, true);
+    grid->setColumnWidth(Done, 275 / TwipsPerPixel + 12);
+    m_loading = false;
+}
+
+void AccountDetailsWindow::moveTo(int row) {
+    if (row < 0 || row >= m_model->rowCount())
+        return;
+    m_ui->itemGrid->setCurrentIndex(m_model->index(row, Name));
+    m_ui->itemGrid->selectRow(row);
+}
+
+void AccountDetailsWindow::syncCurrentItem() {
+    if (m_mode != Mode::Browse)
+        return;
+    const int row = m_ui->itemGrid->currentIndex().row();
+    m_ui->positionLabel->setText(QStringLiteral("%1 of %2").arg(row + 1).arg(m_model->rowCount()));
+    showItem(row >= 0);
+}
+
+void AccountDetailsWindow::showItem(bool show) {
+    const int row = m_ui->itemGrid->currentIndex().row();
+    if (!show || row < 0) {
+        setDate(std::nullopt);
+        m_ui->itemNameEdit->clear();
+        m_ui->descriptionEdit->clear();
+        return;
+    }
+    const DetailItems::Item& item = m_list[std::size_t(row)];
+    setDate(item.reminder);
+    m_ui->itemNameEdit->setText(item.name);
+    m_ui->descriptionEdit->setPlainText(item.description);
+}
+
+void AccountDetailsWindow::setMode(Mode mode) {
+    m_mode = mode;
+    const bool editing = mode != Mode::Browse;
+    m_ui->addButton->setEnabled(!editing);
+    m_ui->editButton->setEnabled(!editing);
+    m_ui->deleteButton->setEnabled(!editing);
+    for (QWidget* w : {static_cast<QWidget*>(m_ui->saveButton), static_cast<QWidget*>(m_ui->cancelButton),
+                       static_cast<QWidget*>(m_ui->calendarButton), static_cast<QWidget*>(m_ui->recurrenceButton)})
+        w->setEnabled(editing);
+    for (QWidget* box : {static_cast<QWidget*>(m_ui->itemNameEdit), static_cast<QWidget*>(m_ui->descriptionEdit),
+                         static_cast<QWidget*>(m_ui->dateEdit)})
+        unlockBox(box, editing);
+    m_ui->navigationBar->setEnabled(!editing);
+    m_ui->itemGrid->setEnabled(!editing);
+    m_ui->itemGroup->setTitle(mode == Mode::Browse   ? QStringLiteral("Browse Item:")
+                              : mode == Mode::AddNew ? QStringLiteral("Add New Item Here:")
+                                                     : QStringLiteral("Edit Item Here:"));
+    emphasize(m_ui->itemGroup, editing);
+    emphasize(m_ui->itemNameLabel, editing);
+    emphasize(m_ui->descriptionLabel, editing);
+    emphasize(m_ui->dateLabel, mode == Mode::AddNew);
+    if (mode == Mode::AddNew) {
+        setDate(std::nullopt);
+        m_ui->itemNameEdit->clear();
+        m_ui->descriptionEdit->clear();
+    }
+    (editing ? m_ui->saveButton : m_ui->addButton)->setDefault(true);
+    if (!editing)
+        showItem(true);
+}
+
+void AccountDetailsWindow::add() {
+    showDateList(false);
+    setMode(Mode::AddNew);
+    m_ui->positionLabel->setText(QStringLiteral("Add New Record"));
+    status(QStringLiteral("Add a Name to Detail, date and detailed description and then click on Save or Cancel."));
+    m_ui->itemNameEdit->setFocus();
+}
+
+void AccountDetailsWindow::edit() {
+    const int row = m_ui->itemGrid->currentIndex().row();
+    if (row < 0)
+        return;
+    m_itemKey = m_list[std::size_t(row)].key;
+    setMode(Mode::Edit);
+    m_ui->positionLabel->setText(QStringLiteral("Edit Record"));
+}
+
+void AccountDetailsWindow::saveItem() {
+    DetailItems::Input input{m_ui->itemNameEdit->text(), m_ui->descriptionEdit->toPlainText(), m_date, std::nullopt};
+    if (m_mode == Mode::AddNew && m_ui->dateListBox->isVisible())
+        input.dates = m_dates;
+    const DetailItems::Outcome outcome =
+        m_items.saveItem(m_mode == Mode::Edit ? DetailItems::Mode::Edit : DetailItems::Mode::AddNew, input, m_itemKey);
+    if (outcome == DetailItems::Outcome::NameMissing)
+        return;
+    if (outcome == DetailItems::Outcome::NameTaken) {
+        m_ui->itemNameEdit->selectAll();
+        m_ui->itemNameEdit->setFocus();
+        return;
+    }
+    showDateList(false);
+    m_mode = Mode::Browse;
+    load();
+    setMode(Mode::Browse);
+    if (outcome == DetailItems::Outcome::Saved) {
+        status(QStringLiteral("The record has been saved."));
+        for (std::size_t i = 0; i < m_list.size(); ++i)
+            if (m_list[i].name == input.name.trimmed()) {
+                moveTo(int(i));
+                break;
+            }
+    }
+    syncCurrentItem();
+}
+
+void AccountDetailsWindow::endEdit() {
+    showDateList(false);
+    m_dates.clear();
+    m_ui->dateListBox->clear();
+    setMode(Mode::Browse);
+    m_calendar->hide();
+    status(QStringLiteral("The transaction has been canceled."));
+    syncCurrentItem();
+}
+
+void AccountDetailsWindow::deleteSelected() {
+    QList<int> keys;
+    for (const QModelIndex& row : m_ui->itemGrid->selectionModel()->selectedRows())
+        keys.append(m_list[std::size_t(row.row())].key);
+    if (keys.isEmpty())
+        return;
+    const int deleted = m_items.deleteItems(keys);
+    if (deleted == 0)
+        return;
+    status(QStringLiteral("%1 records have been deleted.").arg(deleted));
+    load();
+    moveTo(std::min(1, m_model->rowCount() - 1));
+    syncCurrentItem();
+}
+
+void AccountDetailsWindow::taskToggled(int row, bool done) {
+    const DetailItems::Item& item = m_list[std::size_t(row)];
+    m_items.setTaskComplete(done, item.key);
+    if (done)
+        status(QStringLiteral("This task will not be reminded as it is considered complete."));
+    else
+        status(item.reminder && *item.reminder > m_context.today()
+                   ? QStringLiteral("This task will be reminded as the task has not been completed.")
+                   : QString());
+    QMetaObject::invokeMethod(
+        this,
+        [this, row] {
+            load();
+            moveTo(row);
+        },
+        Qt::QueuedConnection);
+}
+
+void AccountDetailsWindow::toggleCalendar() {
+    if (m_calendar->isVisible()) {
+        m_calendar->hide();
+        m_ui->dateEdit->setEnabled(true);
+        return;
+    }
+    if (!m_date)
+        setDate(m_context.today());
+    m_calendar->setSelectedDate(*m_date);
+    m_ui->dateEdit->setEnabled(false);
+    m_calendar->move(m_ui->calendarButton->mapToGlobal(QPoint(0, m_ui->calendarButton->height())));
+    m_calendar->show();
+}
+
+void AccountDetailsWindow::setDate(const std::optional<QDate>& date) {
+    m_date = date;
+    m_ui->dateEdit->setText(date ? shortDateText(*date) : QString());
+    m_calendar->hide();
+    m_ui->dateEdit->setEnabled(true);
+}
+
+void AccountDetailsWindow::setDateList(const QList<QDate>& dates) {
+    m_dates = dates;
+    m_ui->dateListBox->clear();
+    for (const QDate& d : dates)
+        m_ui->dateListBox->addItem(shortDateText(d));
+    if (!dates.isEmpty())
+        m_ui->dateListBox->setCurrentIndex(0);
+}
+
+void AccountDetailsWindow::showDateList(bool shown) {
+    m_ui->dateListBox->setVisible(shown);
+    m_ui->dateEdit->setVisible(!shown);
+}
+
+bool AccountDetailsWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_ui->dateEdit && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+            return false;
+        if (m_mode != Mode::Browse)
+            setDate(std::nullopt);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void AccountDetailsWindow::closeEvent(QCloseEvent* event) {
+    if (m_mode != Mode::Browse && m_context.database) {
+        const Dialogs::Answer answer = m_context.dialogs.message(
+            {Dialogs::Icon::Information, Dialogs::Buttons::YesNoCancel, Dialogs::Answer::Cancel, programTitle(),
+             QStringLiteral("The account detail is open for account:\r\nDo you like to save it?")});
+        if (answer == Dialogs::Answer::Cancel) {
+            event->ignore();
+            return;
+        }
+        if (answer == Dialogs::Answer::Yes)
+            saveItem();
+    }
+    m_mdi.action(QStringLiteral("accountDetailsAction"))->setEnabled(true);
+    event->accept();
+}
