@@ -13,6 +13,16 @@ const QString NameRefused = QStringLiteral(" Account cannot be named as: %1\r\n 
 
 AccountRegistry::AccountRegistry(Database& db, Dialogs& dialogs) : m_db(db), m_dialogs(dialogs) {}
 
+QList<ListedAccount> AccountRegistry::listed() {
+    QList<ListedAccount> accounts;
+    QSqlQuery q = m_db.query(
+        QStringLiteral("SELECT ACCT_KY, ACCT_NM, LST_VST FROM ACCOUNT WHERE ACCT_NM <> ? ORDER BY ACCT_NM"),
+        {Placeholder});
+    while (q.next())
+        accounts.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toInt() == -1});
+    return accounts;
+}
+
 void AccountRegistry::inform(const QString& text) {
     m_dialogs.message({Dialogs::Icon::Information, Dialogs::Buttons::Ok, Dialogs::Answer::Ok,
                        programTitle(), text});

@@ -7,6 +7,13 @@
 
 #include <vector>
 
+// A saved account as the Open Account menu lists it.
+struct ListedAccount {
+    int key;
+    QString name;
+    bool lastVisited;
+};
+
 // The list of accounts: the unsaved new account, naming and renaming with
 // their rules, the last visited account, look-ups and deletion.
 class AccountRegistry {
@@ -34,6 +41,9 @@ public:
     QString nameOf(int accountKey);
     // Asks first when the account has entries.
     bool deleteAccount(int accountKey);
+
+    // The saved accounts by name.
+    QList<ListedAccount> listed();
 
     struct DetailRow {
         int accountKey;

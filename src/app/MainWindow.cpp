@@ -28,13 +28,6 @@
 #include <QSaveFile>
 #include <QUrl>
 
-namespace {
-
-const QStringList ScreenNames = {QStringLiteral("AccountScreen"), QStringLiteral("ConsolidatedScreen"),
-                                 QStringLiteral("CurrencyScreen")};
-
-} // namespace
-
 MainWindow::MainWindow(AppContext& context, QWidget* parent)
     : QMainWindow(parent), m_ui(std::make_unique<Ui::MainWindow>()), m_context(context) {
     m_ui->setupUi(this);
@@ -118,13 +111,27 @@ AccountScreen* MainWindow::accountScreen() const {
     return nullptr;
 }
 
-template <class Screen> Screen* MainWindow::showScreen() {
+std::optional<StartupScreen> MainWindow::screenKind(const QWidget* screen) {
+    if (qobject_cast<const AccountScreen*>(screen))
+        return StartupScreen::Account;
+    if (qobject_cast<const ConsolidatedScreen*>(screen))
+        return StartupScreen::Consolidated;
+    if (qobject_cast<const CurrencyScreen*>(screen))
+        return StartupScreen::Currency;
+    return std::nullopt;
+}
+
+template <class Screen> Screen* MainWindow::openScreen(StartupScreen kind) {
     Screen* screen = nullptr;
     for (QWidget* open : screens())
         if (auto* same = qobject_cast<Screen*>(open))
             screen = same;
     if (!screen) {
-        screen = new Screen(m_context, *this);
+        closeScreensOtherThan(kind);
+        setMenusFor(kind);
+        screen = new Screen(m_context);
+        screen->setWindowIcon(windowIcon());
+        connectScreen(screen);
         QMdiSubWindow* window = m_ui->mdiArea->addSubWindow(screen);
         window->setAttribute(Qt::WA_DeleteOnClose);
         window->showMaximized();
@@ -133,8 +140,64 @@ template <class Screen> Screen* MainWindow::showScreen() {
     return screen;
 }
 
+void MainWindow::connectScreen(AccountScreen* screen) {
+    connect(screen, &AccountScreen::accountListChanged, this, &MainWindow::fillOpenAccountMenu);
+    connect(screen, &AccountScreen::accountMarked, this, &MainWindow::markOpenAccount);
+    connect(screen, &AccountScreen::accountCommandsChanged, this, &MainWindow::setAccountCommands);
+    connect(screen, &AccountScreen::accountSwitched, this, [this] {
+        if (accountDetailsOpen())
+            showAccountDetails();
+    });
+    connect(screen, &AccountScreen::closed, this, [this] {
+        closeAccountDetails();
+        m_ui->accountMenu->menuAction()->setEnabled(false);
+        m_ui->showAccountScreenAction->setEnabled(true);
+    });
+    screen->start();
+}
+
+void MainWindow::connectScreen(ConsolidatedScreen* screen) {
+    connect(screen, &ConsolidatedScreen::closed, this, [this] { m_ui->showConsolidatedScreenAction->setEnabled(true); });
+}
+
+void MainWindow::connectScreen(CurrencyScreen* screen) {
+    connect(screen, &CurrencyScreen::closed, this, [this] { m_ui->showCurrencyScreenAction->setEnabled(true); });
+}
+
+void MainWindow::fillOpenAccountMenu(const QList<ListedAccount>& accounts) {
+    QMenu* open = m_ui->openAccountMenu;
+    open->clear();
+    for (int i = 0; i < accounts.size(); ++i) {
+        const int key = accounts[i].key;
+        QAction* entry = open->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(accounts[i].name));
+        entry->setObjectName(QStringLiteral("openAccountAction"));
+        entry->setCheckable(true);
+        entry->setChecked(accounts[i].lastVisited);
+        entry->setData(key);
+        connect(entry, &QAction::triggered, this, [this, key] {
+            runCommand([this, key] {
+                if (AccountScreen* screen = accountScreen())
+                    screen->openAccount(key);
+            });
+        });
+    }
+    open->setEnabled(!accounts.isEmpty());
+}
+
+void MainWindow::markOpenAccount(int accountKey) {
+    for (QAction* entry : m_ui->openAccountMenu->actions())
+        entry->setChecked(entry->data().toInt() == accountKey);
+}
+
+void MainWindow::setAccountCommands(bool newAccountUnsaved) {
+    m_ui->newAccountAction->setEnabled(!newAccountUnsaved);
+    m_ui->saveNewAccountAction->setEnabled(newAccountUnsaved);
+    m_ui->renameAccountAction->setEnabled(!newAccountUnsaved);
+    m_ui->deleteAccountAction->setEnabled(!newAccountUnsaved);
+}
+
 AccountScreen* MainWindow::showAccountScreen() {
-    AccountScreen* screen = showScreen<AccountScreen>();
+    AccountScreen* screen = openScreen<AccountScreen>(StartupScreen::Account);
     m_context.detailsActive = false;
     return screen;
 }
@@ -157,7 +220,9 @@ void MainWindow::showAccountDetails() {
     if (!account)
         return;
     closeAccountDetails();
-    auto* details = new AccountDetailsWindow(m_context, *this, account->windowTitle());
+    auto* details = new AccountDetailsWindow(m_context, account->windowTitle());
+    details->setWindowIcon(windowIcon());
+    connect(details, &AccountDetailsWindow::closed, this, [this] { m_ui->accountDetailsAction->setEnabled(true); });
     QMdiSubWindow* window = m_ui->mdiArea->addSubWindow(details);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->showMaximized();
@@ -165,29 +230,37 @@ void MainWindow::showAccountDetails() {
     m_context.detailsActive = true;
 }
 
-void MainWindow::showConsolidatedScreen() { showScreen<ConsolidatedScreen>(); }
+void MainWindow::showConsolidatedScreen() { openScreen<ConsolidatedScreen>(StartupScreen::Consolidated); }
 
-void MainWindow::showCurrencyScreen() { showScreen<CurrencyScreen>(); }
+void MainWindow::showCurrencyScreen() { openScreen<CurrencyScreen>(StartupScreen::Currency); }
 
-void MainWindow::EnableDisableMenus(bool unload, const QString& screenName) {
-    m_ui->showAccountScreenAction->setEnabled(true);
-    m_ui->showConsolidatedScreenAction->setEnabled(true);
-    m_ui->showCurrencyScreenAction->setEnabled(true);
-    if (unload)
-        for (QMdiSubWindow* window : m_ui->mdiArea->subWindowList())
-            if (window->widget() && ScreenNames.contains(window->widget()->objectName()) &&
-                window->widget()->objectName() != screenName)
-                window->close();
-    if (screenName == ScreenNames[0]) {
-        m_ui->showAccountScreenAction->setEnabled(false);
-        m_ui->accountMenu->menuAction()->setEnabled(true);
-    } else if (screenName == ScreenNames[1]) {
-        m_ui->showConsolidatedScreenAction->setEnabled(false);
-        m_ui->accountMenu->menuAction()->setEnabled(false);
-    } else if (screenName == ScreenNames[2]) {
-        m_ui->showCurrencyScreenAction->setEnabled(false);
-        m_ui->accountMenu->menuAction()->setEnabled(false);
+void MainWindow::showScreen(StartupScreen screen) {
+    switch (screen) {
+    case StartupScreen::Account:
+        showAccountScreen();
+        break;
+    case StartupScreen::Consolidated:
+        showConsolidatedScreen();
+        break;
+    case StartupScreen::Currency:
+        showCurrencyScreen();
+        break;
     }
+}
+
+void MainWindow::closeScreensOtherThan(StartupScreen kind) {
+    for (QMdiSubWindow* window : m_ui->mdiArea->subWindowList()) {
+        const std::optional<StartupScreen> other = screenKind(window->widget());
+        if (other && *other != kind)
+            window->close();
+    }
+}
+
+void MainWindow::setMenusFor(StartupScreen screen) {
+    m_ui->showAccountScreenAction->setEnabled(screen != StartupScreen::Account);
+    m_ui->showConsolidatedScreenAction->setEnabled(screen != StartupScreen::Consolidated);
+    m_ui->showCurrencyScreenAction->setEnabled(screen != StartupScreen::Currency);
+    m_ui->accountMenu->menuAction()->setEnabled(screen == StartupScreen::Account);
 }
 
 void MainWindow::showHelp(const QString& topic) {
@@ -267,9 +340,9 @@ void MainWindow::endProgram() {
 void MainWindow::closeEvent(QCloseEvent* event) {
     if (m_context.database) {
         for (QWidget* screen : screens())
-            if (ScreenNames.contains(screen->objectName()))
+            if (const std::optional<StartupScreen> kind = screenKind(screen))
                 m_context.database->exec(QStringLiteral("UPDATE APPLICATION SET StrtupFrm = ?"),
-                                            {screen->objectName()});
+                                         {storedScreenName(*kind)});
     }
     // Each screen asks its own closing questions and may keep the program open.
     for (QMdiSubWindow* window : m_ui->mdiArea->subWindowList()) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/Settings.h"
+
 #include <QMainWindow>
 
 #include <functional>
@@ -11,7 +13,11 @@ class MainWindow;
 }
 class QMdiSubWindow;
 class AccountScreen;
+class AccountDetailsWindow;
+class ConsolidatedScreen;
+class CurrencyScreen;
 struct AppContext;
+struct ListedAccount;
 
 // The main window: menu bar, the open screen and the program-wide commands.
 class MainWindow : public QMainWindow {
@@ -24,6 +30,7 @@ public:
     QMenu* menu(const QString& name) const;
     void setSecurityCaption(const QString& caption);
 
+    void showScreen(StartupScreen screen);
     // Opens the account screen, loading it when needed.
     AccountScreen* showAccountScreen();
     AccountScreen* accountScreen() const;
@@ -33,8 +40,8 @@ public:
     void closeAccountDetails();
     bool accountDetailsOpen() const;
     void showCurrencyScreen();
-    // Sets the menus for the screen that opens; with unload, closes the others.
-    void EnableDisableMenus(bool unload, const QString& screenName);
+    // Sets the menus for the screen that opens.
+    void setMenusFor(StartupScreen screen);
 
     // Runs a menu command; a database failure is shown, not thrown on.
     void runCommand(const std::function<void()>& command);
@@ -56,7 +63,16 @@ protected:
 
 private:
     QList<QWidget*> screens() const;
-    template <class Screen> Screen* showScreen();
+    // Which of the screens that start-up can open this is.
+    static std::optional<StartupScreen> screenKind(const QWidget* screen);
+    template <class Screen> Screen* openScreen(StartupScreen kind);
+    void closeScreensOtherThan(StartupScreen kind);
+    void connectScreen(AccountScreen* screen);
+    void connectScreen(ConsolidatedScreen* screen);
+    void connectScreen(CurrencyScreen* screen);
+    void fillOpenAccountMenu(const QList<ListedAccount>& accounts);
+    void markOpenAccount(int accountKey);
+    void setAccountCommands(bool newAccountUnsaved);
     void exitProgram();
     void renameAccount();
     void accountDetails();

@@ -72,17 +72,12 @@ bool Startup::openFirstScreen() {
             m_mainWindow->setSecurityCaption(QStringLiteral("Remove Login Security"));
             m_mainWindow->showAccountScreen();
         }
-    } else if (const std::optional<QString> screen = settings.startupScreen()) {
+    } else if (const std::optional<StartupScreen> screen = settings.startupScreen()) {
         m_mainWindow = std::make_unique<MainWindow>(m_context);
         m_mainWindow->show();
-        if (*screen == QLatin1String("ConsolidatedScreen"))
-            m_mainWindow->showConsolidatedScreen();
-        else if (*screen == QLatin1String("CurrencyScreen"))
-            m_mainWindow->showCurrencyScreen();
-        else
-            m_mainWindow->showAccountScreen();
+        m_mainWindow->showScreen(*screen);
     }
-    if (m_mainWindow && settings.USR.trimmed().isEmpty())
+    if (m_mainWindow && settings.user.trimmed().isEmpty())
         m_mainWindow->setSecurityCaption(QStringLiteral("Add Login Security"));
     return true;
 }

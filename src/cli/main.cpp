@@ -95,12 +95,11 @@ int rate(const QStringList& arguments) {
         amounts.push_back(flow.amount);
     }
     RateSolver solver;
-    const float result = solver.calculateRate(last.date.toJulianDay(), last.amount, days, amounts);
+    const SolvedRate result = solver.calculateRate(last.date.toJulianDay(), last.amount, days, amounts);
     if (parser.isSet(raw))
-        out() << QString::number(double(result), 'g', 7)
-              << (solver.RateValid ? " valid" : " invalid") << Qt::endl;
+        out() << QString::number(double(result.rate), 'g', 7) << (result.valid ? " valid" : " invalid") << Qt::endl;
     else
-        out() << formatRate(solverRateText(solver.RateValid, result)) << Qt::endl;
+        out() << formatRate(solverRateText(result)) << Qt::endl;
     return 0;
 }
 

@@ -3,6 +3,7 @@
 #include "CurrencySeed.h"
 #include "platform/Program.h"
 #include "DataFileFormat.h"
+#include "Settings.h"
 
 #include <QSqlQuery>
 
@@ -46,7 +47,7 @@ void SchemaUpgrade::addSettingsAndDetailTable() {
     m_db.exec(QStringLiteral("ALTER TABLE APPLICATION ADD COLUMN StrtupFrm TEXT "
                              "CHECK (length(StrtupFrm) BETWEEN 1 AND 20)"));
     m_db.exec(QStringLiteral("UPDATE APPLICATION SET RmndrDay = ?, StrtupFrm = ?"),
-              {30, QStringLiteral("AccountScreen")});
+              {30, storedScreenName(StartupScreen::Account)});
     m_db.exec(QStringLiteral(
         "CREATE TABLE ACCOUNT_DETAIL ("
         " ACCT_KY INTEGER NOT NULL REFERENCES ACCOUNT (ACCT_KY),"

@@ -1,13 +1,23 @@
 #include "Settings.h"
 
-std::optional<QString> SettingsRow::startupScreen() const {
-    static const QStringList screens = {QStringLiteral("AccountScreen"),
-                                        QStringLiteral("ConsolidatedScreen"),
-                                        QStringLiteral("CurrencyScreen")};
-    if (StrtupFrm.trimmed().isEmpty())
-        return screens.first();
-    if (screens.contains(StrtupFrm))
-        return StrtupFrm;
+QString storedScreenName(StartupScreen screen) {
+    switch (screen) {
+    case StartupScreen::Account:
+        return QStringLiteral("frmTamarindledger");
+    case StartupScreen::Consolidated:
+        return QStringLiteral("frmConsolidated");
+    case StartupScreen::Currency:
+        return QStringLiteral("frmCrrncy");
+    }
+    return {};
+}
+
+std::optional<StartupScreen> SettingsRow::startupScreen() const {
+    if (startupScreenName.trimmed().isEmpty())
+        return StartupScreen::Account;
+    for (StartupScreen screen : {StartupScreen::Account, StartupScreen::Consolidated, StartupScreen::Currency})
+        if (startupScreenName == storedScreenName(screen))
+            return screen;
     return std::nullopt;
 }
 

@@ -17,8 +17,8 @@ std::vector<RateResult> solveAll(const std::vector<RateJob>& jobs, const ErrorLo
         RateSolver solver;
         for (std::size_t i = next++; i < jobs.size(); i = next++) {
             const RateJob& job = jobs[i];
-            const float rate = solver.calculateRate(job.endDay, job.endBalance, job.days, job.amounts);
-            results[i] = {solverRateText(solver.RateValid, rate), solver.failures(),
+            const SolvedRate rate = solver.calculateRate(job.endDay, job.endBalance, job.days, job.amounts);
+            results[i] = {solverRateText(rate), solver.failures(),
                           solver.evaluations()};
         }
     };

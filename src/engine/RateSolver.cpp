@@ -18,14 +18,15 @@ constexpr qint64 NoConvergence = -2147221003;
 constexpr double RateCap = 1000000.0;
 constexpr int MaxRounds = 100;
 
-const char* const CalculateRateName = "RateSolver.CalculateRate";
-const char* const FindRootName = "RateSolver.FindRoot";
-const char* const RootMetricsName = "RateSolver.RootMetrics";
+// The routine names that error logs have always carried.
+const char* const CalculateRateName = "MathRoutines.CalculateRate";
+const char* const FindRootName = "MathRoutines.FindRoot";
+const char* const RootMetricsName = "MathRoutines.RootMetrics";
 
 } // namespace
 
 void RateSolver::fail(const char* routine, qint64 number, const char* description) {
-    RateValid = false;
+    m_valid = false;
     m_failures.push_back({QString::fromLatin1(routine), number, QString::fromLatin1(description)});
 }
 
@@ -49,9 +50,9 @@ bool RateSolver::power(double base, double exponent, double& result, const char*
     return true;
 }
 
-float RateSolver::calculateRate(qint64 endDay, Money endBalance, std::span<const qint64> days,
-                                  std::span<const Money> amounts) {
-    RateValid = true;
+SolvedRate RateSolver::calculateRate(qint64 endDay, Money endBalance, std::span<const qint64> days,
+                                     std::span<const Money> amounts) {
+    m_valid = true;
     m_failures.clear();
     m_evaluations = 0;
     float result = 0;
@@ -101,30 +102,36 @@ float RateSolver::calculateRate(qint64 endDay, Money endBalance, std::span<const
             if (!power(double(m_b + 1.0f), 1.0f / span, guess, CalculateRateName))
                 return;
         }
-        const double root = FindRoot(0, guess, 0.001);
-        if (!RateValid)
+        const double root = newtonRoot(0, guess, 0.001);
+        if (!m_valid)
             return;
         if (std::fabs(root) > std::numeric_limits<float>::max())
             return fail(CalculateRateName, Overflow, "Overflow");
         result = float(root);
         if (result > RateCap) {
-            RateValid = false;
+            m_valid = false;
             capped = true;
         }
     }();
 
-    if (!RateValid && !capped) {
+    if (!m_valid && !capped) {
         double root = 0;
         if (robustRoot(root)) {
             result = float(root);
-            RateValid = true;
+            m_valid = true;
             m_failures.clear();
         }
     }
-    return result;
+    return {result, m_valid};
 }
 
-double RateSolver::FindRoot(double x1, double x2, double accuracy) {
+std::optional<double> RateSolver::findRoot(double x1, double x2, double accuracy) {
+    m_valid = true;
+    const double root = newtonRoot(x1, x2, accuracy);
+    return m_valid ? std::optional(root) : std::nullopt;
+}
+
+double RateSolver::newtonRoot(double x1, double x2, double accuracy) {
     double fl = 0, fh = 0, slope = 0;
     // A failed evaluation makes the rate invalid whatever follows, so the
     // search stops there.

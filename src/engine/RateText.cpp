@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-QString solverRateText(bool valid, float rate) {
-    return valid ? QString::number(double(rate), 'g', 7) : NoRate;
+QString solverRateText(const SolvedRate& solved) {
+    return solved.valid ? QString::number(double(solved.rate), 'g', 7) : NoRate;
 }
 
 QString formatRate(const QString& rateText) {

@@ -95,13 +95,13 @@ void TestStartup::menuBar() {
 void TestStartup::startupScreen_data() {
     QTest::addColumn<QString>("update");
     QTest::addColumn<bool>("window");
-    QTest::newRow("account screen") << "UPDATE APPLICATION SET StrtupFrm = 'AccountScreen'" << true;
+    QTest::newRow("account screen") << "UPDATE APPLICATION SET StrtupFrm = 'frmTamarindledger'" << true;
     QTest::newRow("blank") << "UPDATE APPLICATION SET StrtupFrm = '   '" << true;
     QTest::newRow("null") << "UPDATE APPLICATION SET StrtupFrm = NULL" << true;
-    QTest::newRow("consolidated") << "UPDATE APPLICATION SET StrtupFrm = 'ConsolidatedScreen'" << true;
-    QTest::newRow("currency") << "UPDATE APPLICATION SET StrtupFrm = 'CurrencyScreen'" << true;
+    QTest::newRow("consolidated") << "UPDATE APPLICATION SET StrtupFrm = 'frmConsolidated'" << true;
+    QTest::newRow("currency") << "UPDATE APPLICATION SET StrtupFrm = 'frmCrrncy'" << true;
     QTest::newRow("lower case") << "UPDATE APPLICATION SET StrtupFrm = 'frmcrrncy'" << false;
-    QTest::newRow("trailing blank") << "UPDATE APPLICATION SET StrtupFrm = 'CurrencyScreen '" << false;
+    QTest::newRow("trailing blank") << "UPDATE APPLICATION SET StrtupFrm = 'frmCrrncy '" << false;
     QTest::newRow("login set") << "UPDATE APPLICATION SET USR = 'me'" << false;
 }
 
@@ -131,7 +131,7 @@ void TestStartup::olderFileIsUpgradedOnStart() {
     QCOMPARE(run.start.run(), std::nullopt);
     Database& db = *run.context.database;
     QCOMPARE(db.scalar(QStringLiteral("SELECT StrtupFrm FROM APPLICATION")).toString(),
-             QStringLiteral("AccountScreen"));
+             storedScreenName(StartupScreen::Account));
     QCOMPARE(db.scalar(QStringLiteral("SELECT group_concat(ACCT_NM || '/' || CRRNCY_CD, ',') FROM ACCOUNT")).toString(),
              QStringLiteral("Pension/USD,Kid's fund/USD"));
     QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM RATE")).toInt(), 3);

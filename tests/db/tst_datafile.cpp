@@ -64,7 +64,7 @@ void TestDataFile::newFileHoldsSettingsCurrenciesAndSample() {
     QVERIFY(SchemaUpgrade(*db, m_dialogs).isCurrent());
     QCOMPARE(unixMode(m_home->paths().dataFile()), 0600);
     QCOMPARE(tableDump(*db, QStringLiteral("SELECT ShowAtStartup, RmndrDay, StrtupFrm, USR, PWD, ShowUSR FROM APPLICATION")),
-             QStringList{"-1|30|AccountScreen|~|~|0"});
+             QStringList{"-1|30|frmTamarindledger|~|~|0"});
 
     QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) FROM CRRNCY")).toInt(), 150);
     QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) FROM CRRNCY WHERE UPDT_DT = '2004-02-21'")).toInt(), 150);
@@ -157,7 +157,7 @@ void TestDataFile::olderFileIsUpgradedInPlace() {
     QCOMPARE(tableDump(*db, QStringLiteral("SELECT ACCT_KY, ACCT_NM, LST_VST, CRRNCY_CD, NETBLNCE_FLG FROM ACCOUNT ORDER BY 1")),
              (QStringList{"1|Pension|0|USD|0", "2|Kid's fund|-1|USD|0"}));
     QCOMPARE(tableDump(*db, QStringLiteral("SELECT ShowAtStartup, RmndrDay, StrtupFrm, USR, ShowUSR FROM APPLICATION")),
-             QStringList{"0|30|AccountScreen|~|0"});
+             QStringList{"0|30|frmTamarindledger|~|0"});
     QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) FROM CRRNCY")).toInt(), 150);
     QCOMPARE(tableDump(*db, QStringLiteral("SELECT * FROM Q_LatestAcctBlnce")), QStringList{"2002-01-02|1"});
     db->exec(QStringLiteral("INSERT INTO ACCOUNT_DETAIL (ACCT_KY, ACCT_DTL_NM, RMND_DT, TSK_CMPLTE) VALUES (2, 'Renew', '2026-04-01', 0)"));

@@ -92,7 +92,8 @@ void TestDetailScreens::addingOnThreeListedDates() {
     QCOMPARE(run.find<QLineEdit>(details, "itemNameEdit")->text(), QStringLiteral("Statements check"));
     QTest::keyClicks(run.find<QPlainTextEdit>(details, "descriptionEdit"), QStringLiteral("Look at fees"));
 
-    RecurrenceDialog dialog(run.context, *details, details);
+    const std::unique_ptr<RecurrenceDialog> recurrence = details->recurrenceDialog();
+    RecurrenceDialog& dialog = *recurrence;
     run.find<QRadioButton>(&dialog, "monthlyOption")->click();
     run.find<QRadioButton>(&dialog, "endAfterOption")->click();
     run.find<QLineEdit>(&dialog, "occurrencesEdit")->setText(QStringLiteral("3"));
@@ -187,7 +188,8 @@ void TestDetailScreens::recurrenceDialogRefusesBadInput() {
     Run run(home);
     AccountDetailsWindow* details = run.openDetails();
     run.click(details, "addButton");
-    RecurrenceDialog dialog(run.context, *details, details);
+    const std::unique_ptr<RecurrenceDialog> recurrence = details->recurrenceDialog();
+    RecurrenceDialog& dialog = *recurrence;
     run.find<QLineEdit>(&dialog, "startDateEdit")->setText(QStringLiteral("soon"));
     run.click(&dialog, "evaluateButton");
     QCOMPARE(run.dialogs.texts().last(), QStringLiteral("The start date is not a date. Pick it with the calendar button."));
@@ -296,7 +298,8 @@ void TestDetailScreens::screenshots() {
     settle();
     QVERIFY(run.mdi().grab().save(QStringLiteral(SCREENSHOT_DIR "/account-details.png")));
     run.click(details, "addButton");
-    RecurrenceDialog dialog(run.context, *details, details);
+    const std::unique_ptr<RecurrenceDialog> recurrence = details->recurrenceDialog();
+    RecurrenceDialog& dialog = *recurrence;
     run.click(&dialog, "evaluateButton");
     dialog.resize(420, 560);
     QVERIFY(dialog.grab().save(QStringLiteral(SCREENSHOT_DIR "/reminder-recurrence.png")));

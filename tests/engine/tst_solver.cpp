@@ -37,33 +37,33 @@ void TestSolver::workedCases() {
     Flows one;
     one.add(start, "1000");
 
-    float r = solver.calculateRate(end.toJulianDay(), money("1100"), one.days, one.amounts);
-    QVERIFY(solver.RateValid);
-    QVERIFY2(std::fabs(r - 10.00718f) < 0.001f, qPrintable(QString::number(r)));
-    QCOMPARE(formatRate(solverRateText(solver.RateValid, r)), QStringLiteral("10.01"));
+    SolvedRate r = solver.calculateRate(end.toJulianDay(), money("1100"), one.days, one.amounts);
+    QVERIFY(r.valid);
+    QVERIFY2(std::fabs(r.rate - 10.00718f) < 0.001f, qPrintable(QString::number(r.rate)));
+    QCOMPARE(formatRate(solverRateText(r)), QStringLiteral("10.01"));
 
     Flows two = one;
     two.add(start.addDays(100), "500");
     r = solver.calculateRate(end.toJulianDay(), money("1500"), two.days, two.amounts);
-    QVERIFY(solver.RateValid);
-    QCOMPARE(r, 0.0f);
+    QVERIFY(r.valid);
+    QCOMPARE(r.rate, 0.0f);
     QCOMPARE(solver.evaluations(), 2);
 
     r = solver.calculateRate(end.toJulianDay(), money("900"), one.days, one.amounts);
-    QVERIFY(solver.RateValid);
-    QVERIFY2(std::fabs(r - -10.006f) < 0.001f, qPrintable(QString::number(r)));
+    QVERIFY(r.valid);
+    QVERIFY2(std::fabs(r.rate - -10.006f) < 0.001f, qPrintable(QString::number(r.rate)));
 
     // A zero balance after deposits: the only root is -100 %.
     r = solver.calculateRate(end.toJulianDay(), money("0"), two.days, two.amounts);
-    QVERIFY(!solver.RateValid);
-    QCOMPARE(formatRate(solverRateText(solver.RateValid, r)), QStringLiteral("--"));
+    QVERIFY(!r.valid);
+    QCOMPARE(formatRate(solverRateText(r)), QStringLiteral("--"));
 
     // Above 1,000,000 %: returned, but not valid, and no failure.
     Flows tiny;
     tiny.add(end.addDays(-100), "1");
     r = solver.calculateRate(end.toJulianDay(), money("100"), tiny.days, tiny.amounts);
-    QVERIFY(!solver.RateValid);
-    QVERIFY(r > 1000000);
+    QVERIFY(!r.valid);
+    QVERIFY(r.rate > 1000000);
     QVERIFY(solver.failures().empty());
 
     // The latest amount on the end date divides the guess by zero; the
@@ -71,8 +71,8 @@ void TestSolver::workedCases() {
     Flows onEnd = one;
     onEnd.add(end, "100");
     r = solver.calculateRate(end.toJulianDay(), money("1200"), onEnd.days, onEnd.amounts);
-    QVERIFY(solver.RateValid);
-    QVERIFY(std::fabs(r - 10.00718f) < 0.001f);
+    QVERIFY(r.valid);
+    QVERIFY(std::fabs(r.rate - 10.00718f) < 0.001f);
 }
 
 void TestSolver::monthlyPlanRecordedDaysAfterTheLastDeposit() {
@@ -87,17 +87,15 @@ void TestSolver::monthlyPlanRecordedDaysAfterTheLastDeposit() {
         balance += 100 * std::pow(1.07, double(day.daysTo(end)) / 365.25);
     }
     RateSolver solver;
-    const float r = solver.calculateRate(end.toJulianDay(), Money::fromDouble(balance), plan.days,
+    const SolvedRate r = solver.calculateRate(end.toJulianDay(), Money::fromDouble(balance), plan.days,
                                          plan.amounts);
-    QVERIFY(solver.RateValid);
-    QVERIFY2(std::fabs(r - 7.0f) < 0.01f, qPrintable(QString::number(r)));
+    QVERIFY(r.valid);
+    QVERIFY2(std::fabs(r.rate - 7.0f) < 0.01f, qPrintable(QString::number(r.rate)));
     // The failure it recovered from is no failure.
     QVERIFY(solver.failures().empty());
     // The Newton search alone, from its usual guess, finds nothing.
     const double guess = (std::pow(balance / 24000, 365.25 / 10) - 1) * 105;
-    solver.RateValid = true;
-    solver.FindRoot(0, guess, 0.001);
-    QVERIFY(!solver.RateValid);
+    QVERIFY(!solver.findRoot(0, guess, 0.001));
 
     // Entries every 11 days, the balance 3 days after the last one.
     Flows eleven;
@@ -108,10 +106,10 @@ void TestSolver::monthlyPlanRecordedDaysAfterTheLastDeposit() {
         eleven.add(first.addDays(11 * k), "100");
         balance += 100 * std::pow(1.05, double(first.addDays(11 * k).daysTo(last)) / 365.25);
     }
-    const float r5 = solver.calculateRate(last.toJulianDay(), Money::fromDouble(balance),
+    const SolvedRate r5 = solver.calculateRate(last.toJulianDay(), Money::fromDouble(balance),
                                           eleven.days, eleven.amounts);
-    QVERIFY(solver.RateValid);
-    QVERIFY2(std::fabs(r5 - 5.0f) < 0.01f, qPrintable(QString::number(r5)));
+    QVERIFY(r5.valid);
+    QVERIFY2(std::fabs(r5.rate - 5.0f) < 0.01f, qPrintable(QString::number(r5.rate)));
 }
 
 void TestSolver::failuresThatEndWithoutRateAreLogged() {
@@ -122,20 +120,18 @@ void TestSolver::failuresThatEndWithoutRateAreLogged() {
     Flows deposits;
     deposits.add(QDate(2003, 1, 1), "1000");
     deposits.add(QDate(2003, 6, 1), "500");
-    solver.calculateRate(end, money("0"), deposits.days, deposits.amounts);
-    QVERIFY(!solver.RateValid);
+    QVERIFY(!solver.calculateRate(end, money("0"), deposits.days, deposits.amounts).valid);
     solver.logFailures(log);
 
     // Paid in and all taken out, with the end balance positive: no rate.
     Flows nothingLeft;
     nothingLeft.add(QDate(2003, 1, 1), "0");
-    solver.calculateRate(end, money("10"), nothingLeft.days, nothingLeft.amounts);
-    QVERIFY(!solver.RateValid);
+    QVERIFY(!solver.calculateRate(end, money("10"), nothingLeft.days, nothingLeft.amounts).valid);
     solver.logFailures(log);
 
     QCOMPARE(fileBytes(home.paths().errorLog()),
-             QByteArray("3/5/2004;RateSolver.FindRoot;0;-2147220991;Root cannot be bracketed\r\n"
-                        "3/5/2004;RateSolver.CalculateRate;0;9;Subscript out of range\r\n"));
+             QByteArray("3/5/2004;MathRoutines.FindRoot;0;-2147220991;Root cannot be bracketed\r\n"
+                        "3/5/2004;MathRoutines.CalculateRate;0;9;Subscript out of range\r\n"));
 }
 
 void TestSolver::storedRateText_data() {

@@ -16,12 +16,12 @@ private slots:
 void TestErrorLog::linesAppendInOrder() {
     TestHome home;
     const ErrorLog log(home.paths().errorLog(), [] { return QDate(2004, 3, 5); });
-    log.logError(QStringLiteral("RateSolver.FindRoot"), 0, -2147220991,
+    log.logError(QStringLiteral("MathRoutines.FindRoot"), 0, -2147220991,
                  QStringLiteral("Root cannot be bracketed"));
-    log.logError(QStringLiteral("RateSolver.CalculateRate"), 0, 6, QStringLiteral("Overflow"));
+    log.logError(QStringLiteral("MathRoutines.CalculateRate"), 0, 6, QStringLiteral("Overflow"));
     QCOMPARE(fileBytes(home.paths().errorLog()),
-             QByteArray("3/5/2004;RateSolver.FindRoot;0;-2147220991;Root cannot be bracketed\r\n"
-                        "3/5/2004;RateSolver.CalculateRate;0;6;Overflow\r\n"));
+             QByteArray("3/5/2004;MathRoutines.FindRoot;0;-2147220991;Root cannot be bracketed\r\n"
+                        "3/5/2004;MathRoutines.CalculateRate;0;6;Overflow\r\n"));
 }
 
 void TestErrorLog::trimThreshold_data() {
@@ -49,7 +49,7 @@ void TestErrorLog::unwritableLogDropsTheLine() {
     // A folder where the log should be: it cannot be opened, and nothing throws.
     QVERIFY(QDir().mkpath(home.paths().errorLog()));
     const ErrorLog log(home.paths().errorLog(), testToday);
-    log.logError(QStringLiteral("RateSolver.RootMetrics"), 0, 11, QStringLiteral("Division by zero"));
+    log.logError(QStringLiteral("MathRoutines.RootMetrics"), 0, 11, QStringLiteral("Division by zero"));
     log.trim();
     QVERIFY(QFileInfo(home.paths().errorLog()).isDir());
 }

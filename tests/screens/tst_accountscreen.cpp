@@ -327,17 +327,19 @@ void TestAccountScreen::closingKeepsTheScreenAndAccount() {
         QVERIFY(run.mdi().close());
         QVERIFY(run.dialogs.texts().contains(QStringLiteral(" Do you wish to save this account?")));
         QCOMPARE(run.scalar(QStringLiteral("SELECT StrtupFrm FROM APPLICATION")).toString(),
-                 QStringLiteral("AccountScreen"));
+                 storedScreenName(StartupScreen::Account));
     }
     Run next(home);
     QCOMPARE(next.screen().windowTitle(), QStringLiteral("Pension"));
     QCOMPARE(next.menuEntries(), (QStringList{"&1 A Sample", "&2 Pension *"}));
 
     // Exit closes the screen first: the account is remembered, the screen not recorded again.
-    next.context.database->exec(QStringLiteral("UPDATE APPLICATION SET StrtupFrm = 'CurrencyScreen'"));
+    next.context.database->exec(QStringLiteral("UPDATE APPLICATION SET StrtupFrm = ?"),
+                                {storedScreenName(StartupScreen::Currency)});
     next.mdi().menu(QStringLiteral("openAccountMenu"))->actions().at(0)->trigger();
     next.mdi().action(QStringLiteral("exitAction"))->trigger();
-    QCOMPARE(next.scalar(QStringLiteral("SELECT StrtupFrm FROM APPLICATION")).toString(), QStringLiteral("CurrencyScreen"));
+    QCOMPARE(next.scalar(QStringLiteral("SELECT StrtupFrm FROM APPLICATION")).toString(),
+             storedScreenName(StartupScreen::Currency));
     QCOMPARE(next.scalar(QStringLiteral("SELECT ACCT_NM FROM ACCOUNT WHERE LST_VST = -1")).toString(),
              QStringLiteral("A Sample"));
 }
@@ -386,10 +388,10 @@ void TestAccountScreen::mainWindowCommands() {
     QVERIFY(run.dialogs.texts().last().startsWith(QStringLiteral("The database directory is: ") + home.paths().dataFile()));
 
     // Menus follow the screen.
-    mdi.EnableDisableMenus(false, QStringLiteral("CurrencyScreen"));
+    mdi.setMenusFor(StartupScreen::Currency);
     QVERIFY(!mdi.action(QStringLiteral("showCurrencyScreenAction"))->isEnabled());
     QVERIFY(!mdi.menu(QStringLiteral("accountMenu"))->menuAction()->isEnabled());
-    mdi.EnableDisableMenus(false, QStringLiteral("AccountScreen"));
+    mdi.setMenusFor(StartupScreen::Account);
     QVERIFY(mdi.action(QStringLiteral("showCurrencyScreenAction"))->isEnabled());
     QVERIFY(!mdi.action(QStringLiteral("showAccountScreenAction"))->isEnabled());
     QVERIFY(mdi.menu(QStringLiteral("accountMenu"))->menuAction()->isEnabled());

@@ -4,29 +4,19 @@
 #include "ProjectionTab.h"
 #include "RateTab.h"
 #include "accounts/AccountRegistry.h"
-#include "app/MainWindow.h"
 #include "engine/RateWriter.h"
 #include "platform/AppContext.h"
 #include "platform/Program.h"
 #include "ui_AccountScreen.h"
 
-#include <QAction>
 #include <QCloseEvent>
-#include <QMenu>
 #include <QSqlQuery>
 #include <QStatusBar>
 
-namespace {
-
-const QString ScreenName = QStringLiteral("AccountScreen");
-
-} // namespace
-
-AccountScreen::AccountScreen(AppContext& context, MainWindow& mdi, QWidget* parent)
-    : QWidget(parent), m_ui(std::make_unique<Ui::AccountScreen>()), m_context(context), m_mdi(mdi),
+AccountScreen::AccountScreen(AppContext& context, QWidget* parent)
+    : QWidget(parent), m_ui(std::make_unique<Ui::AccountScreen>()), m_context(context),
       m_accounts(std::make_unique<AccountRegistry>(*context.database, context.dialogs)) {
     m_ui->setupUi(this);
-    setWindowIcon(mdi.windowIcon());
     m_entryTab = new EntryTab(context, m_ui->statusBar, this);
     m_rateTab = new RateTab(context, m_ui->statusBar, this);
     m_projectionTab = new ProjectionTab(context, m_ui->statusBar, this);
@@ -39,8 +29,9 @@ AccountScreen::AccountScreen(AppContext& context, MainWindow& mdi, QWidget* pare
         if (hasEntries)
             loadAccountCurrency(isNewAccount());
     });
+}
 
-    m_mdi.EnableDisableMenus(true, ScreenName);
+void AccountScreen::start() {
     m_context.detailsActive = false;
     refreshAccounts();
     tabSwitched(Entries);
@@ -56,66 +47,40 @@ bool AccountScreen::isNewAccount() const {
 
 int AccountScreen::currentTab() const { return m_ui->tabs->currentIndex(); }
 
-void AccountScreen::setMenus(bool saveEnabled) {
-    m_mdi.action(QStringLiteral("newAccountAction"))->setEnabled(!saveEnabled);
-    m_mdi.action(QStringLiteral("saveNewAccountAction"))->setEnabled(saveEnabled);
-    m_mdi.action(QStringLiteral("renameAccountAction"))->setEnabled(!saveEnabled);
-    m_mdi.action(QStringLiteral("deleteAccountAction"))->setEnabled(!saveEnabled);
-}
+void AccountScreen::setMenus(bool saveEnabled) { emit accountCommandsChanged(saveEnabled); }
 
 void AccountScreen::refreshAccounts() {
     m_accounts->discardPlaceholder();
     m_context.currentAccountKey = listAccounts();
-    m_mdi.menu(QStringLiteral("accountMenu"))->menuAction()->setVisible(true);
     setMenus(false);
     if (m_context.currentAccountKey == -1) {
         setWindowTitle(AccountRegistry::NewAccountCaption);
         setMenus(true);
-        m_mdi.menu(QStringLiteral("openAccountMenu"))->setEnabled(false);
-        m_mdi.action(QStringLiteral("newAccountAction"))->setEnabled(false);
         m_context.currentAccountKey = m_accounts->createPlaceholder();
         loadAccountCurrency(true);
-    } else {
-        m_mdi.menu(QStringLiteral("openAccountMenu"))->setEnabled(true);
     }
     setWindowTitle(m_accounts->nameOf(m_context.currentAccountKey));
     loadAccount();
 }
 
 int AccountScreen::listAccounts() {
-    QMenu* open = m_mdi.menu(QStringLiteral("openAccountMenu"));
-    open->clear();
-    QSqlQuery q = m_context.database->query(
-        QStringLiteral("SELECT ACCT_KY, ACCT_NM, LST_VST FROM ACCOUNT WHERE ACCT_NM <> ? ORDER BY ACCT_NM"),
-        {AccountRegistry::Placeholder});
-    int first = -1, lastVisited = -1;
-    for (int i = 0; q.next(); ++i) {
-        const int key = q.value(0).toInt();
-        const QString name = q.value(1).toString();
-        QAction* entry = open->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(name));
-        entry->setObjectName(QStringLiteral("openAccountAction"));
-        entry->setCheckable(true);
-        entry->setData(key);
-        connect(entry, &QAction::triggered, this, [this, i] { m_mdi.runCommand([this, i] { openAccount(i); }); });
-        if (first == -1)
-            first = key;
-        if (q.value(2).toInt() == -1) {
-            entry->setChecked(true);
-            lastVisited = key;
-            setWindowTitle(name);
+    const QList<ListedAccount> accounts = m_accounts->listed();
+    int lastVisited = -1;
+    for (const ListedAccount& account : accounts) {
+        if (account.lastVisited) {
+            lastVisited = account.key;
+            setWindowTitle(account.name);
         }
     }
-    return lastVisited != -1 ? lastVisited : first;
+    emit accountListChanged(accounts);
+    if (lastVisited != -1)
+        return lastVisited;
+    return accounts.isEmpty() ? -1 : accounts.first().key;
 }
 
-void AccountScreen::openAccount(int menuIndex) {
-    const QList<QAction*> entries = m_mdi.menu(QStringLiteral("openAccountMenu"))->actions();
-    if (menuIndex < 0 || menuIndex >= entries.size())
-        return;
-    QAction* chosen = entries[menuIndex];
-    const int key = chosen->data().toInt();
+void AccountScreen::openAccount(int key) {
     if (key == m_context.currentAccountKey) {
-        chosen->setChecked(true);
+        emit accountMarked(key);
         return;
     }
     if (m_entryTab->mode() != EntryTab::Mode::Browse) {
@@ -133,14 +98,11 @@ void AccountScreen::openAccount(int menuIndex) {
         saveNewAccount();
     }
     setMenus(false);
-    // The menu may have been rebuilt by the save; find the account again by its key.
-    for (QAction* entry : m_mdi.menu(QStringLiteral("openAccountMenu"))->actions())
-        entry->setChecked(entry->data().toInt() == key);
+    emit accountMarked(key);
     m_context.currentAccountKey = key;
     setWindowTitle(m_accounts->nameOf(key));
     loadAccount();
-    if (m_mdi.accountDetailsOpen())
-        m_mdi.showAccountDetails();
+    emit accountSwitched();
 }
 
 void AccountScreen::startNewAccount() {
@@ -150,8 +112,7 @@ void AccountScreen::startNewAccount() {
     setWindowTitle(AccountRegistry::NewAccountCaption);
     loadAccountCurrency(true);
     loadAccount();
-    for (QAction* entry : m_mdi.menu(QStringLiteral("openAccountMenu"))->actions())
-        entry->setChecked(false);
+    emit accountMarked(-1);
 }
 
 bool AccountScreen::saveNewAccount() {
@@ -165,7 +126,6 @@ void AccountScreen::saveNewAccountFromScreen() {
     if (!saveNewAccount())
         return;
     setMenus(false);
-    m_mdi.menu(QStringLiteral("openAccountMenu"))->setEnabled(true);
     setWindowTitle(m_accounts->nameOf(m_context.currentAccountKey));
     loadAccountCurrency(false);
     loadAccount();
@@ -254,7 +214,6 @@ bool AccountScreen::askBeforeClose() {
             return false;
     }
     m_accounts->setLastVisited(m_context.currentAccountKey);
-    m_mdi.action(QStringLiteral("accountDetailsAction"))->setEnabled(true);
     return true;
 }
 
@@ -264,8 +223,6 @@ void AccountScreen::closeEvent(QCloseEvent* event) {
         return;
     }
     m_closing = true;
-    m_mdi.closeAccountDetails();
-    m_mdi.menu(QStringLiteral("accountMenu"))->menuAction()->setEnabled(false);
-    m_mdi.action(QStringLiteral("showAccountScreenAction"))->setEnabled(true);
+    emit closed();
     event->accept();
 }

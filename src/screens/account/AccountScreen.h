@@ -1,5 +1,7 @@
 #pragma once
 
+#include "accounts/AccountRegistry.h"
+
 #include <QWidget>
 
 #include <memory>
@@ -10,24 +12,25 @@ class AccountScreen;
 class EntryTab;
 class RateTab;
 class ProjectionTab;
-class MainWindow;
-class AccountRegistry;
 struct AppContext;
 
 // The account screen: one account at a time, its entries, rates and
-// projection, and the account commands of the main window's menu.
+// projection, and the account commands of the main window's menu, whose
+// state it announces through its signals.
 class AccountScreen : public QWidget {
     Q_OBJECT
 public:
     enum Tab { Entries = 0, Rates = 1, Projection = 2 };
 
-    AccountScreen(AppContext& context, MainWindow& mdi, QWidget* parent = nullptr);
+    explicit AccountScreen(AppContext& context, QWidget* parent = nullptr);
     ~AccountScreen() override;
 
+    // Shows the last visited account; call once the signals are connected.
+    void start();
     void refreshAccounts();
-    // Rebuilds the Open Account submenu; returns the account to show.
+    // Announces the saved accounts; returns the account to show.
     int listAccounts();
-    void openAccount(int menuIndex);
+    void openAccount(int accountKey);
     void startNewAccount();
     void saveNewAccountFromScreen();
     void deleteCurrentAccount();
@@ -40,6 +43,16 @@ public:
     EntryTab* entryTab() const { return m_entryTab; }
     RateTab* rateTab() const { return m_rateTab; }
     ProjectionTab* projectionTab() const { return m_projectionTab; }
+
+signals:
+    void accountListChanged(const QList<ListedAccount>& accounts);
+    // The account now shown (-1: the unsaved new account).
+    void accountMarked(int accountKey);
+    // The user switched to another saved account.
+    void accountSwitched();
+    // Whether the unsaved new account is shown, which decides the account commands.
+    void accountCommandsChanged(bool newAccountUnsaved);
+    void closed();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -55,7 +68,6 @@ private:
 
     std::unique_ptr<Ui::AccountScreen> m_ui;
     AppContext& m_context;
-    MainWindow& m_mdi;
     std::unique_ptr<AccountRegistry> m_accounts;
     EntryTab* m_entryTab;
     RateTab* m_rateTab;

@@ -3,13 +3,11 @@
 #include "CurrencyEdits.h"
 #include "DetailSearch.h"
 #include "SortDirection.h"
-#include "app/MainWindow.h"
 #include "Currencies.h"
 #include "platform/AppContext.h"
 #include "platform/Dates.h"
 #include "ui_ConsolidatedScreen.h"
 
-#include <QAction>
 #include <QHeaderView>
 #include <QRegularExpressionValidator>
 #include <QStandardItemModel>
@@ -17,7 +15,6 @@
 
 namespace {
 
-const QString ScreenName = QStringLiteral("ConsolidatedScreen");
 enum BalanceColumn { BalKey, BalMark, BalName, BalDate, BalCurrency, BalAmount, BalConverted };
 enum DetailColumn { DtlAccountKey, DtlKey, DtlAccount, DtlCurrency, DtlReminder, DtlDone, DtlName, DtlDescription };
 
@@ -39,12 +36,10 @@ QStandardItem* checkCell(std::optional<bool> checked, bool userCheckable) {
 
 } // namespace
 
-ConsolidatedScreen::ConsolidatedScreen(AppContext& context, MainWindow& mdi, QWidget* parent)
-    : QWidget(parent), m_ui(std::make_unique<Ui::ConsolidatedScreen>()), m_context(context), m_mdi(mdi),
+ConsolidatedScreen::ConsolidatedScreen(AppContext& context, QWidget* parent)
+    : QWidget(parent), m_ui(std::make_unique<Ui::ConsolidatedScreen>()), m_context(context),
       m_balances(new QStandardItemModel(this)), m_details(new QStandardItemModel(this)) {
     m_ui->setupUi(this);
-    setWindowIcon(mdi.windowIcon());
-    m_mdi.EnableDisableMenus(true, ScreenName);
     m_detailDirection = std::make_unique<SortDirection>(m_ui->detailDirectionLabel, m_ui->detailDirectionButton);
     m_balanceDirection = std::make_unique<SortDirection>(m_ui->balanceDirectionLabel, m_ui->balanceDirectionButton);
     m_ui->balanceGrid->setModel(m_balances);
@@ -205,6 +200,6 @@ void ConsolidatedScreen::searchDetails() {
 }
 
 void ConsolidatedScreen::closeEvent(QCloseEvent* event) {
-    m_mdi.action(QStringLiteral("showConsolidatedScreenAction"))->setEnabled(true);
+    emit closed();
     QWidget::closeEvent(event);
 }

@@ -10,7 +10,6 @@ class ConsolidatedScreen;
 class QStandardItem;
 class QStandardItemModel;
 class SortDirection;
-class MainWindow;
 struct AppContext;
 
 // The consolidated screen: every account's latest balance in one currency
@@ -20,12 +19,15 @@ class ConsolidatedScreen : public QWidget {
 public:
     enum Tab { Balance = 0, Detail = 1 };
 
-    ConsolidatedScreen(AppContext& context, MainWindow& mdi, QWidget* parent = nullptr);
+    explicit ConsolidatedScreen(AppContext& context, QWidget* parent = nullptr);
     ~ConsolidatedScreen() override;
 
     int currentTab() const;
     void refreshBalanceGrid();
     void searchDetails();
+
+signals:
+    void closed();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -38,7 +40,6 @@ private:
 
     std::unique_ptr<Ui::ConsolidatedScreen> m_ui;
     AppContext& m_context;
-    MainWindow& m_mdi;
     QStandardItemModel* m_balances;
     QStandardItemModel* m_details;
     std::unique_ptr<SortDirection> m_detailDirection;

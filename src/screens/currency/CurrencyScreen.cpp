@@ -3,21 +3,18 @@
 #include "CurrencyEdits.h"
 #include "ListDelegate.h"
 #include "SortDirection.h"
-#include "app/MainWindow.h"
 #include "Currencies.h"
 #include "platform/AppContext.h"
 #include "platform/Dates.h"
 #include "platform/Program.h"
 #include "ui_CurrencyScreen.h"
 
-#include <QAction>
 #include <QHeaderView>
 #include <QStandardItemModel>
 #include <QStatusBar>
 
 namespace {
 
-const QString ScreenName = QStringLiteral("CurrencyScreen");
 const QString EditMark = QStringLiteral(" ✎");
 
 enum AccountColumn { AcctKey, AcctName, AcctCode, AcctCurrencyName };
@@ -31,13 +28,11 @@ QStandardItem* readOnly(const QString& text) {
 
 } // namespace
 
-CurrencyScreen::CurrencyScreen(AppContext& context, MainWindow& mdi, QWidget* parent)
-    : QWidget(parent), m_ui(std::make_unique<Ui::CurrencyScreen>()), m_context(context), m_mdi(mdi),
+CurrencyScreen::CurrencyScreen(AppContext& context, QWidget* parent)
+    : QWidget(parent), m_ui(std::make_unique<Ui::CurrencyScreen>()), m_context(context),
       m_accounts(new QStandardItemModel(this)), m_rates(new QStandardItemModel(this)) {
     m_ui->setupUi(this);
     setWindowTitle(QStringLiteral("Set Currency ") + programTitle());
-    setWindowIcon(mdi.windowIcon());
-    m_mdi.EnableDisableMenus(true, ScreenName);
     m_direction = std::make_unique<SortDirection>(m_ui->directionLabel, m_ui->directionButton);
 
     QStringList codes, names;
@@ -189,6 +184,6 @@ void CurrencyScreen::rateEdited(int row) {
 }
 
 void CurrencyScreen::closeEvent(QCloseEvent* event) {
-    m_mdi.action(QStringLiteral("showCurrencyScreenAction"))->setEnabled(true);
+    emit closed();
     QWidget::closeEvent(event);
 }

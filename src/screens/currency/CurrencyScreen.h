@@ -10,7 +10,6 @@ class CurrencyScreen;
 class QStandardItemModel;
 class QTableView;
 class SortDirection;
-class MainWindow;
 struct AppContext;
 
 // The currency screen: each account's currency, and the conversion rates.
@@ -19,11 +18,14 @@ class CurrencyScreen : public QWidget {
 public:
     enum Tab { Accounts = 0, Rates = 1 };
 
-    CurrencyScreen(AppContext& context, MainWindow& mdi, QWidget* parent = nullptr);
+    explicit CurrencyScreen(AppContext& context, QWidget* parent = nullptr);
     ~CurrencyScreen() override;
 
     int currentTab() const;
     void refreshCurrencyGrid();
+
+signals:
+    void closed();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -36,7 +38,6 @@ private:
 
     std::unique_ptr<Ui::CurrencyScreen> m_ui;
     AppContext& m_context;
-    MainWindow& m_mdi;
     QStandardItemModel* m_accounts;
     QStandardItemModel* m_rates;
     std::unique_ptr<SortDirection> m_direction;

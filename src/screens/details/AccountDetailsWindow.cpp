@@ -1,6 +1,5 @@
 #include "AccountDetailsWindow.h"
 
-#include "app/MainWindow.h"
 #include "RecurrenceDialog.h"
 #include "platform/AppContext.h"
 #include "platform/Dates.h"
@@ -11,7 +10,6 @@
 #include "screens/currency/Currencies.h"
 #include "ui_AccountDetailsWindow.h"
 
-#include <QAction>
 #include <QCalendarWidget>
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -28,13 +26,12 @@ QStandardItem* cell(const QString& text) {
 
 } // namespace
 
-AccountDetailsWindow::AccountDetailsWindow(AppContext& context, MainWindow& mdi, const QString& accountCaption, QWidget* parent)
-    : QWidget(parent), m_ui(std::make_unique<Ui::AccountDetailsWindow>()), m_context(context), m_mdi(mdi),
+AccountDetailsWindow::AccountDetailsWindow(AppContext& context, const QString& accountCaption, QWidget* parent)
+    : QWidget(parent), m_ui(std::make_unique<Ui::AccountDetailsWindow>()), m_context(context),
       m_items(*context.database, context.dialogs, context.currentAccountKey), m_model(new QStandardItemModel(this)),
       m_calendar(new QCalendarWidget(this)) {
     m_ui->setupUi(this);
     setWindowTitle(QStringLiteral("Account Detail Info: ") + accountCaption);
-    setWindowIcon(mdi.windowIcon());
     m_ui->itemGrid->setModel(m_model);
     m_ui->dateListBox->hide();
     filterCommentBox(m_ui->itemNameEdit);
@@ -59,8 +56,7 @@ AccountDetailsWindow::AccountDetailsWindow(AppContext& context, MainWindow& mdi,
     connect(m_ui->deleteButton, &QPushButton::clicked, this, &AccountDetailsWindow::deleteSelected);
     connect(m_ui->calendarButton, &QToolButton::clicked, this, &AccountDetailsWindow::toggleCalendar);
     connect(m_ui->recurrenceButton, &QToolButton::clicked, this, [this] {
-        RecurrenceDialog dialog(m_context, *this, this);
-        dialog.exec();
+        recurrenceDialog()->exec();
     });
     connect(m_ui->firstButton, &QToolButton::clicked, this, [this] { moveTo(0); });
     connect(m_ui->lastButton, &QToolButton::clicked, this, [this] { moveTo(m_model->rowCount() - 1); });
@@ -287,6 +283,13 @@ void AccountDetailsWindow::setDateList(const QList<QDate>& dates) {
         m_ui->dateListBox->setCurrentIndex(0);
 }
 
+std::unique_ptr<RecurrenceDialog> AccountDetailsWindow::recurrenceDialog() {
+    auto dialog = std::make_unique<RecurrenceDialog>(m_context, this);
+    connect(dialog.get(), &RecurrenceDialog::datesEvaluated, this, &AccountDetailsWindow::setDateList);
+    connect(dialog.get(), &RecurrenceDialog::dateListShown, this, &AccountDetailsWindow::showDateList);
+    return dialog;
+}
+
 void AccountDetailsWindow::showDateList(bool shown) {
     m_ui->dateListBox->setVisible(shown);
     m_ui->dateEdit->setVisible(!shown);
@@ -316,6 +319,6 @@ void AccountDetailsWindow::closeEvent(QCloseEvent* event) {
         if (answer == Dialogs::Answer::Yes)
             saveItem();
     }
-    m_mdi.action(QStringLiteral("accountDetailsAction"))->setEnabled(true);
+    emit closed();
     event->accept();
 }

@@ -10,8 +10,8 @@ namespace Ui {
 class AccountDetailsWindow;
 }
 class QCalendarWidget;
+class RecurrenceDialog;
 class QStandardItemModel;
-class MainWindow;
 struct AppContext;
 
 // The account detail screen: the current account's tasks and notes, with
@@ -21,7 +21,7 @@ class AccountDetailsWindow : public QWidget {
 public:
     enum class Mode { Browse, AddNew, Edit };
 
-    AccountDetailsWindow(AppContext& context, MainWindow& mdi, const QString& accountCaption, QWidget* parent = nullptr);
+    AccountDetailsWindow(AppContext& context, const QString& accountCaption, QWidget* parent = nullptr);
     ~AccountDetailsWindow() override;
 
     Mode mode() const { return m_mode; }
@@ -31,6 +31,11 @@ public:
     // The recurrence dialog's list of dates, and whether it stands in for the date box.
     void setDateList(const QList<QDate>& dates);
     void showDateList(bool shown);
+    // The recurrence dialog, its list of dates going to this screen.
+    std::unique_ptr<RecurrenceDialog> recurrenceDialog();
+
+signals:
+    void closed();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -52,7 +57,6 @@ private:
 
     std::unique_ptr<Ui::AccountDetailsWindow> m_ui;
     AppContext& m_context;
-    MainWindow& m_mdi;
     DetailItems m_items;
     std::vector<DetailItems::Item> m_list;
     QStandardItemModel* m_model;

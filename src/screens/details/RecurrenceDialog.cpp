@@ -1,7 +1,6 @@
 #include "RecurrenceDialog.h"
 
 #include "Recurrence.h"
-#include "AccountDetailsWindow.h"
 #include "platform/AppContext.h"
 #include "platform/Dates.h"
 #include "platform/Program.h"
@@ -10,8 +9,8 @@
 #include <QCalendarWidget>
 #include <QHeaderView>
 
-RecurrenceDialog::RecurrenceDialog(AppContext& context, AccountDetailsWindow& details, QWidget* parent)
-    : QDialog(parent), m_ui(std::make_unique<Ui::RecurrenceDialog>()), m_context(context), m_details(details),
+RecurrenceDialog::RecurrenceDialog(AppContext& context, QWidget* parent)
+    : QDialog(parent), m_ui(std::make_unique<Ui::RecurrenceDialog>()), m_context(context),
       m_calendar(new QCalendarWidget(this)) {
     m_ui->setupUi(this);
     showResultControls(false);
@@ -47,12 +46,12 @@ RecurrenceDialog::RecurrenceDialog(AppContext& context, AccountDetailsWindow& de
     connect(m_ui->endYearBox, &QComboBox::activated, this, [this] { yearChosen(m_ui->endDateEdit, m_ui->endYearBox); });
     connect(m_ui->evaluateButton, &QPushButton::clicked, this, &RecurrenceDialog::evaluate);
     connect(m_ui->okButton, &QPushButton::clicked, this, [this] {
-        m_details.showDateList(true);
+        emit dateListShown(true);
         accept();
     });
     connect(m_ui->cancelButton, &QPushButton::clicked, this, [this] {
-        m_details.setDateList({});
-        m_details.showDateList(false);
+        emit datesEvaluated({});
+        emit dateListShown(false);
         reject();
     });
 }
@@ -124,6 +123,6 @@ void RecurrenceDialog::evaluate() {
         grid->setItem(grid->rowCount() - 1, 0,
                       new QTableWidgetItem(shortDateText(d) + QStringLiteral(", ") + QLocale().dayName(d.dayOfWeek())));
     }
-    m_details.setDateList(*dates);
+    emit datesEvaluated(*dates);
     showResultControls(true);
 }

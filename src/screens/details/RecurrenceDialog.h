@@ -11,17 +11,22 @@ class RecurrenceDialog;
 class QCalendarWidget;
 class QComboBox;
 class QLineEdit;
-class AccountDetailsWindow;
 struct AppContext;
 
 // Turns a repeating task into the detail screen's list of reminder dates.
 class RecurrenceDialog : public QDialog {
     Q_OBJECT
 public:
-    RecurrenceDialog(AppContext& context, AccountDetailsWindow& details, QWidget* parent = nullptr);
+    explicit RecurrenceDialog(AppContext& context, QWidget* parent = nullptr);
     ~RecurrenceDialog() override;
 
     void evaluate();
+
+signals:
+    // The dates of the last evaluation; none after Cancel.
+    void datesEvaluated(const QList<QDate>& dates);
+    // Whether the dates stand in for the date box.
+    void dateListShown(bool shown);
 
 private:
     std::optional<QDate> dateOf(const QLineEdit* box) const;
@@ -31,7 +36,6 @@ private:
 
     std::unique_ptr<Ui::RecurrenceDialog> m_ui;
     AppContext& m_context;
-    AccountDetailsWindow& m_details;
     QCalendarWidget* m_calendar;
     QLineEdit* m_calendarBox = nullptr;
     QComboBox* m_calendarYears = nullptr;
