@@ -379,10 +379,7 @@ void MainWindow::renameAccount() {
     const int key = m_context.currentAccountKey;
     if (!accounts.renameAccount(key, accounts.nameOf(key)))
         return;
-    m_ui->saveNewAccountAction->setEnabled(false);
-    m_ui->renameAccountAction->setEnabled(true);
-    m_ui->newAccountAction->setEnabled(true);
-    m_ui->deleteAccountAction->setEnabled(true);
+    setAccountCommands(false);
     screen->listAccounts();
     screen->setWindowTitle(accounts.nameOf(key));
 }

@@ -15,8 +15,8 @@
 
 namespace {
 
-enum BalanceColumn { BalKey, BalMark, BalName, BalDate, BalCurrency, BalAmount, BalConverted };
-enum DetailColumn { DtlAccountKey, DtlKey, DtlAccount, DtlCurrency, DtlReminder, DtlDone, DtlName, DtlDescription };
+enum BalanceColumn { BalanceKey, BalanceMark, BalanceName, BalanceDate, BalanceCurrency, BalanceAmount, BalanceConverted };
+enum DetailColumn { DetailAccountKey, DetailKey, DetailAccount, DetailCurrency, DetailReminder, DetailDone, DetailName, DetailDescription };
 
 QStandardItem* cell(const QString& text, Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter) {
     auto* item = new QStandardItem(text);
@@ -146,8 +146,8 @@ void ConsolidatedScreen::refreshBalanceGrid() {
         m_ui->netBalanceLabel->setText(currencies.netBalanceTotal(code));
     }
     QTableView* grid = m_ui->balanceGrid;
-    grid->setColumnHidden(BalKey, true);
-    grid->setColumnHidden(BalMark, checkedOnly);
+    grid->setColumnHidden(BalanceKey, true);
+    grid->setColumnHidden(BalanceMark, checkedOnly);
     const int widths[] = {300, 300, 2500, 1400, 1400, 1600, 1600};
     for (int column = 0; column < 7; ++column)
         grid->setColumnWidth(column, widths[column] / 15);
@@ -156,9 +156,9 @@ void ConsolidatedScreen::refreshBalanceGrid() {
 }
 
 void ConsolidatedScreen::markToggled(QStandardItem* item) {
-    if (m_loading || item->column() != BalMark)
+    if (m_loading || item->column() != BalanceMark)
         return;
-    const int key = m_balances->item(item->row(), BalKey)->text().toInt();
+    const int key = m_balances->item(item->row(), BalanceKey)->text().toInt();
     CurrencyEdits::setNetBalanceFlag(*m_context.database, key, item->checkState() == Qt::Checked);
     QMetaObject::invokeMethod(this, &ConsolidatedScreen::refreshBalanceGrid, Qt::QueuedConnection);
 }
@@ -190,12 +190,12 @@ void ConsolidatedScreen::searchDetails() {
                               cell(row.detailName), cell(row.description)});
     }
     QTableView* grid = m_ui->detailGrid;
-    grid->setColumnHidden(DtlAccountKey, true);
-    grid->setColumnHidden(DtlKey, true);
-    for (int column = DtlAccount; column <= DtlReminder; ++column)
+    grid->setColumnHidden(DetailAccountKey, true);
+    grid->setColumnHidden(DetailKey, true);
+    for (int column = DetailAccount; column <= DetailReminder; ++column)
         grid->setColumnWidth(column, 1200 / 15);
-    grid->setColumnWidth(DtlDone, 275 / 15 + 10);
-    grid->setColumnWidth(DtlName, 2000 / 15);
+    grid->setColumnWidth(DetailDone, 275 / 15 + 10);
+    grid->setColumnWidth(DetailName, 2000 / 15);
     grid->horizontalHeader()->setStretchLastSection(true);
 }
 

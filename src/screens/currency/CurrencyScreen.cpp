@@ -17,7 +17,7 @@ namespace {
 
 const QString EditMark = QStringLiteral(" ✎");
 
-enum AccountColumn { AcctKey, AcctName, AcctCode, AcctCurrencyName };
+enum AccountColumn { AccountKey, AccountName, AccountCode, AccountCurrencyName };
 enum RateColumn { RateCode, RateName, RateFactor, RateUpdated };
 
 QStandardItem* readOnly(const QString& text) {
@@ -42,8 +42,8 @@ CurrencyScreen::CurrencyScreen(AppContext& context, QWidget* parent)
         names << c.name;
     }
     m_ui->accountCurrencyGrid->setModel(m_accounts);
-    m_ui->accountCurrencyGrid->setItemDelegateForColumn(AcctCode, new ListDelegate(codes, this));
-    m_ui->accountCurrencyGrid->setItemDelegateForColumn(AcctCurrencyName, new ListDelegate(names, this));
+    m_ui->accountCurrencyGrid->setItemDelegateForColumn(AccountCode, new ListDelegate(codes, this));
+    m_ui->accountCurrencyGrid->setItemDelegateForColumn(AccountCurrencyName, new ListDelegate(names, this));
     m_ui->conversionRateGrid->setModel(m_rates);
     m_ui->conversionRateGrid->setItemDelegateForColumn(
         RateFactor, new GuardedDelegate(
@@ -105,9 +105,9 @@ void CurrencyScreen::loadAccounts() {
         m_accounts->appendRow({readOnly(QString::number(row.accountKey)), readOnly(row.accountName),
                                new QStandardItem(row.code), new QStandardItem(row.name)});
     QTableView* grid = m_ui->accountCurrencyGrid;
-    grid->setColumnHidden(AcctKey, true);
-    grid->setColumnWidth(AcctName, 2000 / 15);
-    grid->setColumnWidth(AcctCode, 880 / 15);
+    grid->setColumnHidden(AccountKey, true);
+    grid->setColumnWidth(AccountName, 2000 / 15);
+    grid->setColumnWidth(AccountCode, 880 / 15);
     grid->horizontalHeader()->setStretchLastSection(true);
     m_loading = false;
     setEditing(0, editing);
@@ -142,7 +142,7 @@ void CurrencyScreen::refreshCurrencyGrid() {
 
 void CurrencyScreen::setEditing(int grid, bool on) {
     QStandardItemModel* model = grid == 0 ? m_accounts : m_rates;
-    const QList<int> columns = grid == 0 ? QList<int>{AcctCode, AcctCurrencyName} : QList<int>{RateFactor};
+    const QList<int> columns = grid == 0 ? QList<int>{AccountCode, AccountCurrencyName} : QList<int>{RateFactor};
     for (int column : columns) {
         QString header = model->headerData(column, Qt::Horizontal).toString();
         header.remove(EditMark);
@@ -159,11 +159,11 @@ void CurrencyScreen::setEditing(int grid, bool on) {
 
 void CurrencyScreen::accountEdited(int row, int column) {
     Database& db = *m_context.database;
-    const int key = m_accounts->item(row, AcctKey)->text().toInt();
+    const int key = m_accounts->item(row, AccountKey)->text().toInt();
     const QString text = m_accounts->item(row, column)->text();
     try {
         const std::optional<QString> code =
-            column == AcctCurrencyName ? CurrencyEdits::currencyCodeByName(db, text) : std::optional(text);
+            column == AccountCurrencyName ? CurrencyEdits::currencyCodeByName(db, text) : std::optional(text);
         if (code)
             CurrencyEdits::setAccountCurrency(db, key, *code);
     } catch (const DbError&) {

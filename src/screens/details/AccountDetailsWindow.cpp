@@ -17,7 +17,7 @@
 
 namespace {
 
-enum Column { AcctKey, ItemKey, Name, Reminder, Done, Description };
+enum Column { AccountKey, ItemKey, Name, Reminder, Done, Description };
 QStandardItem* cell(const QString& text) {
     auto* item = new QStandardItem(text);
     item->setEditable(false);
@@ -99,7 +99,7 @@ void AccountDetailsWindow::load() {
     }
     QTableView* grid = m_ui->itemGrid;
     layoutGrid(grid, {0, 0, 1200, 1200, 275, 7000});
-    grid->setColumnHidden(AcctKey, true);
+    grid->setColumnHidden(AccountKey, true);
     grid->setColumnHidden(ItemKey, true);
     grid->setColumnWidth(Done, 275 / TwipsPerPixel + 12);
     m_loading = false;

@@ -29,7 +29,7 @@ public:
 
     ReminderScan(AppContext& context, Show show);
 
-    // The items whose reminder falls from today to today plus RmndrDay days,
+    // The items whose reminder falls from today to today plus the lead time in days,
     // not completed, earliest first: (account key, item key).
     static std::vector<std::pair<int, int>> dueItems(Database& db, const QDate& today);
     // The whole scan of the start-up.
