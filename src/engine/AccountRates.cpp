@@ -66,57 +66,20 @@ public:
     }
 
     // Every pair of neighbouring boundaries, with the period rates cleared
-    // before the first and after the last.
+    // before the first and after the last, or everywhere without one.
     void checkedRates() {
         const std::vector<Boundary> all = boundaries();
-        if (all.empty())
+        if (all.empty()) {
+            for (std::size_t i = 0; i < entries.rows().size(); ++i)
+                entries.setPeriodRate(i, std::nullopt);
             return;
+        }
         writer.clearPeriodRates(all.front().day, RateWriter::UpTo);
         std::vector<std::pair<Boundary, Boundary>> periods;
         for (std::size_t i = 1; i < all.size(); ++i)
             periods.emplace_back(all[i - 1], all[i]);
         periodRates(periods);
         writer.clearPeriodRates(all.back().day, RateWriter::After);
-    }
-
-// The periods around an entry just saved on that day.
-    // The periods around an entry just saved on that day.
-    void checkedAround(qint64 day) {
-        const int row = entries.find(day);
-        if (row >= 0 && !entries.rows()[std::size_t(row)].balance)
-            entries.setCheckMark(std::size_t(row), std::nullopt);
-
-        const std::vector<Boundary> all = boundaries();
-        if (all.empty())
-            return;
-        std::optional<Boundary> previous, next, here;
-        for (const Boundary& b : all) {
-            if (b.day < day)
-                previous = b;
-            else if (b.day == day)
-                here = b;
-            else if (!next)
-                next = b;
-        }
-        std::vector<std::pair<Boundary, Boundary>> periods;
-        if (!here) {
-            if (!previous)
-                writer.clearPeriodRates(all.front().day, RateWriter::UpTo);
-            if (!next)
-                writer.clearPeriodRates(day, RateWriter::After);
-            if (previous && next)
-                periods.emplace_back(*previous, *next);
-        } else {
-            if (previous)
-                periods.emplace_back(*previous, *here);
-            else
-                writer.clearPeriodRates(day, RateWriter::UpTo);
-            if (next)
-                periods.emplace_back(*here, *next);
-            else
-                writer.clearPeriodRates(day, RateWriter::After);
-        }
-        periodRates(periods);
     }
 
     std::vector<Boundary> boundaries() const {
@@ -160,11 +123,14 @@ Money AccountRates::netBalance(std::optional<Money> balance, std::optional<Money
 void AccountRates::recalcAfterSave(int accountKey, const QDate& date) {
     Account account(m_db, m_log, m_waiting, accountKey);
     const qint64 day = date.toJulianDay();
-    if (account.entries.find(day) >= 0) {
-        const AccountEntries& entries = account.entries;
+    AccountEntries& entries = account.entries;
+    if (const int row = entries.find(day); row >= 0) {
+        if (!entries.rows()[std::size_t(row)].balance)
+            entries.setCheckMark(std::size_t(row), std::nullopt);
         account.startRates(balanceRows(entries, entries.lowerBound(day), entries.rows().size()));
     }
-    account.checkedAround(day);
+    // Every period, so none is left with the rate of one that no longer exists.
+    account.checkedRates();
     account.entries.save();
 }
 
@@ -190,14 +156,7 @@ void AccountRates::recalcCheckedRates(int accountKey) {
 void AccountRates::recalcAfterDelete(int accountKey, const std::optional<QDate>& earliestInvestment) {
     Account account(m_db, m_log, m_waiting, accountKey);
     AccountEntries& entries = account.entries;
-    if (account.boundaries().empty()) {
-        // Deleted one by one, the last deletion that left a checked balance
-        // cleared every period rate, and the later ones left them so.
-        for (std::size_t i = 0; i < entries.rows().size(); ++i)
-            entries.setPeriodRate(i, std::nullopt);
-    } else {
-        account.checkedRates();
-    }
+    account.checkedRates();
     if (earliestInvestment)
         account.startRates(balanceRows(entries, entries.lowerBound(earliestInvestment->toJulianDay()),
                                        entries.rows().size()));
@@ -220,39 +179,6 @@ int AccountRates::refreshRates(int accountKey) {
     account.startRates(balanceRows(entries, 0, entries.rows().size()));
     account.checkedRates();
     return entries.save();
-}
-
-void AccountRates::recalcForCheck(const QDate& date, std::optional<Money> balance,
-                             std::optional<Money> investment, CheckMode mode, int accountKey) {
-    Account account(m_db, m_log, m_waiting, accountKey);
-    const Boundary here{date.toJulianDay(), netBalance(balance, investment)};
-    std::optional<Boundary> previous, next;
-    for (const Boundary& b : account.boundaries()) {
-        if (b.day < here.day)
-            previous = b;
-        else if (b.day > here.day && !next)
-            next = b;
-    }
-    RateWriter& writer = account.writer;
-    if (mode == JustChecked) {
-        std::vector<std::pair<Boundary, Boundary>> periods;
-        if (previous)
-            periods.emplace_back(*previous, here);
-        else
-            writer.clearPeriodRates(here.day, RateWriter::UpTo);
-        if (next)
-            periods.emplace_back(here, *next);
-        else
-            writer.clearPeriodRates(here.day, RateWriter::After);
-        account.periodRates(periods);
-    } else if (previous && next) {
-        account.periodRates({{*previous, *next}});
-    } else if (previous) {
-        writer.clearPeriodRates(previous->day, RateWriter::After);
-    } else if (next) {
-        writer.clearPeriodRates(next->day, RateWriter::UpTo);
-    }
-    account.entries.save();
 }
 
 bool AccountRates::noEntryBefore(const QDate& date, int accountKey) {

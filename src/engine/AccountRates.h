@@ -17,28 +17,24 @@ class ErrorLog;
 class AccountRates {
 public:
     enum RecalcMode { OnlyThatDate = 2, FromThatDate = 1 };
-    enum CheckMode { JustChecked = 1, JustUnchecked = 2 };
 
     // While the solver works, the calling thread only runs `waiting` now and
     // then, so a window can keep painting; without it, it solves too.
     AccountRates(Database& db, const ErrorLog& log, std::function<void()> waiting = {});
 
     // After an entry at the date was saved: its start rate and every later
-    // one (RecalcAtDate), then the periods around it (RecalcCheckedAround),
-    // on one reading of the account.
+    // one, then every period rate, on one reading of the account.
     void recalcAfterSave(int accountKey, const QDate& date);
     // Start rates of every balance, of the one at the date, or from the date on.
     void recalcRates(int accountKey, const std::optional<QDate>& date = std::nullopt,
                      RecalcMode mode = OnlyThatDate);
-    // Period rates between every pair of neighbouring checked balances.
+    // Period rates between every pair of neighbouring checked balances,
+    // cleared outside them: after a balance was checked or unchecked.
     void recalcCheckedRates(int accountKey);
     // After entries were deleted: the period rates (as recalcCheckedRates
     // after each row), and the start rates from the earliest deleted date
     // when a deleted row held an investment.
     void recalcAfterDelete(int accountKey, const std::optional<QDate>& earliestInvestment);
-    // After the balance at the date was checked or unchecked.
-    void recalcForCheck(const QDate& date, std::optional<Money> balance,
-                        std::optional<Money> investment, CheckMode mode, int accountKey);
     // Clears and recomputes every rate of the account; returns how many
     // entries changed.
     int refreshRates(int accountKey);

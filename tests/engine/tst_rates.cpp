@@ -4,6 +4,10 @@
 #include "db/DataFile.h"
 #include "engine/RateWriter.h"
 #include "engine/AccountRates.h"
+#include "screens/account/EntryEditor.h"
+#include "screens/account/RateChecks.h"
+
+#include <QRandomGenerator>
 
 #include <QSqlQuery>
 #include <QTest>
@@ -40,6 +44,15 @@ QString expectedRate(const char* end, double balance, std::initializer_list<Flow
 
 const QString None = QStringLiteral("~");
 
+// Says yes to every question, as a user who goes along with each edit.
+class AgreeingDialogs : public Dialogs {
+public:
+    Answer message(const Message& message) override {
+        return message.buttons == Buttons::YesNo || message.buttons == Buttons::YesNoCancel ? Answer::Yes : Answer::Ok;
+    }
+    std::optional<QString> input(const QString&, const QString&, const QString&) override { return std::nullopt; }
+};
+
 } // namespace
 
 class TestRates : public QObject {
@@ -54,6 +67,7 @@ private slots:
     void writeBackRanges();
     void entryQuestions();
     void sampleAccountIsAlreadyComputed();
+    void editsLeaveTheRatesOfAFullRecompute();
 
 private:
     // Scenario of an account with investments, a withdrawal on a balance
@@ -162,29 +176,28 @@ void TestRates::checkingAndUncheckingMovesPeriods() {
     auto setFlag = [&](const char* date, int flag) {
         m_db->exec(QStringLiteral("UPDATE RATE SET FLG = ? WHERE ACCT_KY = ? AND DT = ?"), {flag, m_key, QString::fromLatin1(date)});
     };
-    const auto balance = [](const char* b) { return Money::parse(QString::fromLatin1(b)); };
 
     setFlag("2021-06-30", 0);
-    m_rates->recalcForCheck(QDate(2021, 6, 30), balance("2300"), std::nullopt, AccountRates::JustUnchecked, m_key);
+    m_rates->recalcCheckedRates(m_key);
     QCOMPARE(periodRates(), (QStringList{None, merged, merged, merged, merged, merged, None}));
 
     setFlag("2021-06-30", -1);
-    m_rates->recalcForCheck(QDate(2021, 6, 30), balance("2300"), std::nullopt, AccountRates::JustChecked, m_key);
+    m_rates->recalcCheckedRates(m_key);
     QCOMPARE(periodRates(), (QStringList{None, p1, p1, p1, p2, p2, None}));
 
     // The last checked balance: nothing after the one before it.
     setFlag("2022-06-30", 0);
-    m_rates->recalcForCheck(QDate(2022, 6, 30), balance("2000"), std::nullopt, AccountRates::JustUnchecked, m_key);
+    m_rates->recalcCheckedRates(m_key);
     QCOMPARE(periodRates(), (QStringList{None, p1, p1, p1, None, None, None}));
 
     // One checked balance left: no period rate anywhere.
     setFlag("2020-01-01", 0);
-    m_rates->recalcForCheck(QDate(2020, 1, 1), balance("1000"), balance("1000"), AccountRates::JustUnchecked, m_key);
+    m_rates->recalcCheckedRates(m_key);
     QCOMPARE(periodRates(), (QStringList{None, None, None, None, None, None, None}));
 
     // Checking a balance between none: both sides cleared, then a first period.
     setFlag("2020-12-31", -1);
-    m_rates->recalcForCheck(QDate(2020, 12, 31), balance("2150"), std::nullopt, AccountRates::JustChecked, m_key);
+    m_rates->recalcCheckedRates(m_key);
     const QString p = expectedRate("2021-06-30", 2300, {{"2020-12-31", 2150}});
     QCOMPARE(periodRates(), (QStringList{None, None, None, p, None, None, None}));
 }
@@ -289,6 +302,53 @@ void TestRates::sampleAccountIsAlreadyComputed() {
     const int sample = m_db->scalar(QStringLiteral("SELECT ACCT_KY FROM ACCOUNT WHERE ACCT_NM = 'A Sample'")).toInt();
     QCOMPARE(m_db->scalar(QStringLiteral("SELECT count(*) FROM RATE WHERE ACCT_KY = ? AND BLNCE IS NOT NULL AND RT IS NULL"), {sample}).toInt(), 0);
     QCOMPARE(m_rates->refreshRates(sample), 0);
+}
+
+void TestRates::editsLeaveTheRatesOfAFullRecompute() {
+    AgreeingDialogs dialogs;
+    EntryEditor editor(*m_db, *m_log, dialogs);
+    auto save = [&](const QDate& date, const QString& investment, const QString& balance) {
+        EntryEditor::Mode mode = m_rates->entryExists(date, m_key) ? EntryEditor::Mode::Edit : EntryEditor::Mode::AddNew;
+        EntryEditor::Input input{date, investment, balance, QString()};
+        editor.saveEntry(m_key, mode, input);
+    };
+    auto entryDates = [&](const QString& condition) {
+        QList<QDate> dates;
+        QSqlQuery q = m_db->query(QStringLiteral("SELECT DT FROM RATE WHERE ACCT_KY = ? AND ") + condition, {m_key});
+        while (q.next())
+            dates << QDate::fromString(q.value(0).toString(), Qt::ISODate);
+        return dates;
+    };
+
+    // A checked balance edited into an investment ends its period.
+    save(QDate(2021, 1, 14), QStringLiteral("2000"), QString());
+    save(QDate(2021, 12, 31), QString(), QStringLiteral("2100"));
+    save(QDate(2022, 6, 1), QStringLiteral("500"), QString());
+    save(QDate(2024, 12, 31), QString(), QStringLiteral("2900"));
+    RateChecks::setCheckMark(*m_db, *m_log, QDate(2021, 12, 31), true, m_key);
+    RateChecks::setCheckMark(*m_db, *m_log, QDate(2024, 12, 31), true, m_key);
+    QVERIFY(marks("2022-06-01").section(QLatin1Char('|'), 1, 1) != None);
+    save(QDate(2024, 12, 31), QStringLiteral("100"), QString());
+    QCOMPARE(marks("2022-06-01"), QStringLiteral("~|~|~"));
+    QCOMPARE(m_rates->refreshRates(m_key), 0);
+
+    QRandomGenerator random(20261213);
+    auto amount = [&](int low, int high) { return QString::number(random.bounded(low, high)); };
+    for (int step = 0; step < 150; ++step) {
+        const int action = random.bounded(10);
+        if (action < 6) {
+            const QDate date = QDate(2020, 1, 1).addDays(random.bounded(40) * 45);
+            const bool invested = random.bounded(3) != 0;
+            const bool balanced = !invested || random.bounded(2) == 0;
+            save(date, invested ? amount(-800, 3000) : QString(), balanced ? amount(0, 40000) : QString());
+        } else if (const QList<QDate> dates = entryDates(QStringLiteral("1")); action < 8 && !dates.isEmpty()) {
+            editor.deleteEntries(m_key, {dates[random.bounded(int(dates.size()))]});
+        } else if (const QList<QDate> balances = entryDates(QStringLiteral("BLNCE IS NOT NULL")); !balances.isEmpty()) {
+            RateChecks::setCheckMark(*m_db, *m_log, balances[random.bounded(int(balances.size()))],
+                                     random.bounded(3) != 0, m_key);
+        }
+        QVERIFY2(m_rates->refreshRates(m_key) == 0, qPrintable(QStringLiteral("step %1").arg(step)));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestRates)

@@ -4,13 +4,12 @@
 
 namespace RateChecks {
 
-void setCheckMark(Database& db, const ErrorLog& log, const QDate& date, std::optional<Money> balance,
-                  std::optional<Money> investment, AccountRates::CheckMode mode, int accountKey,
+void setCheckMark(Database& db, const ErrorLog& log, const QDate& date, bool checked, int accountKey,
                   const std::function<void()>& waiting) {
     Transaction transaction(db);
-    AccountRates(db, log, waiting).recalcForCheck(date, balance, investment, mode, accountKey);
     db.exec(QStringLiteral("UPDATE RATE SET FLG = ? WHERE DT = ? AND ACCT_KY = ?"),
-            {mode == AccountRates::JustChecked ? -1.0 : 0.0, sqlDate(date), accountKey});
+            {checked ? -1.0 : 0.0, sqlDate(date), accountKey});
+    AccountRates(db, log, waiting).recalcCheckedRates(accountKey);
     transaction.commit();
 }
 

@@ -5,10 +5,9 @@
 // The rate view's work: checking a balance, searching comments, the total.
 namespace RateChecks {
 
-// Recomputes the period rates around the balance and stores its mark, in
-// one transaction. Throws DbError (nothing is then changed).
-void setCheckMark(Database& db, const ErrorLog& log, const QDate& date, std::optional<Money> balance,
-                  std::optional<Money> investment, AccountRates::CheckMode mode, int accountKey,
+// Stores the mark of the balance and recomputes the period rates, in one
+// transaction. Throws DbError (nothing is then changed).
+void setCheckMark(Database& db, const ErrorLog& log, const QDate& date, bool checked, int accountKey,
                   const std::function<void()>& waiting = {});
 
 // A comment that begins with the text, or has a word beginning with it after

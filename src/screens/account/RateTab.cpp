@@ -69,9 +69,8 @@ void RateTab::setCheckMark(int row, bool checked) {
     const int top = m_ui->rateGrid->verticalScrollBar()->value();
     try {
         BusyIndicator busy(m_status);
-        RateChecks::setCheckMark(*m_context.database, m_context.log, entry.date, entry.balance, entry.investment,
-                                 checked ? AccountRates::JustChecked : AccountRates::JustUnchecked,
-                                 m_context.currentAccountKey, busy.callback());
+        RateChecks::setCheckMark(*m_context.database, m_context.log, entry.date, checked, m_context.currentAccountKey,
+                                 busy.callback());
     } catch (const DbError& error) {
         m_context.dialogs.message({Dialogs::Icon::Critical, Dialogs::Buttons::Ok, Dialogs::Answer::Ok,
                                    QStringLiteral("Error: %1").arg(error.code()), error.text()});
