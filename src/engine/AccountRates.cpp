@@ -6,6 +6,7 @@
 #include "platform/Dates.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 // One account loaded for one operation, with its investments in date order.
 class AccountRates::Account {
@@ -29,11 +30,12 @@ public:
         for (std::size_t row : rows) {
             const RateEntry& e = entries.rows()[row];
             const std::size_t before = firstInvestmentFrom(e.day);
-            if (before == 0) {
+            const std::optional<Money> net = netBalance(e.balance, e.investment);
+            if (before == 0 || !net) {
                 writer.writeStartRate(e.day, NoRate);
                 continue;
             }
-            jobs.push_back({e.day, netBalance(e.balance, e.investment),
+            jobs.push_back({e.day, *net,
                             std::span(m_investDays).first(before),
                             std::span(m_investAmounts).first(before)});
             jobDays.push_back(e.day);
@@ -49,20 +51,26 @@ public:
         std::vector<std::vector<qint64>> days(periods.size());
         std::vector<std::vector<Money>> amounts(periods.size());
         std::vector<RateJob> jobs;
+        std::vector<std::size_t> solved;
         for (std::size_t p = 0; p < periods.size(); ++p) {
             const auto& [start, end] = periods[p];
+            if (!start.net || !end.net) {
+                writer.writePeriodRate(start.day, end.day, NoRate);
+                continue;
+            }
             const std::size_t from = firstInvestmentFrom(start.day);
             const std::size_t to = firstInvestmentFrom(end.day);
             days[p].push_back(start.day);
-            amounts[p].push_back(start.net);
+            amounts[p].push_back(*start.net);
             days[p].insert(days[p].end(), m_investDays.begin() + from, m_investDays.begin() + to);
             amounts[p].insert(amounts[p].end(), m_investAmounts.begin() + from,
                               m_investAmounts.begin() + to);
-            jobs.push_back({end.day, end.net, days[p], amounts[p]});
+            jobs.push_back({end.day, *end.net, days[p], amounts[p]});
+            solved.push_back(p);
         }
         const std::vector<RateResult> results = solveAll(jobs, m_log, m_waiting);
-        for (std::size_t p = 0; p < periods.size(); ++p)
-            writer.writePeriodRate(periods[p].first.day, periods[p].second.day, results[p].text);
+        for (std::size_t i = 0; i < results.size(); ++i)
+            writer.writePeriodRate(periods[solved[i]].first.day, periods[solved[i]].second.day, results[i].text);
     }
 
     // Every pair of neighbouring boundaries, with the period rates cleared
@@ -116,8 +124,12 @@ std::vector<std::size_t> balanceRows(const AccountEntries& entries, std::size_t 
 AccountRates::AccountRates(Database& db, const ErrorLog& log, std::function<void()> waiting)
     : m_db(db), m_log(log), m_waiting(std::move(waiting)) {}
 
-Money AccountRates::netBalance(std::optional<Money> balance, std::optional<Money> investment) {
-    return balance.value_or(Money()) - investment.value_or(Money());
+std::optional<Money> AccountRates::netBalance(std::optional<Money> balance, std::optional<Money> investment) {
+    try {
+        return balance.value_or(Money()) - investment.value_or(Money());
+    } catch (const std::overflow_error&) {
+        return std::nullopt;
+    }
 }
 
 void AccountRates::recalcAfterSave(int accountKey, const QDate& date) {

@@ -41,13 +41,14 @@ public:
 
     bool noEntryBefore(const QDate& date, int accountKey);
     bool entryExists(const QDate& date, int accountKey);
-    // The balance less the investment of its day (an empty one counting 0).
-    static Money netBalance(std::optional<Money> balance, std::optional<Money> investment);
+    // The balance less the investment of its day (an empty one counting 0);
+    // nullopt when the difference is beyond what an amount can hold.
+    static std::optional<Money> netBalance(std::optional<Money> balance, std::optional<Money> investment);
 
 private:
     struct Boundary {
         qint64 day;
-        Money net;
+        std::optional<Money> net;
     };
     class Account;
 

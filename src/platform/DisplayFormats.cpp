@@ -33,18 +33,12 @@ QString amountText(const std::optional<Money>& amount, const QLocale& locale) {
     return amount->units() < 0 && cents != 0 ? locale.negativeSign() + text : text;
 }
 
-QString totalText(Money total, const QLocale& locale) {
-    const std::uint64_t cents = hundredths(total);
-    const QString text = twoDecimals(cents, true, locale);
-    return total.units() < 0 && cents != 0 ? QStringLiteral("($%1)").arg(text) : text;
-}
-
-QString rateCellText(const QString& storedRate) {
+QString rateCellText(const QString& storedRate, const QLocale& locale) {
     bool ok = false;
     const double value = storedRate.toDouble(&ok);
     if (!ok)
         return storedRate;
     // Halves away from zero, as the stored two-decimal text is exact.
     const double tenths = std::round(value * 10) / 10;
-    return QString::number(tenths == 0 ? 0.0 : tenths, 'f', 1);
+    return locale.toString(tenths == 0 ? 0.0 : tenths, 'f', 1);
 }

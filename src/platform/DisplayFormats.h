@@ -15,10 +15,7 @@ QString amountText(const std::optional<Money>& amount, const QLocale& locale = Q
 // zero ("###,###.00") a sum below 1 reads ".50".
 QString centsText(qint64 cents, bool leadingZero = true, const QLocale& locale = QLocale());
 
-// A total: "#,##0.00" with a negative one in parentheses behind a dollar sign
-// ("($1,250.00)").
-QString totalText(Money total, const QLocale& locale = QLocale());
-
-// A stored rate text as a grid shows it, with one decimal ("10.01" gives
-// "10.0"); "--" and anything that is not a number stay as they are.
-QString rateCellText(const QString& storedRate);
+// A stored rate text as a grid shows it, with one decimal and the locale's
+// decimal point ("10.01" gives "10.0", in German "10,0"); "--" and anything
+// that is not a number stay as they are.
+QString rateCellText(const QString& storedRate, const QLocale& locale = QLocale());

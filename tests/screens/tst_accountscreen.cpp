@@ -91,7 +91,7 @@ void TestAccountScreen::firstStartShowsTheSample() {
     QCOMPARE(grid->model()->index(0, 0).data().toString(), QStringLiteral("9/30/2025"));
     QCOMPARE(grid->model()->index(0, 2).data().toString(), QStringLiteral("53,780.16"));
     QCOMPARE(grid->model()->index(0, 3).data().toString(), QStringLiteral("10.9"));
-    QCOMPARE(run.find<QLineEdit>("balanceEdit")->text(), QStringLiteral("53780.16"));
+    QCOMPARE(run.find<QLineEdit>("balanceEdit")->text(), QStringLiteral("53,780.16"));
     QCOMPARE(run.find<QComboBox>("currencyBox")->currentText(), QStringLiteral("USD"));
     QVERIFY(run.ratesAreCurrent());
 }
@@ -103,9 +103,8 @@ void TestAccountScreen::addingAndEditingEntries() {
     QCOMPARE(run.find<QLineEdit>("dateEdit")->text(), QStringLiteral("3/15/2026"));
     QCOMPARE(run.status(), QStringLiteral("Add date, investment, balance, comments and click on Save or Cancel."));
     run.type("investmentEdit", QStringLiteral("2500"));
-    run.type("balanceEdit", QStringLiteral("58,1000.456")); // the filter lets through 581000.45
-    QCOMPARE(run.find<QLineEdit>("balanceEdit")->text(), QStringLiteral("581000.45"));
-    run.type("balanceEdit", QStringLiteral("58100.45"));
+    run.type("balanceEdit", QStringLiteral("58,100.456x")); // the filter lets through 58,100.45
+    QCOMPARE(run.find<QLineEdit>("balanceEdit")->text(), QStringLiteral("58,100.45"));
     run.type("commentEdit", QStringLiteral("Bonus paid in; it's here")); // no apostrophe
     QCOMPARE(run.find<QLineEdit>("commentEdit")->text(), QStringLiteral("Bonus paid in; its here"));
     run.click("saveButton");
@@ -401,7 +400,7 @@ void TestAccountScreen::projectionTab() {
     TestHome home;
     Run run(home);
     run.find<QTabWidget>("tabs")->setCurrentIndex(AccountScreen::Projection);
-    QCOMPARE(run.find<QLineEdit>("startBalanceEdit")->text(), QStringLiteral("53780.16"));
+    QCOMPARE(run.find<QLineEdit>("startBalanceEdit")->text(), QStringLiteral("53,780.16"));
     QCOMPARE(run.find<QLineEdit>("rateEdit")->text(), QStringLiteral("10.9"));
     QCOMPARE(run.find<QComboBox>("startMonthBox")->currentIndex(), 9);
     QCOMPARE(run.find<QLineEdit>("startYearEdit")->text(), QStringLiteral("2025"));
@@ -444,7 +443,7 @@ void TestAccountScreen::projectionTab() {
         rows += 1 + grid->model()->rowCount(grid->model()->index(year, 0));
     QCOMPARE(rows + 1, 1202); // with the header row
 
-    run.type("rateEdit", QStringLiteral("9999999"));
+    run.type("rateEdit", QStringLiteral("999999"));
     run.click("makeProjectionButton");
     QCOMPARE(run.find<QLineEdit>("finalBalanceEdit")->text(), QStringLiteral("--"));
     QCOMPARE(run.status(), QStringLiteral("Some amounts are too large to be handled, it will appear as '--'"));

@@ -1,5 +1,6 @@
 #include "screens/account/EntryBoxes.h"
 #include "platform/DisplayFormats.h"
+#include "platform/TypedNumbers.h"
 #include "screens/account/AccountRowsModel.h"
 #include "screens/account/RateChecks.h"
 #include "ScriptedDialogs.h"
@@ -16,7 +17,8 @@ class TestEntryRules : public QObject {
 private slots:
     void keyFilter_data();
     void keyFilter();
-    void amountsOfBoxes();
+    void typedAmounts_data();
+    void typedAmounts();
     void displayFormats();
     void commentSearch_data();
     void commentSearch();
@@ -24,43 +26,74 @@ private slots:
 };
 
 void TestEntryRules::keyFilter_data() {
+    QTest::addColumn<QString>("locale");
     QTest::addColumn<QChar>("key");
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("caret");
     QTest::addColumn<int>("decimals");
     QTest::addColumn<KeyVerdict>("verdict");
-    QTest::newRow("digit") << QChar('5') << "12" << 2 << 2 << KeyVerdict::Pass;
-    QTest::newRow("third decimal") << QChar('5') << "12.34" << 5 << 2 << KeyVerdict::Beep;
-    QTest::newRow("digit before the point") << QChar('5') << "12.34" << 1 << 2 << KeyVerdict::Pass;
-    QTest::newRow("second decimal of a rate") << QChar('3') << "1.2" << 3 << 1 << KeyVerdict::Beep;
-    QTest::newRow("first decimal") << QChar('3') << "1." << 2 << 1 << KeyVerdict::Pass;
-    QTest::newRow("second point") << QChar('.') << "1.2" << 3 << 2 << KeyVerdict::Beep;
-    QTest::newRow("point") << QChar('.') << "12" << 2 << 2 << KeyVerdict::Pass;
-    QTest::newRow("leading minus") << QChar('-') << "12" << 0 << 2 << KeyVerdict::Pass;
-    QTest::newRow("minus inside") << QChar('-') << "12" << 1 << 2 << KeyVerdict::Swallow;
-    QTest::newRow("second minus") << QChar('-') << "-12" << 0 << 2 << KeyVerdict::Beep;
-    QTest::newRow("backspace") << QChar(8) << "12.34" << 5 << 2 << KeyVerdict::Pass;
-    QTest::newRow("letter") << QChar('a') << "" << 0 << 2 << KeyVerdict::Beep;
-    QTest::newRow("blank") << QChar(' ') << "1" << 1 << 2 << KeyVerdict::Beep;
+    QTest::newRow("digit") << "en_US" << QChar('5') << "12" << 2 << 2 << KeyVerdict::Pass;
+    QTest::newRow("third decimal") << "en_US" << QChar('5') << "12.34" << 5 << 2 << KeyVerdict::Beep;
+    QTest::newRow("digit before the point") << "en_US" << QChar('5') << "12.34" << 1 << 2 << KeyVerdict::Pass;
+    QTest::newRow("second decimal of a rate") << "en_US" << QChar('3') << "1.2" << 3 << 1 << KeyVerdict::Beep;
+    QTest::newRow("first decimal") << "en_US" << QChar('3') << "1." << 2 << 1 << KeyVerdict::Pass;
+    QTest::newRow("second point") << "en_US" << QChar('.') << "1.2" << 3 << 2 << KeyVerdict::Beep;
+    QTest::newRow("point") << "en_US" << QChar('.') << "12" << 2 << 2 << KeyVerdict::Pass;
+    QTest::newRow("group separator") << "en_US" << QChar(',') << "1" << 1 << 2 << KeyVerdict::Pass;
+    QTest::newRow("leading minus") << "en_US" << QChar('-') << "12" << 0 << 2 << KeyVerdict::Pass;
+    QTest::newRow("minus inside") << "en_US" << QChar('-') << "12" << 1 << 2 << KeyVerdict::Swallow;
+    QTest::newRow("second minus") << "en_US" << QChar('-') << "-12" << 0 << 2 << KeyVerdict::Beep;
+    QTest::newRow("backspace") << "en_US" << QChar(8) << "12.34" << 5 << 2 << KeyVerdict::Pass;
+    QTest::newRow("letter") << "en_US" << QChar('a') << "" << 0 << 2 << KeyVerdict::Beep;
+    QTest::newRow("blank") << "en_US" << QChar(' ') << "1" << 1 << 2 << KeyVerdict::Beep;
+    QTest::newRow("German decimal comma") << "de_DE" << QChar(',') << "1234" << 4 << 2 << KeyVerdict::Pass;
+    QTest::newRow("German group point") << "de_DE" << QChar('.') << "1" << 1 << 2 << KeyVerdict::Pass;
+    QTest::newRow("German third decimal") << "de_DE" << QChar('7') << "1,25" << 4 << 2 << KeyVerdict::Beep;
 }
 
 void TestEntryRules::keyFilter() {
+    QFETCH(QString, locale);
     QFETCH(QChar, key);
     QFETCH(QString, text);
     QFETCH(int, caret);
     QFETCH(int, decimals);
-    QTEST(numericKeyVerdict(key, text, caret, decimals), "verdict");
+    QTEST(numericKeyVerdict(key, text, caret, decimals, QLocale(locale)), "verdict");
 }
 
-void TestEntryRules::amountsOfBoxes() {
-    QVERIFY(!amountOfBox(QStringLiteral("  ")));
-    QCOMPARE(amountOfBox(QStringLiteral("0"))->units(), 0);
-    QCOMPARE(amountOfBox(QStringLiteral("-.5"))->units(), -5000);
-    QCOMPARE(amountOfBox(QStringLiteral("12."))->units(), 120000);
-    QCOMPARE(amountOfBox(QStringLiteral("-"))->units(), 0);
-    QVERIFY(isBlankOrZero(QStringLiteral("0.00")));
-    QVERIFY(isBlankOrZero(QString()));
-    QVERIFY(!isBlankOrZero(QStringLiteral("-0.01")));
+void TestEntryRules::typedAmounts_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored"); // plain text, "" for an empty box, or the refusal
+    QTest::newRow("empty") << "en_US" << "  " << "";
+    QTest::newRow("plain") << "en_US" << "1234.5" << "1234.5";
+    QTest::newRow("grouped") << "en_US" << "1,234.50" << "1234.5";
+    QTest::newRow("no leading zero") << "en_US" << "-.5" << "-0.5";
+    QTest::newRow("trailing point") << "en_US" << "12." << "12";
+    QTest::newRow("German comma") << "de_DE" << "1234,5" << "1234.5";
+    QTest::newRow("German grouped") << "de_DE" << "1.234,50" << "1234.5";
+    QTest::newRow("German point in the wrong place") << "de_DE" << "12.34"
+        << "The balance is not a number. Type it as 1.234,56.";
+    QTest::newRow("lone minus") << "en_US" << "-" << "The balance is not a number. Type it as 1,234.56.";
+    QTest::newRow("lone point") << "en_US" << "." << "The balance is not a number. Type it as 1,234.56.";
+    QTest::newRow("misplaced group") << "en_US" << "12,34" << "The balance is not a number. Type it as 1,234.56.";
+    QTest::newRow("three decimals") << "en_US" << "1.234" << "The balance takes at most 2 decimals.";
+    QTest::newRow("too large") << "en_US" << "999999999999999"
+        << "The balance must lie between -999,999,999,999.99 and 999,999,999,999.99.";
+    QTest::newRow("beyond any amount") << "en_US" << "99999999999999999999"
+        << "The balance must lie between -999,999,999,999.99 and 999,999,999,999.99.";
+    QTest::newRow("largest") << "en_US" << "-999,999,999,999.99" << "-999999999999.99";
+}
+
+void TestEntryRules::typedAmounts() {
+    QFETCH(QString, locale);
+    QFETCH(QString, typed);
+    const TypedNumber number = readNumber(typed, AmountRule, QLocale(locale));
+    const QString stored = number.problem != TypedNumber::Problem::None
+                               ? numberRefusal(QStringLiteral("The balance"), number, AmountRule, QLocale(locale))
+                               : number.value ? number.value->toPlainString() : QString();
+    QTEST(stored, "stored");
+    if (number.value) // shown as it reads back
+        QCOMPARE(readNumber(numberText(*number.value, 2, QLocale(locale)), AmountRule, QLocale(locale)).value, number.value);
 }
 
 void TestEntryRules::displayFormats() {
@@ -68,12 +101,14 @@ void TestEntryRules::displayFormats() {
     QCOMPARE(amountText(Money::parse(QStringLiteral("1234567.895")), us), QStringLiteral("1,234,567.90"));
     QCOMPARE(amountText(Money::parse(QStringLiteral("-0.004")), us), QStringLiteral("0.00"));
     QCOMPARE(amountText(std::nullopt, us), QString());
-    QCOMPARE(totalText(*Money::parse(QStringLiteral("-1250")), us), QStringLiteral("($1,250.00)"));
-    QCOMPARE(totalText(*Money::parse(QStringLiteral("1250")), us), QStringLiteral("1,250.00"));
-    QCOMPARE(rateCellText(QStringLiteral("10.05")), QStringLiteral("10.1"));
-    QCOMPARE(rateCellText(QStringLiteral("-0.04")), QStringLiteral("0.0"));
-    QCOMPARE(rateCellText(QStringLiteral("--")), QStringLiteral("--"));
-    QCOMPARE(rateCellText(QString()), QString());
+    QCOMPARE(amountText(Money::parse(QStringLiteral("-1250")), us), QStringLiteral("-1,250.00"));
+    QCOMPARE(rateCellText(QStringLiteral("10.05"), us), QStringLiteral("10.1"));
+    QCOMPARE(rateCellText(QStringLiteral("-0.04"), us), QStringLiteral("0.0"));
+    QCOMPARE(rateCellText(QStringLiteral("--"), us), QStringLiteral("--"));
+    QCOMPARE(rateCellText(QString(), us), QString());
+    const QLocale german(QLocale::German, QLocale::Germany);
+    QCOMPARE(amountText(Money::parse(QStringLiteral("-60000.75")), german), QStringLiteral("-60.000,75"));
+    QCOMPARE(rateCellText(QStringLiteral("10.05"), german), QStringLiteral("10,1"));
 }
 
 void TestEntryRules::commentSearch_data() {

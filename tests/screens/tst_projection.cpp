@@ -143,12 +143,12 @@ void TestProjection::formDefaults() {
     // The sample's latest balance: 53,780.16 on 30 September 2025 at 10.92 %.
     ProjectionForm form = ProjectionForm::defaults(*db, 1, testToday());
     QCOMPARE(QStringList({form.startBalance, form.rate, form.years, QString::number(form.month), form.year}),
-             (QStringList{"53780.16", "10.9", "10", "10", "2025"}));
+             (QStringList{"53,780.16", "10.9", "10", "10", "2025"}));
     // A December balance starts the projection in January of the next year.
     db->exec(QStringLiteral("INSERT INTO RATE (ACCT_KY, DT, BLNCE, RT) VALUES (1, '2025-12-31', 60000000, '--')"));
     form = ProjectionForm::defaults(*db, 1, testToday());
     QCOMPARE(QStringList({form.startBalance, form.rate, QString::number(form.month), form.year}),
-             (QStringList{"6000", "0", "1", "2026"}));
+             (QStringList{"6,000.00", "0", "1", "2026"}));
     // No balance at all: from today (15 March 2026).
     form = ProjectionForm::defaults(*db, 99, testToday());
     QCOMPARE(QStringList({form.startBalance, form.rate, QString::number(form.month), form.year}),

@@ -1,9 +1,9 @@
 #include "EntryEditor.h"
 
-#include "EntryBoxes.h"
 #include "engine/AccountRates.h"
 #include "platform/Dates.h"
 #include "platform/Program.h"
+#include "platform/TypedNumbers.h"
 
 #include <algorithm>
 
@@ -16,11 +16,29 @@ void EntryEditor::report(const DbError& error) {
                        QStringLiteral("Error: %1").arg(error.code()), error.text()});
 }
 
+namespace {
+
+bool blankOrZero(const TypedNumber& typed) { return !typed.value || typed.value->units() == 0; }
+
+} // namespace
+
 EntryEditor::Outcome EntryEditor::saveEntry(int accountKey, Mode& mode, Input& input) {
+    if (!input.date.isValid()) {
+        refuse(QStringLiteral("The date format is incorrect."));
+        return Outcome::KeepTyping;
+    }
+    TypedNumber investment = readNumber(input.investment);
+    const TypedNumber balance = readNumber(input.balance);
+    for (const auto& [typed, what] : {std::pair{investment, QStringLiteral("The investment")},
+                                      std::pair{balance, QStringLiteral("The balance")}}) {
+        if (typed.problem != TypedNumber::Problem::None) {
+            refuse(numberRefusal(what, typed));
+            return Outcome::KeepTyping;
+        }
+    }
     try {
         AccountRates rates(m_db, m_log, m_waiting);
-        if (rates.noEntryBefore(input.date, accountKey) && !isBlankOrZero(input.balance) &&
-            isBlankOrZero(input.investment)) {
+        if (rates.noEntryBefore(input.date, accountKey) && !blankOrZero(balance) && blankOrZero(investment)) {
             const Dialogs::Answer answer = m_dialogs.message(
                 {Dialogs::Icon::Information, Dialogs::Buttons::OkCancel, Dialogs::Answer::Ok,
                  programTitle(),
@@ -31,6 +49,7 @@ EntryEditor::Outcome EntryEditor::saveEntry(int accountKey, Mode& mode, Input& i
             if (answer != Dialogs::Answer::Ok)
                 return Outcome::Cancelled;
             input.investment = input.balance;
+            investment = balance;
         }
         const bool exists = rates.entryExists(input.date, accountKey);
         if (mode == Mode::AddNew && exists) {
@@ -41,13 +60,12 @@ EntryEditor::Outcome EntryEditor::saveEntry(int accountKey, Mode& mode, Input& i
                 return Outcome::Cancelled;
             mode = Mode::Edit;
         }
-        if (isBlankOrZero(input.investment) && isBlankOrZero(input.balance)) {
-            m_dialogs.message({Dialogs::Icon::Information, Dialogs::Buttons::Ok, Dialogs::Answer::Ok,
-                               programTitle(), QStringLiteral("Please enter investment and/or balance amount.")});
-            return Outcome::AmountsMissing;
+        if (blankOrZero(investment) && blankOrZero(balance)) {
+            refuse(QStringLiteral("Please enter investment and/or balance amount."));
+            return Outcome::KeepTyping;
         }
         Transaction transaction(m_db);
-        writeEntry(accountKey, mode == Mode::Edit, input);
+        writeEntry(accountKey, mode == Mode::Edit, {input.date, investment.value, balance.value, input.comment});
         rates.recalcAfterSave(accountKey, input.date);
         transaction.commit();
         mode = Mode::Browse;
@@ -59,11 +77,15 @@ EntryEditor::Outcome EntryEditor::saveEntry(int accountKey, Mode& mode, Input& i
     }
 }
 
-void EntryEditor::writeEntry(int accountKey, bool update, const Input& input) {
-    const QVariant invested = Money::toSql(amountOfBox(input.investment));
-    const std::optional<Money> balance = amountOfBox(input.balance);
-    const QVariant date = sqlDate(input.date);
-    const QString comment = input.comment.trimmed();
+void EntryEditor::refuse(const QString& text) {
+    m_dialogs.message({Dialogs::Icon::Information, Dialogs::Buttons::Ok, Dialogs::Answer::Ok, programTitle(), text});
+}
+
+void EntryEditor::writeEntry(int accountKey, bool update, const Entry& entry) {
+    const QVariant invested = Money::toSql(entry.investment);
+    const std::optional<Money> balance = entry.balance;
+    const QVariant date = sqlDate(entry.date);
+    const QString comment = entry.comment.trimmed();
     if (update) {
         // An entry without a balance cannot stay checked; one with a balance
         // keeps its mark, or gets an unchecked one.

@@ -2,6 +2,7 @@
 
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
+#include "platform/Money.h"
 
 #include <QDate>
 #include <QList>
@@ -18,7 +19,7 @@ public:
     enum class Outcome {
         Saved,          // written and recomputed; back to browsing
         Cancelled,      // the user declined a question; the entry is dropped
-        AmountsMissing, // nothing written; the user goes on typing
+        KeepTyping,     // told why; nothing written; the user goes on typing
         Failed          // reported to the user; nothing written
     };
 
@@ -44,7 +45,14 @@ public:
     bool refreshRates(int accountKey);
 
 private:
-    void writeEntry(int accountKey, bool update, const Input& input);
+    struct Entry {
+        QDate date;
+        std::optional<Money> investment;
+        std::optional<Money> balance;
+        QString comment;
+    };
+    void writeEntry(int accountKey, bool update, const Entry& entry);
+    void refuse(const QString& text);
     void report(const DbError& error);
 
     Database& m_db;

@@ -6,6 +6,7 @@
 #include "platform/AppContext.h"
 #include "platform/Dates.h"
 #include "platform/DisplayFormats.h"
+#include "platform/TypedNumbers.h"
 #include "screens/BusyIndicator.h"
 #include "screens/EditingLook.h"
 #include "ui_EntryTab.h"
@@ -105,8 +106,8 @@ void EntryTab::showCurrentEntry() {
     const AccountRowsModel::Row& entry = m_model.row(row);
     m_date = entry.date;
     m_ui->dateEdit->setText(shortDateText(entry.date));
-    m_ui->investmentEdit->setText(entry.investment ? entry.investment->toPlainString() : QString());
-    m_ui->balanceEdit->setText(entry.balance ? entry.balance->toPlainString() : QString());
+    m_ui->investmentEdit->setText(entry.investment ? numberText(*entry.investment, 2) : QString());
+    m_ui->balanceEdit->setText(entry.balance ? numberText(*entry.balance, 2) : QString());
     m_ui->commentEdit->setText(entry.comment);
 }
 
@@ -182,7 +183,7 @@ void EntryTab::saveEntry() {
     case EntryEditor::Outcome::Cancelled:
         cancelEntry();
         break;
-    case EntryEditor::Outcome::AmountsMissing:
+    case EntryEditor::Outcome::KeepTyping:
         m_mode = mode;
         break;
     case EntryEditor::Outcome::Saved:

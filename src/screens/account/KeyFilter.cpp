@@ -40,9 +40,11 @@ bool KeyFilter::eventFilter(QObject* watched, QEvent* event) {
 
 void filterAmountBox(QLineEdit* box, int decimals) {
     box->installEventFilter(new KeyFilter(decimals, box));
-    box->setMaxLength(AmountBoxLength);
-    box->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("-?\\d*\\.?\\d{0,%1}").arg(decimals)), box));
+    // Pasted text keeps to the same characters; the number itself is checked when it is used.
+    const QLocale locale;
+    const QString chars = QRegularExpression::escape(locale.groupSeparator() + locale.decimalPoint() +
+                                                     locale.negativeSign() + QStringLiteral("-"));
+    box->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[\\d%1]*").arg(chars)), box));
 }
 
 void filterCommentBox(QLineEdit* box) {

@@ -1,12 +1,20 @@
 #include "ProjectionForm.h"
 
-#include "EntryBoxes.h"
+#include "platform/TypedNumbers.h"
 
 #include <QSqlQuery>
 
 #include <cmath>
 
 namespace {
+
+const NumberRule RateRule{1, Money::fromUnits(-1'000'000 * Money::Scale), Money::fromUnits(1'000'000 * Money::Scale)};
+const NumberRule TaxRule{1, Money(), Money::fromUnits(100 * Money::Scale)};
+
+// A box already checked: its number, or 0 when empty.
+double numberOf(const QString& text, const NumberRule& rule) {
+    return readNumber(text, rule).value.value_or(Money()).toDouble();
+}
 
 const QHash<QString, QString>& rateMessages() {
     static const QHash<QString, QString> messages = {
@@ -44,10 +52,10 @@ ProjectionForm ProjectionForm::defaults(Database& db, int accountKey, const QDat
                                 {accountKey});
     if (latest.next()) {
         from = QDate::fromString(latest.value(0).toString(), Qt::ISODate);
-        form.startBalance = Money::fromSql(latest.value(1))->toPlainString();
+        form.startBalance = numberText(*Money::fromSql(latest.value(1)), 2);
         bool numeric = false;
         const double rate = latest.value(2).toString().toDouble(&numeric);
-        form.rate = numeric ? QString::number(std::round(rate * 10) / 10, 'f', 1) : QStringLiteral("0");
+        form.rate = numeric ? QLocale().toString(std::round(rate * 10) / 10, 'f', 1) : QStringLiteral("0");
     }
     // The month after: a December runs on into January of the next year.
     const QDate next = QDate(from.year(), from.month(), 1).addMonths(1);
@@ -59,8 +67,20 @@ ProjectionForm ProjectionForm::defaults(Database& db, int accountKey, const QDat
 ProjectionForm::Check ProjectionForm::check() {
     if (rate.trimmed().isEmpty())
         rate = QStringLiteral("0");
+    const struct {
+        QString* text;
+        const NumberRule& rule;
+        QString what;
+        Refused refused;
+    } numbers[] = {{&startBalance, AmountRule, QStringLiteral("The starting balance"), Refused::StartBalance},
+                   {&rate, RateRule, QStringLiteral("The estimated rate"), Refused::Rate},
+                   {&tax, TaxRule, QStringLiteral("The tax"), Refused::Tax},
+                   {&amount, AmountRule, QStringLiteral("The regular amount"), Refused::Amount}};
+    for (const auto& number : numbers)
+        if (const TypedNumber typed = readNumber(*number.text, number.rule); typed.problem != TypedNumber::Problem::None)
+            return {number.refused, numberRefusal(number.what, typed, number.rule)};
     const std::optional<double> lowest = BalanceProjection::lowestRate(compounding);
-    if (lowest && rate.trimmed().toDouble() < *lowest) {
+    if (lowest && numberOf(rate, RateRule) < *lowest) {
         const QString message = rateMessages().value(compounding) +
                                 QStringLiteral("\r\n Please enter the rate again to make projection.");
         rate.clear();
@@ -68,7 +88,7 @@ ProjectionForm::Check ProjectionForm::check() {
     }
     if (years.trimmed().toDouble() > 100) {
         years.clear();
-        return {Refused::years, QStringLiteral(" The software can not make projection for more than 100 years.\r\n"
+        return {Refused::Years, QStringLiteral(" The software can not make projection for more than 100 years.\r\n"
                                                " Please enter the number of years again to make projection.")};
     }
     for (QString* box : {&amount, &tax, &years, &startBalance})
@@ -82,11 +102,11 @@ BalanceProjection ProjectionForm::projection() const {
     p.startDate = QDate(wholeNumber(year), month, 1);
     if (!p.startDate.isValid())
         p.startDate = QDate(1899, 12, 30); // a year that is no number stays at the engine's zero date
-    p.ratePercent = rate.trimmed().toFloat();
-    p.regularAmount = amountOfBox(amount).value_or(Money());
+    p.ratePercent = float(numberOf(rate, RateRule));
+    p.regularAmount = readNumber(amount).value.value_or(Money());
     p.interval = interval;
-    p.startBalance = amountOfBox(startBalance).value_or(Money());
-    p.taxPercent = wholeNumber(tax);
+    p.startBalance = readNumber(startBalance).value.value_or(Money());
+    p.taxPercent = int(std::nearbyint(numberOf(tax, TaxRule)));
     p.years = std::max(0, wholeNumber(years));
     p.compounding = compounding;
     return p;

@@ -19,7 +19,8 @@ struct ProjectionForm {
     // balance and rate, ten years; without a balance, from today.
     static ProjectionForm defaults(Database& db, int accountKey, const QDate& today);
 
-    enum class Refused { Nothing, Rate, years };
+    // The box a refusal is about.
+    enum class Refused { Nothing, Rate, Years, StartBalance, Tax, Amount };
     struct Check {
         Refused refused = Refused::Nothing;
         QString message;

@@ -17,7 +17,7 @@ namespace {
 const QColor YearRowColour(192, 255, 255);
 constexpr int EmptyRows = 44; // 45 grid rows with the header
 
-QString resultText(const BalanceProjection::Amount& amount) { return amount ? totalText(*amount) : QStringLiteral("--"); }
+QString resultText(const BalanceProjection::Amount& amount) { return amount ? amountText(amount) : QStringLiteral("--"); }
 
 QList<QStandardItem*> rowItems(const BalanceProjection::Row& row) {
     auto cell = [&row](const QString& text, Qt::Alignment alignment) {
@@ -140,7 +140,13 @@ void ProjectionTab::makeProjection() {
     if (check.refused != ProjectionForm::Refused::Nothing) {
         m_context.dialogs.message({Dialogs::Icon::Information, Dialogs::Buttons::Ok, Dialogs::Answer::Ok,
                                    programTitle(), check.message});
-        (check.refused == ProjectionForm::Refused::Rate ? m_ui->rateEdit : m_ui->yearsEdit)->setFocus();
+        const QHash<ProjectionForm::Refused, QLineEdit*> boxes = {
+            {ProjectionForm::Refused::Rate, m_ui->rateEdit},
+            {ProjectionForm::Refused::Years, m_ui->yearsEdit},
+            {ProjectionForm::Refused::StartBalance, m_ui->startBalanceEdit},
+            {ProjectionForm::Refused::Tax, m_ui->taxEdit},
+            {ProjectionForm::Refused::Amount, m_ui->regularAmountEdit}};
+        boxes.value(check.refused)->setFocus();
         return;
     }
     BalanceProjection projection = f.projection();
