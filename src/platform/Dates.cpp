@@ -71,3 +71,10 @@ QString shortDateFormat(const QLocale& locale) {
 QString shortDateText(const QDate& date, const QLocale& locale) {
     return locale.toString(date, shortDateFormat(locale));
 }
+
+std::optional<QDate> dateFromShortText(const QString& text, const QLocale& locale) {
+    const QDate date = locale.toDate(text.trimmed(), shortDateFormat(locale));
+    if (!date.isValid() || date < EarliestDate || date > LatestDate)
+        return std::nullopt;
+    return date;
+}

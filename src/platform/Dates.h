@@ -28,3 +28,11 @@ QDate buildDate(int year, int month, int day);
 // date shown and read back keeps its century.
 QString shortDateFormat(const QLocale& locale = QLocale());
 QString shortDateText(const QDate& date, const QLocale& locale = QLocale());
+
+// A date typed in the short form shortDateText shows; nullopt for a partial
+// or impossible date ("2/31/2023") and for a year outside 1000 to 9999,
+// which the data file cannot keep.
+std::optional<QDate> dateFromShortText(const QString& text, const QLocale& locale = QLocale());
+inline const QDate EarliestDate(1000, 1, 1);
+inline const QDate LatestDate(9999, 12, 31);
+inline const QString DateRefusal = QStringLiteral("The date format is incorrect.");

@@ -18,6 +18,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -67,6 +68,8 @@ class TestAccountScreen : public QObject {
 private slots:
     void firstStartShowsTheSample();
     void addingAndEditingEntries();
+    void typedEntriesAreStoredAsTyped_data();
+    void typedEntriesAreStoredAsTyped();
     void entryQuestionsAndMessages();
     void deletingSeveralEntries();
     void checkingBalancesAndSearching();
@@ -130,6 +133,62 @@ void TestAccountScreen::addingAndEditingEntries() {
     QTest::keyClick(run.find<QLineEdit>("investmentEdit"), Qt::Key_Escape);
     QCOMPARE(run.status(), QStringLiteral("The transaction has been canceled."));
     QCOMPARE(run.scalar(QStringLiteral("SELECT count(*) FROM RATE")).toInt(), 32);
+}
+
+void TestAccountScreen::typedEntriesAreStoredAsTyped_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("date"); // empty: the proposed date, today
+    QTest::addColumn<QString>("investment");
+    QTest::addColumn<QString>("balance");
+    // "date:PRNCPL/BLNCE:shown" as stored and shown in grid and box, or the message shown
+    QTest::addColumn<QString>("outcome");
+    const QString range = QStringLiteral("must lie between -999,999,999,999.99 and 999,999,999,999.99.");
+    QTest::newRow("German amount") << "de_DE" << "" << "" << "1.234,50" << "2026-03-15:~/12345000:1.234,50";
+    QTest::newRow("German typed date") << "de_DE" << "04.07.2025" << "100" << "" << "2025-07-04:1000000/~:100,00";
+    QTest::newRow("typed date") << "en_US" << "7/4/2025" << "100" << "" << "2025-07-04:1000000/~:100.00";
+    QTest::newRow("too large") << "en_US" << "" << "999999999999999" << "100" << "The investment " + range;
+    QTest::newRow("overflowing pair") << "en_US" << "" << "922337203685477" << "-92233720368547"
+                                      << "The investment " + range;
+    QTest::newRow("lone minus") << "en_US" << "" << "" << "-" << "The balance is not a number. Type it as 1,234.56.";
+    QTest::newRow("impossible date") << "en_US" << "2/31/2023" << "100" << "" << "The date format is incorrect.";
+    QTest::newRow("partial date") << "en_US" << "11/25/" << "100" << "" << "The date format is incorrect.";
+    QTest::newRow("no such year") << "en_US" << "11/25/-4714" << "100" << "" << "The date format is incorrect.";
+}
+
+void TestAccountScreen::typedEntriesAreStoredAsTyped() {
+    QFETCH(QString, locale);
+    QFETCH(QString, date);
+    QFETCH(QString, investment);
+    QFETCH(QString, balance);
+    QFETCH(QString, outcome);
+    TestHome home; // in English
+    QLocale::setDefault(QLocale(locale));
+    const auto restore = qScopeGuard([] { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); });
+    Run run(home);
+    run.click("addButton");
+    if (!date.isEmpty())
+        run.type("dateEdit", date);
+    run.type("investmentEdit", investment);
+    run.type("balanceEdit", balance);
+    run.click("saveButton");
+    const QString stored = outcome.section(QLatin1Char(':'), 1, 1);
+    if (stored.isEmpty()) {
+        QCOMPARE(run.dialogs.texts().last(), outcome);
+        QCOMPARE(run.scalar(QStringLiteral("SELECT count(*) FROM RATE")).toInt(), 31);
+        QCOMPARE(run.screen().entryTab()->mode(), EntryTab::Mode::AddNew);
+        QCOMPARE(run.find<QLineEdit>("balanceEdit")->text(), balance);
+        if (!date.isEmpty())
+            QCOMPARE(run.find<QLineEdit>("dateEdit")->text(), date);
+        return;
+    }
+    QCOMPARE(run.scalar(QStringLiteral("SELECT coalesce(PRNCPL, '~') || '/' || coalesce(BLNCE, '~') FROM RATE WHERE DT = ?"),
+                        {outcome.section(QLatin1Char(':'), 0, 0)}).toString(),
+             stored);
+    QVERIFY(run.ratesAreCurrent());
+    auto* grid = run.find<QTableView>("entryGrid");
+    const int column = balance.isEmpty() ? 1 : 2;
+    QCOMPARE(grid->model()->index(grid->currentIndex().row(), column).data().toString(), outcome.section(QLatin1Char(':'), 2));
+    QCOMPARE(run.find<QLineEdit>(balance.isEmpty() ? "investmentEdit" : "balanceEdit")->text(), outcome.section(QLatin1Char(':'), 2));
 }
 
 void TestAccountScreen::entryQuestionsAndMessages() {

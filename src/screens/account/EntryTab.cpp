@@ -28,6 +28,7 @@ EntryTab::EntryTab(AppContext& context, QStatusBar* status, QWidget* parent)
 
     m_calendar->setObjectName(QStringLiteral("calendar"));
     m_calendar->setWindowFlags(Qt::Popup);
+    m_calendar->setDateRange(EarliestDate, LatestDate);
     m_calendar->hide();
     connect(m_calendar, &QCalendarWidget::clicked, this, &EntryTab::setDate);
     connect(m_calendar, &QCalendarWidget::activated, this, &EntryTab::setDate);
@@ -42,13 +43,13 @@ EntryTab::EntryTab(AppContext& context, QStatusBar* status, QWidget* parent)
     connect(m_ui->deleteButton, &QPushButton::clicked, this, &EntryTab::deleteSelected);
     connect(m_ui->calendarButton, &QToolButton::clicked, this, &EntryTab::toggleCalendar);
     connect(m_ui->refreshRatesButton, &QPushButton::clicked, this, &EntryTab::refreshRequested);
-    for (QLineEdit* box : {m_ui->investmentEdit, m_ui->balanceEdit, m_ui->commentEdit})
+    for (QLineEdit* box : {m_ui->dateEdit, m_ui->investmentEdit, m_ui->balanceEdit, m_ui->commentEdit}) {
         connect(box, &QLineEdit::returnPressed, this, [this] {
             if (m_mode != Mode::Browse)
                 saveEntry();
         });
-    for (QLineEdit* box : {m_ui->investmentEdit, m_ui->balanceEdit, m_ui->commentEdit})
         box->installEventFilter(this);
+    }
 
     connect(m_ui->firstButton, &QToolButton::clicked, this, [this] { moveTo(0); });
     connect(m_ui->lastButton, &QToolButton::clicked, this, [this] { moveTo(m_model.rowCount() - 1); });
@@ -136,6 +137,9 @@ void EntryTab::setMode(Mode mode) {
     m_ui->entryGrid->setEnabled(!editing);
     for (QLineEdit* box : {m_ui->investmentEdit, m_ui->balanceEdit, m_ui->commentEdit})
         unlockBox(box, editing);
+    // Only a new entry takes a date; an edited one keeps its own.
+    m_ui->dateEdit->setReadOnly(mode != Mode::AddNew);
+    m_ui->dateEdit->setFocusPolicy(mode == Mode::AddNew ? Qt::StrongFocus : Qt::NoFocus);
     QPalette datePalette = m_ui->dateEdit->palette();
     datePalette.setColor(QPalette::Base, mode == Mode::AddNew ? QPalette().color(QPalette::Base)
                                                               : QPalette().color(QPalette::Button));
@@ -173,7 +177,8 @@ void EntryTab::cancelEntry() {
 }
 
 void EntryTab::saveEntry() {
-    EntryEditor::Input input{m_date, m_ui->investmentEdit->text(), m_ui->balanceEdit->text(), m_ui->commentEdit->text()};
+    const QDate date = m_mode == Mode::AddNew ? dateFromShortText(m_ui->dateEdit->text()).value_or(QDate()) : m_date;
+    EntryEditor::Input input{date, m_ui->investmentEdit->text(), m_ui->balanceEdit->text(), m_ui->commentEdit->text()};
     Mode mode = m_mode;
     BusyIndicator busy(m_status);
     EntryEditor editor(*m_context.database, m_context.log, m_context.dialogs, busy.callback());
@@ -233,9 +238,10 @@ void EntryTab::toggleCalendar() {
         m_calendar->hide();
         return;
     }
-    m_calendar->setSelectedDate(m_date.isValid() ? m_date : m_context.today());
+    m_calendar->setSelectedDate(dateFromShortText(m_ui->dateEdit->text()).value_or(m_context.today()));
     m_calendar->move(m_ui->calendarButton->mapToGlobal(QPoint(0, m_ui->calendarButton->height())));
     m_calendar->show();
+    m_calendar->setFocus();
 }
 
 void EntryTab::setDate(const QDate& date) {

@@ -59,8 +59,7 @@ RecurrenceDialog::RecurrenceDialog(AppContext& context, QWidget* parent)
 RecurrenceDialog::~RecurrenceDialog() = default;
 
 std::optional<QDate> RecurrenceDialog::dateOf(const QLineEdit* box) const {
-    const QDate date = QLocale().toDate(box->text().trimmed(), shortDateFormat());
-    return date.isValid() ? std::optional(date) : std::nullopt;
+    return dateFromShortText(box->text());
 }
 
 void RecurrenceDialog::showResultControls(bool shown) {
