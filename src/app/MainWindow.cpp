@@ -366,8 +366,7 @@ void MainWindow::runCommand(const std::function<void()>& command) {
     try {
         command();
     } catch (const DbError& error) {
-        m_context.dialogs.message({Dialogs::Icon::Critical, Dialogs::Buttons::Ok, Dialogs::Answer::Ok,
-                                   QStringLiteral("Error: %1").arg(error.code()), error.text()});
+        m_context.dialogs.message(databaseFailure(error));
     }
 }
 

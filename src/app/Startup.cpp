@@ -16,9 +16,9 @@
 namespace {
 
 Dialogs::Message dataFileFailure(const QString& path, const DbError& error) {
-    return {Dialogs::Icon::Critical, Dialogs::Buttons::Ok, Dialogs::Answer::Ok,
-            QStringLiteral("Error: %1").arg(error.code()),
-            QStringLiteral("The data file %1 could not be opened:\n%2").arg(path, error.text())};
+    Dialogs::Message message = databaseFailure(error);
+    message.text = QStringLiteral("The data file %1 could not be opened:\n%2").arg(path, error.text());
+    return message;
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DbError.h"
+
 #include <QString>
 
 #include <optional>
@@ -26,3 +28,9 @@ public:
     virtual std::optional<QString> input(const QString& prompt, const QString& caption,
                                          const QString& proposed) = 0;
 };
+
+// A database failure as the user is told of it: its number in the caption.
+inline Dialogs::Message databaseFailure(const DbError& error) {
+    return {Dialogs::Icon::Critical, Dialogs::Buttons::Ok, Dialogs::Answer::Ok,
+            QStringLiteral("Error: %1").arg(error.code()), error.text()};
+}

@@ -154,7 +154,7 @@ void TestCurrency::editsOfCurrencies() {
              QStringLiteral("9234/2026-03-15"));
 
     const int yen = m_db->scalar(QStringLiteral("SELECT ACCT_KY FROM ACCOUNT WHERE ACCT_NM = 'Yen'")).toInt();
-    CurrencyEdits::setAccountCurrency(*m_db, yen, QStringLiteral("XYZ"));
+    QVERIFY(!CurrencyEdits::setAccountCurrency(*m_db, yen, QStringLiteral("XYZ")));
     QCOMPARE(Currencies(*m_db).accountCurrency(yen), QStringLiteral("JPY"));
     CurrencyEdits::setAccountCurrency(*m_db, yen, *CurrencyEdits::currencyCodeByName(*m_db, QStringLiteral("Japanese Yen ")));
     QCOMPARE(Currencies(*m_db).accountCurrency(yen), QStringLiteral("JPY"));

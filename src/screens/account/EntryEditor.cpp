@@ -12,8 +12,7 @@ EntryEditor::EntryEditor(Database& db, const ErrorLog& log, Dialogs& dialogs,
     : m_db(db), m_log(log), m_dialogs(dialogs), m_waiting(std::move(waiting)) {}
 
 void EntryEditor::report(const DbError& error) {
-    m_dialogs.message({Dialogs::Icon::Critical, Dialogs::Buttons::Ok, Dialogs::Answer::Ok,
-                       QStringLiteral("Error: %1").arg(error.code()), error.text()});
+    m_dialogs.message(databaseFailure(error));
 }
 
 namespace {

@@ -72,8 +72,7 @@ void RateTab::setCheckMark(int row, bool checked) {
         RateChecks::setCheckMark(*m_context.database, m_context.log, entry.date, checked, m_context.currentAccountKey,
                                  busy.callback());
     } catch (const DbError& error) {
-        m_context.dialogs.message({Dialogs::Icon::Critical, Dialogs::Buttons::Ok, Dialogs::Answer::Ok,
-                                   QStringLiteral("Error: %1").arg(error.code()), error.text()});
+        m_context.dialogs.message(databaseFailure(error));
     }
     // Re-read without letting the view jump.
     m_model.load(*m_context.database, m_context.currentAccountKey, m_ui->checkedItemsOption->isChecked());

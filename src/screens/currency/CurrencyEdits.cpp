@@ -5,13 +5,15 @@
 
 namespace CurrencyEdits {
 
-void setAccountCurrency(Database& db, int accountKey, const QString& code) {
-    try {
-        db.exec(QStringLiteral("UPDATE ACCOUNT SET CRRNCY_CD = ? WHERE ACCT_KY = ?"), {code, accountKey});
-    } catch (const DbError& e) {
-        if (!e.isConstraint())
-            throw;
-    }
+bool setAccountCurrency(Database& db, int accountKey, const QString& code) {
+    if (db.scalar(QStringLiteral("SELECT count(*) FROM CRRNCY WHERE CRRNCY_CD = ?"), {code}).toInt() == 0)
+        return false;
+    db.exec(QStringLiteral("UPDATE ACCOUNT SET CRRNCY_CD = ? WHERE ACCT_KY = ?"), {code, accountKey});
+    return true;
+}
+
+QString unknownCurrency(const QString& typed) {
+    return QStringLiteral("%1 is not a currency of the list. Pick one from the list.").arg(typed);
 }
 
 std::optional<QString> currencyCodeByName(Database& db, const QString& name) {

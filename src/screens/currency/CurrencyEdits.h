@@ -9,8 +9,9 @@
 // The changes the currency and consolidated screens make.
 namespace CurrencyEdits {
 
-// A code that is no currency leaves the account as it was.
-void setAccountCurrency(Database& db, int accountKey, const QString& code);
+// False, with the account left as it was, for a code that is no currency.
+bool setAccountCurrency(Database& db, int accountKey, const QString& code);
+QString unknownCurrency(const QString& typed);
 // The code of the first currency of exactly that name.
 std::optional<QString> currencyCodeByName(Database& db, const QString& name);
 

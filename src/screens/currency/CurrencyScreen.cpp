@@ -164,10 +164,11 @@ void CurrencyScreen::accountEdited(int row, int column) {
     try {
         const std::optional<QString> code =
             column == AccountCurrencyName ? CurrencyEdits::currencyCodeByName(db, text) : std::optional(text);
-        if (code)
-            CurrencyEdits::setAccountCurrency(db, key, *code);
-    } catch (const DbError&) {
-        // The grid shows what is stored again below.
+        if (!code || !CurrencyEdits::setAccountCurrency(db, key, *code))
+            m_context.dialogs.message({Dialogs::Icon::Exclamation, Dialogs::Buttons::Ok, Dialogs::Answer::Ok,
+                                       programTitle(), CurrencyEdits::unknownCurrency(text)});
+    } catch (const DbError& error) {
+        m_context.dialogs.message(databaseFailure(error));
     }
     // After the edit has ended: the grid shows what is stored.
     QMetaObject::invokeMethod(this, &CurrencyScreen::loadAccounts, Qt::QueuedConnection);

@@ -2,11 +2,16 @@
 
 #include <QComboBox>
 
+#include <algorithm>
+
 ListDelegate::ListDelegate(QStringList items, QObject* parent) : QStyledItemDelegate(parent), m_items(std::move(items)) {}
 
 QWidget* ListDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const {
     auto* box = new QComboBox(parent);
     box->addItems(m_items);
+    // Typed text stays as typed, so a value that is not in the list can be refused, not replaced.
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
     return box;
 }
 
@@ -16,7 +21,12 @@ void ListDelegate::setEditorData(QWidget* editor, const QModelIndex& index) cons
 }
 
 void ListDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const {
-    model->setData(index, static_cast<QComboBox*>(editor)->currentText());
+    const QString typed = static_cast<QComboBox*>(editor)->currentText().trimmed();
+    // A listed value typed in another case is that value.
+    const auto listed = std::find_if(m_items.begin(), m_items.end(), [&typed](const QString& item) {
+        return item.compare(typed, Qt::CaseInsensitive) == 0;
+    });
+    model->setData(index, listed != m_items.end() ? *listed : typed);
 }
 
 GuardedDelegate::GuardedDelegate(std::function<bool(const QModelIndex&)> refuse, QObject* parent)

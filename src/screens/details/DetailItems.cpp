@@ -60,8 +60,7 @@ DetailItems::Outcome DetailItems::saveItem(Mode mode, const Input& input, int ed
         transaction.commit();
         return Outcome::Saved;
     } catch (const DbError& error) {
-        m_dialogs.message({Dialogs::Icon::Critical, Dialogs::Buttons::Ok, Dialogs::Answer::Ok,
-                           QStringLiteral("Error: %1").arg(error.code()), error.text()});
+        m_dialogs.message(databaseFailure(error));
         return Outcome::Failed;
     }
 }
