@@ -82,6 +82,7 @@ void TestCurrencyScreens::currencyScreen() {
     QCOMPARE(run.column(accounts, 2), QStringList{"CHF"});
     accounts->model()->setData(accounts->model()->index(0, 2), QStringLiteral("XYZ"));
     settle();
+    QCOMPARE(run.dialogs.texts().last(), QStringLiteral("XYZ is not a currency of the list. Pick one from the list."));
     QCOMPARE(run.scalar(QStringLiteral("SELECT CRRNCY_CD FROM ACCOUNT")).toString(), QStringLiteral("CHF"));
     QCOMPARE(run.column(accounts, 2), QStringList{"CHF"});
 

@@ -74,6 +74,7 @@ private slots:
     void deletingSeveralEntries();
     void checkingBalancesAndSearching();
     void accountCommands();
+    void currencyOfAnAccount();
     void closingKeepsTheScreenAndAccount();
     void mainWindowCommands();
     void projectionTab();
@@ -368,6 +369,35 @@ void TestAccountScreen::accountCommands() {
     mdi.action(QStringLiteral("accountDetailsAction"))->trigger();
     QCOMPARE(run.dialogs.texts().last(),
              QStringLiteral("You need to first save the New Account, \r\nbefore you write or browse account detail."));
+}
+
+void TestAccountScreen::currencyOfAnAccount() {
+    TestHome home;
+    Run run(home);
+    auto* box = run.find<QComboBox>("currencyBox");
+    const auto pick = [box](const char* code) {
+        box->setCurrentIndex(box->findText(QLatin1String(code)));
+        emit box->activated(box->currentIndex());
+    };
+    // A saved account: the pick is stored.
+    pick("GBP");
+    QCOMPARE(run.scalar(QStringLiteral("SELECT CRRNCY_CD FROM ACCOUNT WHERE ACCT_NM = 'A Sample'")).toString(),
+             QStringLiteral("GBP"));
+    QCOMPARE(run.status(), QStringLiteral("The currency of this account is now GBP."));
+
+    // A new account keeps its pick through its first entry and is saved in it.
+    run.mdi().action(QStringLiteral("newAccountAction"))->trigger();
+    QCOMPARE(box->currentText(), QStringLiteral("USD"));
+    pick("EUR");
+    run.click("addButton");
+    run.type("investmentEdit", QStringLiteral("100"));
+    run.click("saveButton");
+    QCOMPARE(box->currentText(), QStringLiteral("EUR"));
+    run.dialogs.inputs.append(QStringLiteral("Euro fund"));
+    run.mdi().action(QStringLiteral("saveNewAccountAction"))->trigger();
+    QCOMPARE(run.scalar(QStringLiteral("SELECT CRRNCY_CD FROM ACCOUNT WHERE ACCT_NM = 'Euro fund'")).toString(),
+             QStringLiteral("EUR"));
+    QCOMPARE(box->currentText(), QStringLiteral("EUR"));
 }
 
 void TestAccountScreen::closingKeepsTheScreenAndAccount() {

@@ -7,6 +7,8 @@
 #include "engine/RateWriter.h"
 #include "platform/AppContext.h"
 #include "platform/Program.h"
+#include "screens/currency/CurrencyEdits.h"
+#include "screens/currency/Currencies.h"
 #include "ui_AccountScreen.h"
 
 #include <QCloseEvent>
@@ -25,10 +27,8 @@ AccountScreen::AccountScreen(AppContext& context, QWidget* parent)
     m_ui->tabs->addTab(m_projectionTab, QStringLiteral("&Projection"));
     connect(m_ui->tabs, &QTabWidget::currentChanged, this, &AccountScreen::tabSwitched);
     connect(m_entryTab, &EntryTab::refreshRequested, this, &AccountScreen::refreshRates);
-    connect(m_entryTab, &EntryTab::loaded, this, [this](bool hasEntries) {
-        if (hasEntries)
-            loadAccountCurrency(isNewAccount());
-    });
+    m_ui->currencyBox->addItems(Currencies(*context.database).currencyCodes());
+    connect(m_ui->currencyBox, &QComboBox::activated, this, &AccountScreen::currencyPicked);
 }
 
 void AccountScreen::start() {
@@ -57,7 +57,7 @@ void AccountScreen::refreshAccounts() {
         setWindowTitle(AccountRegistry::NewAccountCaption);
         setMenus(true);
         m_context.currentAccountKey = m_accounts->createPlaceholder();
-        loadAccountCurrency(true);
+        m_newAccountCurrency = DefaultCurrency;
     }
     setWindowTitle(m_accounts->nameOf(m_context.currentAccountKey));
     loadAccount();
@@ -110,13 +110,13 @@ void AccountScreen::startNewAccount() {
     m_context.currentAccountKey = m_accounts->createPlaceholder();
     setMenus(true);
     setWindowTitle(AccountRegistry::NewAccountCaption);
-    loadAccountCurrency(true);
+    m_newAccountCurrency = DefaultCurrency;
     loadAccount();
     emit accountMarked(-1);
 }
 
 bool AccountScreen::saveNewAccount() {
-    if (!m_accounts->saveNewAccount(m_ui->currencyBox->currentText()))
+    if (!m_accounts->saveNewAccount(m_newAccountCurrency))
         return false;
     listAccounts();
     return true;
@@ -127,7 +127,6 @@ void AccountScreen::saveNewAccountFromScreen() {
         return;
     setMenus(false);
     setWindowTitle(m_accounts->nameOf(m_context.currentAccountKey));
-    loadAccountCurrency(false);
     loadAccount();
 }
 
@@ -137,6 +136,7 @@ void AccountScreen::deleteCurrentAccount() {
 }
 
 void AccountScreen::loadAccount() {
+    showAccountCurrency();
     if (m_entryTab->mode() != EntryTab::Mode::Browse)
         m_entryTab->cancelEntry();
     if (currentTab() != Entries)
@@ -183,21 +183,25 @@ void AccountScreen::refreshRates() {
     m_rateTab->load();
 }
 
-void AccountScreen::loadAccountCurrency(bool editable) {
-    QComboBox* box = m_ui->currencyBox;
-    box->clear();
-    QSqlQuery codes = m_context.database->query(QStringLiteral("SELECT CRRNCY_CD FROM CRRNCY"));
-    while (codes.next())
-        box->addItem(codes.value(0).toString());
-    const QString code = editable ? QStringLiteral("USD")
-                                  : m_context.database
-                                        ->scalar(QStringLiteral("SELECT CRRNCY_CD FROM ACCOUNT WHERE ACCT_KY = ?"),
-                                                 {m_context.currentAccountKey})
-                                        .toString();
-    box->setCurrentIndex(box->findText(code));
-    // A saved account changes its currency on the currency screen.
-    box->setEnabled(editable);
-    box->setToolTip(editable ? QString() : QStringLiteral("To change currency, go to menu File | Set Currency"));
+void AccountScreen::showAccountCurrency() {
+    const QString code = isNewAccount() ? m_newAccountCurrency
+                                        : Currencies(*m_context.database).accountCurrency(m_context.currentAccountKey);
+    m_ui->currencyBox->setCurrentIndex(m_ui->currencyBox->findText(code));
+}
+
+void AccountScreen::currencyPicked() {
+    const QString code = m_ui->currencyBox->currentText();
+    if (isNewAccount()) {
+        m_newAccountCurrency = code; // stored with the account when it is saved
+        return;
+    }
+    try {
+        if (CurrencyEdits::setAccountCurrency(*m_context.database, m_context.currentAccountKey, code))
+            setStatus(QStringLiteral("The currency of this account is now %1.").arg(code));
+    } catch (const DbError& error) {
+        m_context.dialogs.message(databaseFailure(error));
+    }
+    showAccountCurrency();
 }
 
 bool AccountScreen::askBeforeClose() {

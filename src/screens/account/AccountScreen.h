@@ -61,7 +61,8 @@ private:
     bool isNewAccount() const;
     void loadTab(int tab);
     void tabSwitched(int tab);
-    void loadAccountCurrency(bool editable);
+    void showAccountCurrency();
+    void currencyPicked();
     void setMenus(bool saveEnabled);
     bool saveNewAccount();
     void setStatus(const QString& text);
@@ -74,4 +75,7 @@ private:
     ProjectionTab* m_projectionTab;
     int m_shownTab = Entries;
     bool m_closing = false;
+    static inline const QString DefaultCurrency = QStringLiteral("USD");
+    // The currency the unsaved new account gets when it is saved.
+    QString m_newAccountCurrency = DefaultCurrency;
 };

@@ -76,7 +76,6 @@ void EntryTab::loadEntries() {
     else
         showCurrentEntry();
     syncEntryPosition();
-    emit loaded(hasEntries);
 }
 
 void EntryTab::moveTo(int row) {

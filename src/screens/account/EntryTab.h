@@ -37,8 +37,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 signals:
-    // After loading: whether the account has entries.
-    void loaded(bool hasEntries);
     // The user asked to recompute every rate.
     void refreshRequested();
 
