@@ -99,6 +99,14 @@ void TestCurrency::netBalanceOfNoneOrLittle() {
     CurrencyEdits::setNetBalanceFlag(*m_db, m_db->scalar(QStringLiteral("SELECT ACCT_KY FROM ACCOUNT WHERE ACCT_NM = 'Dollars'")).toInt(), true);
     QCOMPARE(currencies.netBalanceTotal(QStringLiteral("USD")), QStringLiteral(".50 "));
     QVERIFY_THROWS_EXCEPTION(DbError, currencies.netBalanceTotal(QStringLiteral("XXX")));
+
+    // Figures beyond what an amount holds, as an older file may carry: "--", never a wrapped number.
+    m_db->exec(QStringLiteral("UPDATE CRRNCY SET CRRNCY_FCTR = 9223372036854775807 WHERE CRRNCY_CD = 'EUR'"));
+    m_db->exec(QStringLiteral("UPDATE RATE SET BLNCE = 9223372036854775807 WHERE DT = '2024-01-01' AND PRNCPL = 5000000"));
+    QCOMPARE(currencies.netBalanceTotal(QStringLiteral("EUR")), QStringLiteral("-- "));
+    QCOMPARE(currencies.netBalanceList(QStringLiteral("EUR"), Currencies::ListKind::Marked,
+                                       Currencies::BalanceOrder::AccountName, false).front().converted,
+             QStringLiteral("--"));
     QCOMPARE(currencies.accountCurrency(m_db->scalar(QStringLiteral("SELECT ACCT_KY FROM ACCOUNT WHERE ACCT_NM = 'No currency'")).toInt()),
              QString());
 }
@@ -142,14 +150,20 @@ void TestCurrency::currencyListKindsAndOrders() {
 }
 
 void TestCurrency::editsOfCurrencies() {
-    using CurrencyEdits::RateChange;
     const QDate today(2026, 3, 15);
-    QCOMPARE(CurrencyEdits::setConversionRate(*m_db, QStringLiteral("USD"), QStringLiteral("2"), today), RateChange::DollarIsFixed);
-    for (const char* typed : {"0", "-1", "abc", "1.23456", ""})
-        QCOMPARE(CurrencyEdits::setConversionRate(*m_db, QStringLiteral("EUR"), QLatin1String(typed), today), RateChange::NotPositive);
+    QCOMPARE(CurrencyEdits::setConversionRate(*m_db, QStringLiteral("USD"), QStringLiteral("2"), today),
+             CurrencyEdits::DollarIsFixed);
+    const QString range = QStringLiteral("The conversion rate must lie between 0.0001 and 1,000,000,000.0000.");
+    const QString notANumber = QStringLiteral("The conversion rate is not a number. Type it as 1,234.5600.");
+    const QList<std::pair<const char*, QString>> refused = {
+        {"0", range}, {"-1", range}, {"922337203685477.5807", range}, {"1000000000.0001", range},
+        {"abc", notANumber}, {"", notANumber}, {"-", notANumber},
+        {"1.23456", QStringLiteral("The conversion rate takes at most 4 decimals.")}};
+    for (const auto& [typed, refusal] : refused)
+        QCOMPARE(CurrencyEdits::setConversionRate(*m_db, QStringLiteral("EUR"), QLatin1String(typed), today), refusal);
     QCOMPARE(m_db->scalar(QStringLiteral("SELECT CRRNCY_FCTR || '/' || UPDT_DT FROM CRRNCY WHERE CRRNCY_CD = 'EUR'")).toString(),
              QStringLiteral("8000/2004-02-21"));
-    QCOMPARE(CurrencyEdits::setConversionRate(*m_db, QStringLiteral("EUR"), QStringLiteral("0.9234"), today), RateChange::Stored);
+    QCOMPARE(CurrencyEdits::setConversionRate(*m_db, QStringLiteral("EUR"), QStringLiteral("0.9234"), today), QString());
     QCOMPARE(m_db->scalar(QStringLiteral("SELECT CRRNCY_FCTR || '/' || UPDT_DT FROM CRRNCY WHERE CRRNCY_CD = 'EUR'")).toString(),
              QStringLiteral("9234/2026-03-15"));
 

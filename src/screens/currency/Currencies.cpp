@@ -5,6 +5,8 @@
 
 #include <QSqlQuery>
 
+#include <limits>
+
 #include <sqlite3.h>
 
 namespace {
@@ -12,18 +14,31 @@ namespace {
 // The sums below count in units of 1e-10: exact far below a cent.
 constexpr __int128 FineScale = 1'000'000;
 
-__int128 fineConversion(Money balance, Money factor, Money target) {
+// nullopt when a figure is beyond what the arithmetic can hold: shown as "--".
+using Fine = std::optional<__int128>;
+
+Fine fineConversion(Money balance, Money factor, Money target) {
     // B/F×T with all three in ten-thousandths: the scales of F and T cancel.
-    return __int128(balance.units()) * target.units() * FineScale / factor.units();
+    __int128 product = 0;
+    if (__builtin_mul_overflow(__int128(balance.units()) * FineScale, __int128(target.units()), &product))
+        return std::nullopt;
+    return product / factor.units();
 }
 
-qint64 centsOfFine(__int128 fine) {
+std::optional<qint64> centsOfFine(Fine fine) {
     // Fine units are 1e-10; a cent is 1e8 of them. Halves go away from zero.
     constexpr __int128 Cent = 100'000'000;
-    const bool negative = fine < 0;
-    const __int128 magnitude = negative ? -fine : fine;
-    const qint64 cents = qint64((magnitude + Cent / 2) / Cent);
-    return negative ? -cents : cents;
+    if (!fine)
+        return std::nullopt;
+    const bool negative = *fine < 0;
+    const __int128 cents = ((negative ? -*fine : *fine) + Cent / 2) / Cent;
+    if (cents > std::numeric_limits<qint64>::max())
+        return std::nullopt;
+    return negative ? -qint64(cents) : qint64(cents);
+}
+
+QString centsOrNone(std::optional<qint64> cents, bool leadingZero) {
+    return cents ? centsText(*cents, leadingZero) : QStringLiteral("--");
 }
 
 const char* balanceOrderBy(Currencies::BalanceOrder order) {
@@ -67,7 +82,7 @@ const QString LatestBalances = QStringLiteral(
 
 } // namespace
 
-qint64 Currencies::convertedCents(Money balance, Money factor, Money target) {
+std::optional<qint64> Currencies::convertedCents(Money balance, Money factor, Money target) {
     return centsOfFine(fineConversion(balance, factor, target));
 }
 
@@ -112,8 +127,8 @@ std::vector<Currencies::BalanceRow> Currencies::netBalanceList(const QString& ta
         const Money factor = Money::fromUnits(q.value(6).toLongLong());
         rows.push_back({q.value(0).toInt(), q.value(1).toInt() == -1, q.value(2).toString(),
                         *dateFromSql(q.value(3)), q.value(4).toString(),
-                        centsText(centsOfFine(__int128(balance.units()) * FineScale), true),
-                        factor.units() > 0 ? centsText(convertedCents(balance, factor, t), true) : QString()});
+                        centsOrNone(centsOfFine(__int128(balance.units()) * FineScale), true),
+                        factor.units() > 0 ? centsOrNone(convertedCents(balance, factor, t), true) : QString()});
     }
     return rows;
 }
@@ -123,15 +138,17 @@ QString Currencies::netBalanceTotal(const QString& target) {
     QSqlQuery q = m_db.query(QStringLiteral("SELECT R.BLNCE, C.CRRNCY_FCTR") + LatestBalances +
                              QStringLiteral(" AND A.NETBLNCE_FLG = -1"));
     bool any = false;
-    __int128 sum = 0;
+    Fine sum = 0;
     while (q.next()) {
         const Money factor = Money::fromUnits(q.value(1).toLongLong());
         if (factor.units() <= 0)
             continue;
-        sum += fineConversion(Money::fromUnits(q.value(0).toLongLong()), factor, t);
+        const Fine converted = fineConversion(Money::fromUnits(q.value(0).toLongLong()), factor, t);
+        if (!sum || !converted || __builtin_add_overflow(*sum, *converted, &*sum))
+            sum = std::nullopt;
         any = true;
     }
-    return any ? centsText(centsOfFine(sum), false) + QLatin1Char(' ') : QStringLiteral(" ");
+    return any ? centsOrNone(centsOfFine(sum), false) + QLatin1Char(' ') : QStringLiteral(" ");
 }
 
 std::vector<Currencies::AccountCurrencyRow> Currencies::accountCurrencyList() {

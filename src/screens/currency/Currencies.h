@@ -58,8 +58,9 @@ public:
     // Every named account that has a currency.
     std::vector<AccountCurrencyRow> accountCurrencyList();
 
-    // The conversion of one amount, in hundredths rounded half away from zero.
-    static qint64 convertedCents(Money balance, Money factor, Money target);
+    // The conversion of one amount, in hundredths rounded half away from zero;
+    // nullopt when it is beyond what an amount can hold.
+    static std::optional<qint64> convertedCents(Money balance, Money factor, Money target);
 
 private:
     Money targetFactor(const QString& target);

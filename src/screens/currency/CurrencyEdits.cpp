@@ -22,27 +22,16 @@ std::optional<QString> currencyCodeByName(Database& db, const QString& name) {
     return code.isNull() ? std::nullopt : std::optional(code.toString());
 }
 
-RateChange setConversionRate(Database& db, const QString& code, const QString& typedRate, const QDate& today) {
+QString setConversionRate(Database& db, const QString& code, const QString& typedRate, const QDate& today) {
     if (code == QLatin1String("USD"))
-        return RateChange::DollarIsFixed;
-    const std::optional<Money> rate = Money::parse(typedRate);
-    if (!rate || rate->units() <= 0)
-        return RateChange::NotPositive;
+        return DollarIsFixed;
+    TypedNumber rate = readNumber(typedRate, ConversionRateRule);
+    if (!rate.value && rate.problem == TypedNumber::Problem::None)
+        rate.problem = TypedNumber::Problem::NotANumber; // an empty cell is no rate
+    if (rate.problem != TypedNumber::Problem::None)
+        return numberRefusal(QStringLiteral("The conversion rate"), rate, ConversionRateRule);
     db.exec(QStringLiteral("UPDATE CRRNCY SET CRRNCY_FCTR = ?, UPDT_DT = ? WHERE CRRNCY_CD = ?"),
-            {Money::toSql(rate), sqlDate(today), code});
-    return RateChange::Stored;
-}
-
-QString refusal(RateChange change) {
-    switch (change) {
-    case RateChange::DollarIsFixed:
-        return QStringLiteral("USD to USD conversion is always 1. It cannot be changed.");
-    case RateChange::NotPositive:
-        return QStringLiteral("The conversion rate must be a positive amount, with a point and at most four "
-                              "decimals, such as 1.2345.");
-    case RateChange::Stored:
-        break;
-    }
+            {Money::toSql(rate.value), sqlDate(today), code});
     return {};
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Database.h"
+#include "platform/TypedNumbers.h"
 
 #include <QDate>
 
@@ -15,10 +16,13 @@ QString unknownCurrency(const QString& typed);
 // The code of the first currency of exactly that name.
 std::optional<QString> currencyCodeByName(Database& db, const QString& name);
 
-enum class RateChange { Stored, DollarIsFixed, NotPositive };
+// Units per U.S. dollar, with up to four decimals: wide enough for every
+// currency, narrow enough that no conversion of an amount can overflow.
+inline const NumberRule ConversionRateRule{4, Money::fromUnits(1), Money::fromUnits(1'000'000'000 * Money::Scale)};
+inline const QString DollarIsFixed = QStringLiteral("USD to USD conversion is always 1. It cannot be changed.");
 // Stores a typed conversion rate with today's date, or refuses it.
-RateChange setConversionRate(Database& db, const QString& code, const QString& typedRate, const QDate& today);
-QString refusal(RateChange change);
+// Returns why it was refused, or "" once stored.
+QString setConversionRate(Database& db, const QString& code, const QString& typedRate, const QDate& today);
 
 void setNetBalanceFlag(Database& db, int accountKey, bool marked);
 

@@ -7,6 +7,7 @@
 #include "platform/AppContext.h"
 #include "platform/Dates.h"
 #include "platform/Program.h"
+#include "platform/TypedNumbers.h"
 #include "ui_CurrencyScreen.h"
 
 #include <QHeaderView>
@@ -52,7 +53,7 @@ CurrencyScreen::CurrencyScreen(AppContext& context, QWidget* parent)
                                 return false;
                             m_context.dialogs.message({Dialogs::Icon::Information, Dialogs::Buttons::Ok,
                                                        Dialogs::Answer::Ok, programTitle(),
-                                                       CurrencyEdits::refusal(CurrencyEdits::RateChange::DollarIsFixed)});
+                                                       CurrencyEdits::DollarIsFixed});
                             return true;
                         },
                         this));
@@ -126,7 +127,7 @@ void CurrencyScreen::refreshCurrencyGrid() {
     for (const Currencies::CurrencyRow& row : Currencies(*m_context.database)
                                                  .currencyList(kind, order >= 0 ? orders[order] : Currencies::CurrencyOrder::None,
                                                                m_direction->descending())) {
-        auto* factor = new QStandardItem(row.factor.toPlainString());
+        auto* factor = new QStandardItem(numberText(row.factor, 0));
         factor->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         m_rates->appendRow({readOnly(row.code), readOnly(row.name), factor,
                             readOnly(row.updated ? shortDateText(*row.updated) : QString())});
@@ -176,11 +177,11 @@ void CurrencyScreen::accountEdited(int row, int column) {
 
 void CurrencyScreen::rateEdited(int row) {
     const QString code = m_rates->item(row, RateCode)->text();
-    const CurrencyEdits::RateChange change = CurrencyEdits::setConversionRate(
-        *m_context.database, code, m_rates->item(row, RateFactor)->text(), m_context.today());
-    if (change != CurrencyEdits::RateChange::Stored)
+    const QString refusal = CurrencyEdits::setConversionRate(*m_context.database, code,
+                                                             m_rates->item(row, RateFactor)->text(), m_context.today());
+    if (!refusal.isEmpty())
         m_context.dialogs.message({Dialogs::Icon::Exclamation, Dialogs::Buttons::Ok, Dialogs::Answer::Ok,
-                                   programTitle(), CurrencyEdits::refusal(change)});
+                                   programTitle(), refusal});
     QMetaObject::invokeMethod(this, &CurrencyScreen::refreshCurrencyGrid, Qt::QueuedConnection);
 }
 
