@@ -112,7 +112,7 @@ void TestCurrencyScreens::currencyScreen() {
     QCOMPARE(rates->model()->index(eur, 3).data().toString(), QStringLiteral("3/15/2026"));
     rates->model()->setData(rates->model()->index(eur, 2), QStringLiteral("-2"));
     settle();
-    QVERIFY(run.dialogs.texts().last().startsWith(QStringLiteral("The conversion rate must be a positive amount")));
+    QVERIFY(run.dialogs.texts().last().startsWith(QStringLiteral("The conversion rate must lie between 0.0001 and")));
     QCOMPARE(rates->model()->index(eur, 2).data().toString(), QStringLiteral("0.9123"));
     const int usd = run.column(rates, 0).indexOf(QStringLiteral("USD"));
     rates->edit(rates->model()->index(usd, 2));
