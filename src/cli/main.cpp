@@ -103,6 +103,25 @@ int rate(const QStringList& arguments) {
     return 0;
 }
 
+// Entries whose balance less investment is beyond what an amount holds get
+// no rate; the user learns which.
+void reportUnusableAmounts(Database& db, const std::vector<int>& keys) {
+    for (int key : keys) {
+        QSqlQuery q = db.query(QStringLiteral("SELECT A.ACCT_NM, R.DT, R.PRNCPL, R.BLNCE FROM RATE AS R "
+                                              "JOIN ACCOUNT AS A USING (ACCT_KY) WHERE R.ACCT_KY = ? ORDER BY R.DT"),
+                               {key});
+        while (q.next()) {
+            const std::optional<Money> investment = Money::fromSql(q.value(2));
+            const std::optional<Money> balance = Money::fromSql(q.value(3));
+            if (!AccountRates::netBalance(balance, investment))
+                QTextStream(stderr) << QStringLiteral("%1, %2: the balance %3 less the investment %4 is beyond what an "
+                                                      "amount can hold; its rates are --\n")
+                                           .arg(q.value(0).toString(), q.value(1).toString(),
+                                                balance->toPlainString(), investment->toPlainString());
+        }
+    }
+}
+
 int recalc(const QStringList& arguments) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
@@ -138,6 +157,7 @@ int recalc(const QStringList& arguments) {
         if (parser.isSet(account) && keys.empty())
             return complain(QStringLiteral("there is no account named \"%1\"").arg(parser.value(account)));
 
+        reportUnusableAmounts(*db, keys);
         const ErrorLog log(paths.errorLog(), [] { return QDate::currentDate(); });
         AccountRates rates(*db, log);
         int changed = 0;

@@ -103,6 +103,16 @@ void TestCli::recalc() {
     std::unique_ptr<Database> db = DataFile::open(home.paths().dataFile());
     QCOMPARE(db->scalar(QStringLiteral("SELECT group_concat(RT || '/' || FLG) FROM RATE WHERE ACCT_KY = 2")).toString(),
              QStringLiteral("--/0.0,9.98/0.0")); // 366 days in 2020
+
+    // A stored figure beyond what an amount holds is reported, not fatal.
+    db->exec(QStringLiteral("UPDATE RATE SET BLNCE = -9223372036854775807 WHERE ACCT_KY = 2 AND DT = '2021-01-01'"));
+    db->exec(QStringLiteral("UPDATE RATE SET PRNCPL = 1000000 WHERE ACCT_KY = 2 AND DT = '2021-01-01'"));
+    db.reset();
+    const Result extreme = runCli({QStringLiteral("recalc"), QStringLiteral("--home"), home.path()});
+    QCOMPARE(extreme.status, 0);
+    QCOMPARE(extreme.out, QStringLiteral("1 entry changed\n"));
+    QCOMPARE(extreme.err, QStringLiteral("Bonds, 2021-01-01: the balance -922337203685477.5807 less the investment 100 "
+                                         "is beyond what an amount can hold; its rates are --\n"));
 }
 
 void TestCli::recalcRefuses() {
