@@ -250,10 +250,18 @@ void EntryTab::setDate(const QDate& date) {
 }
 
 bool EntryTab::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress || m_mode == Mode::Browse)
+        return QWidget::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
     // Escape in a box drops the entry being typed.
-    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
-        m_mode != Mode::Browse) {
+    if (key->key() == Qt::Key_Escape) {
         m_ui->cancelButton->click();
+        return true;
+    }
+    // As in a date picker: Alt+Down or F4 opens the calendar.
+    if (watched == m_ui->dateEdit && m_mode == Mode::AddNew &&
+        (key->key() == Qt::Key_F4 || (key->key() == Qt::Key_Down && key->modifiers() & Qt::AltModifier))) {
+        toggleCalendar();
         return true;
     }
     return QWidget::eventFilter(watched, event);
