@@ -162,11 +162,22 @@ void TestDetailScreens::editingDeletingAndTicking() {
              QStringLiteral("This task will be reminded as the task has not been completed."));
     settle();
 
-    // Any key in the date box empties it; the item then keeps no date and no mark.
+    // A typed date: an impossible one is refused and kept; an emptied box leaves no date and no mark.
     grid->selectRow(2);
     run.click(details, "editButton");
-    QTest::keyClick(dateBox, Qt::Key_5);
-    QCOMPARE(dateBox->text(), QString());
+    dateBox->clear();
+    QTest::keyClicks(dateBox, QStringLiteral("2/30/2026"));
+    run.click(details, "saveButton");
+    QCOMPARE(run.dialogs.texts().last(), QStringLiteral("The date format is incorrect."));
+    QCOMPARE(dateBox->text(), QStringLiteral("2/30/2026"));
+    dateBox->clear();
+    QTest::keyClicks(dateBox, QStringLiteral("5/1/2026"));
+    run.click(details, "saveButton");
+    QCOMPARE(run.scalar(QStringLiteral("SELECT RMND_DT FROM ACCOUNT_DETAIL WHERE ACCT_DTL_NM = 'Taxes'")).toString(),
+             QStringLiteral("2026-05-01"));
+    grid->selectRow(2);
+    run.click(details, "editButton");
+    dateBox->clear();
     run.click(details, "saveButton");
     QCOMPARE(run.scalar(QStringLiteral("SELECT coalesce(RMND_DT, '-') || coalesce(TSK_CMPLTE, '-') FROM ACCOUNT_DETAIL "
                                        "WHERE ACCT_DTL_NM = 'Taxes'")).toString(),

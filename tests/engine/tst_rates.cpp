@@ -68,6 +68,7 @@ private slots:
     void entryQuestions();
     void sampleAccountIsAlreadyComputed();
     void editsLeaveTheRatesOfAFullRecompute();
+    void figuresBeyondAnAmountNeverAbort();
 
 private:
     // Scenario of an account with investments, a withdrawal on a balance
@@ -349,6 +350,19 @@ void TestRates::editsLeaveTheRatesOfAFullRecompute() {
         }
         QVERIFY2(m_rates->refreshRates(m_key) == 0, qPrintable(QStringLiteral("step %1").arg(step)));
     }
+}
+
+void TestRates::figuresBeyondAnAmountNeverAbort() {
+    // As an older file may hold them: a sum and a difference beyond the range.
+    add("2020-01-01", "900000000000000", "900000000000000", "-1");
+    add("2021-01-01", "900000000000000", "-900000000000000", "-1");
+    QVERIFY(!RateChecks::totalInvestment(*m_db, m_key));
+    QVERIFY(!AccountRates::netBalance(Money::parse(QStringLiteral("-900000000000000")),
+                                      Money::parse(QStringLiteral("900000000000000"))));
+    m_rates->refreshRates(m_key);
+    QCOMPARE(marks("2021-01-01"), QStringLiteral("--|--|-1"));
+    exec(QStringLiteral("DELETE FROM RATE WHERE DT = '2021-01-01'"));
+    QCOMPARE(RateChecks::totalInvestment(*m_db, m_key), Money::parse(QStringLiteral("900000000000000")));
 }
 
 QTEST_GUILESS_MAIN(TestRates)

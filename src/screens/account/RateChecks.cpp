@@ -2,6 +2,8 @@
 
 #include "platform/Dates.h"
 
+#include <stdexcept>
+
 namespace RateChecks {
 
 void setCheckMark(Database& db, const ErrorLog& log, const QDate& date, bool checked, int accountKey,
@@ -19,9 +21,18 @@ bool commentMatches(const QString& comment, const QString& searchText) {
     return text.startsWith(wanted) || text.contains(QLatin1Char(' ') + wanted);
 }
 
-Money totalInvestment(Database& db, int accountKey) {
-    return Money::fromUnits(
-        db.scalar(QStringLiteral("SELECT coalesce(sum(PRNCPL), 0) FROM RATE WHERE ACCT_KY = ?"), {accountKey}).toLongLong());
+std::optional<Money> totalInvestment(Database& db, int accountKey) {
+    Money total;
+    bool overflowed = false;
+    db.forEachRow(QStringLiteral("SELECT PRNCPL FROM RATE WHERE ACCT_KY = ? AND PRNCPL IS NOT NULL"), {accountKey},
+                  [&](const SqlRow& row) {
+                      try {
+                          total = total + Money::fromUnits(row.integer(0));
+                      } catch (const std::overflow_error&) {
+                          overflowed = true;
+                      }
+                  });
+    return overflowed ? std::nullopt : std::optional(total);
 }
 
 } // namespace RateChecks

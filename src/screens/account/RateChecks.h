@@ -14,6 +14,7 @@ void setCheckMark(Database& db, const ErrorLog& log, const QDate& date, bool che
 // a blank, without regard to case. The text matches literally.
 bool commentMatches(const QString& comment, const QString& searchText);
 
-Money totalInvestment(Database& db, int accountKey);
+// nullopt when the sum is beyond what an amount can hold.
+std::optional<Money> totalInvestment(Database& db, int accountKey);
 
 } // namespace RateChecks

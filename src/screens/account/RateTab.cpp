@@ -41,7 +41,8 @@ RateTab::~RateTab() = default;
 
 void RateTab::load() {
     Database& db = *m_context.database;
-    m_ui->totalInvestmentEdit->setText(amountText(RateChecks::totalInvestment(db, m_context.currentAccountKey)));
+    const std::optional<Money> total = RateChecks::totalInvestment(db, m_context.currentAccountKey);
+    m_ui->totalInvestmentEdit->setText(total ? amountText(total) : QStringLiteral("--"));
     const bool checkedOnly = m_ui->checkedItemsOption->isChecked();
     m_model.load(db, m_context.currentAccountKey, checkedOnly);
     layoutGrid(m_ui->rateGrid, {275, 1200, 1200, 1200, 1200, 1000, 10000});

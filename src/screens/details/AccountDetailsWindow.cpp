@@ -36,10 +36,10 @@ AccountDetailsWindow::AccountDetailsWindow(AppContext& context, const QString& a
     m_ui->dateListBox->hide();
     filterCommentBox(m_ui->itemNameEdit);
     m_ui->descriptionEdit->installEventFilter(new KeyFilter(KeyFilter::Comment, m_ui->descriptionEdit));
-    // A date comes from the calendar only; any key empties the box.
     m_ui->dateEdit->installEventFilter(this);
     m_calendar->setObjectName(QStringLiteral("calendar"));
     m_calendar->setWindowFlags(Qt::Popup);
+    m_calendar->setDateRange(EarliestDate, LatestDate);
     m_calendar->hide();
     connect(m_calendar, &QCalendarWidget::clicked, this, [this](QDate d) { setDate(d); });
     connect(m_calendar, &QCalendarWidget::activated, this, [this](QDate d) { setDate(d); });
@@ -183,9 +183,18 @@ void AccountDetailsWindow::edit() {
 }
 
 void AccountDetailsWindow::saveItem() {
-    DetailItems::Input input{m_ui->itemNameEdit->text(), m_ui->descriptionEdit->toPlainText(), m_date, std::nullopt};
-    if (m_mode == Mode::AddNew && m_ui->dateListBox->isVisible())
+    DetailItems::Input input{m_ui->itemNameEdit->text(), m_ui->descriptionEdit->toPlainText(), std::nullopt, std::nullopt};
+    if (m_mode == Mode::AddNew && m_ui->dateListBox->isVisible()) {
         input.dates = m_dates;
+    } else if (const QString typed = m_ui->dateEdit->text().trimmed(); !typed.isEmpty()) {
+        input.date = dateFromShortText(typed);
+        if (!input.date) {
+            m_context.dialogs.message({Dialogs::Icon::Information, Dialogs::Buttons::Ok, Dialogs::Answer::Ok,
+                                       programTitle(), DateRefusal});
+            m_ui->dateEdit->setFocus();
+            return;
+        }
+    }
     const DetailItems::Outcome outcome =
         m_items.saveItem(m_mode == Mode::Edit ? DetailItems::Mode::Edit : DetailItems::Mode::AddNew, input, m_itemKey);
     if (outcome == DetailItems::Outcome::NameMissing)
@@ -256,22 +265,17 @@ void AccountDetailsWindow::taskToggled(int row, bool done) {
 void AccountDetailsWindow::toggleCalendar() {
     if (m_calendar->isVisible()) {
         m_calendar->hide();
-        m_ui->dateEdit->setEnabled(true);
         return;
     }
-    if (!m_date)
-        setDate(m_context.today());
-    m_calendar->setSelectedDate(*m_date);
-    m_ui->dateEdit->setEnabled(false);
+    m_calendar->setSelectedDate(dateFromShortText(m_ui->dateEdit->text()).value_or(m_context.today()));
     m_calendar->move(m_ui->calendarButton->mapToGlobal(QPoint(0, m_ui->calendarButton->height())));
     m_calendar->show();
+    m_calendar->setFocus();
 }
 
 void AccountDetailsWindow::setDate(const std::optional<QDate>& date) {
-    m_date = date;
     m_ui->dateEdit->setText(date ? shortDateText(*date) : QString());
     m_calendar->hide();
-    m_ui->dateEdit->setEnabled(true);
 }
 
 void AccountDetailsWindow::setDateList(const QList<QDate>& dates) {
@@ -296,13 +300,13 @@ void AccountDetailsWindow::showDateList(bool shown) {
 }
 
 bool AccountDetailsWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_ui->dateEdit && event->type() == QEvent::KeyPress) {
+    // As in a date picker: Alt+Down or F4 opens the calendar.
+    if (watched == m_ui->dateEdit && event->type() == QEvent::KeyPress && m_mode != Mode::Browse) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
-            return false;
-        if (m_mode != Mode::Browse)
-            setDate(std::nullopt);
-        return true;
+        if (key->key() == Qt::Key_F4 || (key->key() == Qt::Key_Down && key->modifiers() & Qt::AltModifier)) {
+            toggleCalendar();
+            return true;
+        }
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -62,7 +62,6 @@ private:
     QStandardItemModel* m_model;
     QCalendarWidget* m_calendar;
     Mode m_mode = Mode::Browse;
-    std::optional<QDate> m_date;
     QList<QDate> m_dates;
     int m_itemKey = -1;
     bool m_loading = false;
