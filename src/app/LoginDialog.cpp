@@ -43,12 +43,11 @@ void LoginDialog::login() {
         if (m_ui->userEdit->text().isEmpty() || m_ui->passwordEdit->text().isEmpty()) {
             inform(Dialogs::Icon::Information, QStringLiteral("User Name or Password cannot be empty"));
             m_ui->userEdit->setFocus();
-        } else {
-            LoginSecurity::add(db, m_ui->userEdit->text(), m_ui->passwordEdit->text());
-            m_context.loginRequired = true;
-            inform(Dialogs::Icon::Information, QStringLiteral("The Login information has been added to the database."));
-            emit added();
+            return; // nothing stored: the user goes on typing
         }
+        LoginSecurity::add(db, m_ui->userEdit->text(), m_ui->passwordEdit->text());
+        m_context.loginRequired = true;
+        inform(Dialogs::Icon::Information, QStringLiteral("The Login information has been added to the database."));
         accept();
         return;
     }

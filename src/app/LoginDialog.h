@@ -23,10 +23,6 @@ public:
     bool attemptsUsedUp() const { return m_attempts >= 3 && !passed(); }
     bool passed() const;
 
-signals:
-    // A login was added.
-    void added();
-
 private:
     void login();
 

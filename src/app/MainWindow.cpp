@@ -274,11 +274,11 @@ void MainWindow::showHelp(const QString& topic) {
 void MainWindow::security() {
     Dialogs& dialogs = m_context.dialogs;
     if (!m_context.loginRequired) {
-        auto* add = new LoginDialog(m_context, LoginDialog::Use::Add, this);
-        add->setAttribute(Qt::WA_DeleteOnClose);
-        connect(add, &LoginDialog::added, this, [this] { setSecurityCaption(QStringLiteral("Remove Login Security")); });
-        connect(add, &QDialog::accepted, this, [this] { runCommand([this] { showAccountScreen(); }); });
-        add->show();
+        LoginDialog add(m_context, LoginDialog::Use::Add, this);
+        if (add.exec() == QDialog::Accepted) {
+            setSecurityCaption(QStringLiteral("Remove Login Security"));
+            showAccountScreen();
+        }
         return;
     }
     if (dialogs.message({Dialogs::Icon::Question, Dialogs::Buttons::YesNo, Dialogs::Answer::No,

@@ -45,8 +45,8 @@ std::optional<int> Startup::run() {
         return 1;
 
     try {
-        if (!openFirstScreen())
-            return 1;
+        if (const std::optional<int> status = openFirstScreen())
+            return status;
     } catch (const DbError& error) {
         dialogs.message(dataFileFailure(m_context.paths.dataFile(), error));
         return 1;
@@ -58,20 +58,19 @@ std::optional<int> Startup::run() {
     return m_mainWindow ? std::nullopt : std::optional(0);
 }
 
-bool Startup::openFirstScreen() {
+std::optional<int> Startup::openFirstScreen() {
     const SettingsRow settings = readSettingsRow(*m_context.database).value_or(SettingsRow{});
     m_context.loginRequired = settings.loginRequired();
     if (m_context.loginRequired) {
         LoginDialog login(m_context, LoginDialog::Use::Login);
         login.exec();
-        if (login.attemptsUsedUp())
-            return false;
-        if (m_context.loginPassed) {
-            m_mainWindow = std::make_unique<MainWindow>(m_context);
-            m_mainWindow->show();
-            m_mainWindow->setSecurityCaption(QStringLiteral("Remove Login Security"));
-            m_mainWindow->showAccountScreen();
-        }
+        // Nothing of the data shows before a login: no tip, no reminder.
+        if (!m_context.loginPassed)
+            return login.attemptsUsedUp() ? 1 : 0;
+        m_mainWindow = std::make_unique<MainWindow>(m_context);
+        m_mainWindow->show();
+        m_mainWindow->setSecurityCaption(QStringLiteral("Remove Login Security"));
+        m_mainWindow->showAccountScreen();
     } else if (const std::optional<StartupScreen> screen = settings.startupScreen()) {
         m_mainWindow = std::make_unique<MainWindow>(m_context);
         m_mainWindow->show();
@@ -79,7 +78,7 @@ bool Startup::openFirstScreen() {
     }
     if (m_mainWindow && settings.user.trimmed().isEmpty())
         m_mainWindow->setSecurityCaption(QStringLiteral("Add Login Security"));
-    return true;
+    return std::nullopt;
 }
 
 bool Startup::openDataFile() {

@@ -23,8 +23,9 @@ public:
 private:
     bool openDataFile();
     // The login when one is set, then the main window with the screen the
-    // settings name. False when the login failed three times.
-    bool openFirstScreen();
+    // settings name. The exit status when the login was cancelled (0) or
+    // failed three times (1).
+    std::optional<int> openFirstScreen();
     void scanReminders();
 
     AppContext& m_context;

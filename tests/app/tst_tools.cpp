@@ -59,6 +59,7 @@ class TestTools : public QObject {
 private slots:
     void loginAtStartInAnyCase();
     void threeFailuresEndTheProgram();
+    void cancelledLoginShowsNothing();
     void addingAndRemovingTheLogin();
     void backupDialog();
     void compactionFromTheMenu();
@@ -94,26 +95,34 @@ void TestTools::threeFailuresEndTheProgram() {
     QCOMPARE(run.dialogs.shown.last().icon, Dialogs::Icon::Exclamation);
 }
 
+void TestTools::cancelledLoginShowsNothing() {
+    TestHome home;
+    startWithLogin(home);
+    {
+        std::unique_ptr<Database> db = DataFile::open(home.paths().dataFile());
+        db->exec(QStringLiteral("INSERT INTO ACCOUNT_DETAIL (ACCT_KY, ACCT_DTL_NM, RMND_DT, TSK_CMPLTE) "
+                                "VALUES (1, 'Renew', '2026-03-20', 0)"));
+    }
+    ModalCloser login(QStringLiteral("LoginDialog"));
+    ModalCloser reminders(QStringLiteral("ReminderDialog"));
+    Run run(home);
+    QCOMPARE(run.start.run(), std::optional(0));
+    QVERIFY(!run.start.mainWindow());
+    QCOMPARE(login.closed(), 1);
+    QCOMPARE(run.tips.closed(), 0);
+    QCOMPARE(reminders.closed(), 0);
+    QCOMPARE(run.scalar(QStringLiteral("SELECT TSK_CMPLTE FROM ACCOUNT_DETAIL")).toInt(), 0);
+}
+
 void TestTools::addingAndRemovingTheLogin() {
     TestHome home;
     Run run(home);
     QCOMPARE(run.start.run(), std::nullopt);
     MainWindow& mdi = *run.start.mainWindow();
-    // Adding: the dialog of the menu entry, with empty boxes first.
+    // Adding: a modal dialog that keeps what was typed until both boxes are filled.
+    answerLogins({QStringLiteral("/"), QStringLiteral("Ann/Secret")});
     mdi.action(QStringLiteral("securityAction"))->trigger();
-    auto* add = mdi.findChild<LoginDialog*>();
-    QVERIFY(add && add->isVisible());
-    QCOMPARE(add->findChild<QPushButton*>(QStringLiteral("loginButton"))->text(), QStringLiteral("Add &Login"));
-    QTest::mouseClick(add->findChild<QPushButton*>(QStringLiteral("loginButton")), Qt::LeftButton);
-    QCOMPARE(run.dialogs.texts().last(), QStringLiteral("User Name or Password cannot be empty"));
-    QVERIFY(run.db().scalar(QStringLiteral("SELECT USR FROM APPLICATION")).isNull());
-    QTRY_VERIFY(!mdi.findChild<LoginDialog*>());
-
-    mdi.action(QStringLiteral("securityAction"))->trigger();
-    add = mdi.findChild<LoginDialog*>();
-    add->findChild<QLineEdit*>(QStringLiteral("userEdit"))->setText(QStringLiteral("Ann"));
-    add->findChild<QLineEdit*>(QStringLiteral("passwordEdit"))->setText(QStringLiteral("Secret"));
-    QTest::mouseClick(add->findChild<QPushButton*>(QStringLiteral("loginButton")), Qt::LeftButton);
+    QCOMPARE(run.dialogs.texts().first(), QStringLiteral("User Name or Password cannot be empty"));
     QCOMPARE(run.dialogs.texts().last(), QStringLiteral("The Login information has been added to the database."));
     QCOMPARE(mdi.action(QStringLiteral("securityAction"))->text(), QStringLiteral("Remove Login Security"));
     QVERIFY(run.context.loginRequired);

@@ -9,14 +9,19 @@
 class ModalCloser {
 public:
     explicit ModalCloser(QString name = QStringLiteral("TipDialog")) {
-        QObject::connect(&m_timer, &QTimer::timeout, [name] {
+        QObject::connect(&m_timer, &QTimer::timeout, [this, name] {
             if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-                dialog && dialog->objectName() == name)
+                dialog && dialog->objectName() == name) {
                 dialog->reject();
+                ++m_closed;
+            }
         });
         m_timer.start(5);
     }
+    // How many it closed.
+    int closed() const { return m_closed; }
 
 private:
     QTimer m_timer;
+    int m_closed = 0;
 };
