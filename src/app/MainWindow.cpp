@@ -37,7 +37,7 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent)
     connect(m_ui->showAccountScreenAction, &QAction::triggered, this, [this] { runCommand([this] { showAccountScreen(); }); });
     connect(m_ui->showConsolidatedScreenAction, &QAction::triggered, this, [this] { runCommand([this] { showConsolidatedScreen(); }); });
     connect(m_ui->showCurrencyScreenAction, &QAction::triggered, this, [this] { runCommand([this] { showCurrencyScreen(); }); });
-    connect(m_ui->exitAction, &QAction::triggered, this, &MainWindow::exitProgram);
+    connect(m_ui->exitAction, &QAction::triggered, this, &QWidget::close);
     const auto onAccountScreen = [this](void (AccountScreen::*command)()) {
         return [this, command] {
             runCommand([this, command] {
@@ -47,8 +47,8 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent)
         };
     };
     connect(m_ui->newAccountAction, &QAction::triggered, this, [this, onAccountScreen] {
-        onAccountScreen(&AccountScreen::startNewAccount)();
-        closeAccountDetails();
+        if (closeAccountDetails())
+            onAccountScreen(&AccountScreen::startNewAccount)();
     });
     connect(m_ui->saveNewAccountAction, &QAction::triggered, this, onAccountScreen(&AccountScreen::saveNewAccountFromScreen));
     connect(m_ui->deleteAccountAction, &QAction::triggered, this, onAccountScreen(&AccountScreen::deleteCurrentAccount));
@@ -144,12 +144,7 @@ void MainWindow::connectScreen(AccountScreen* screen) {
     connect(screen, &AccountScreen::accountListChanged, this, &MainWindow::fillOpenAccountMenu);
     connect(screen, &AccountScreen::accountMarked, this, &MainWindow::markOpenAccount);
     connect(screen, &AccountScreen::accountCommandsChanged, this, &MainWindow::setAccountCommands);
-    connect(screen, &AccountScreen::accountSwitched, this, [this] {
-        if (accountDetailsOpen())
-            showAccountDetails();
-    });
     connect(screen, &AccountScreen::closed, this, [this] {
-        closeAccountDetails();
         m_ui->accountMenu->menuAction()->setEnabled(false);
         m_ui->showAccountScreenAction->setEnabled(true);
     });
@@ -174,12 +169,7 @@ void MainWindow::fillOpenAccountMenu(const QList<ListedAccount>& accounts) {
         entry->setCheckable(true);
         entry->setChecked(accounts[i].lastVisited);
         entry->setData(key);
-        connect(entry, &QAction::triggered, this, [this, key] {
-            runCommand([this, key] {
-                if (AccountScreen* screen = accountScreen())
-                    screen->openAccount(key);
-            });
-        });
+        connect(entry, &QAction::triggered, this, [this, key] { runCommand([this, key] { openAccount(key); }); });
     }
     open->setEnabled(!accounts.isEmpty());
 }
@@ -202,10 +192,26 @@ AccountScreen* MainWindow::showAccountScreen() {
     return screen;
 }
 
-void MainWindow::closeAccountDetails() {
+void MainWindow::openAccount(int accountKey) {
+    AccountScreen* screen = accountScreen();
+    if (!screen)
+        return;
+    // The details of the account left go first; a Cancel there keeps both where they are.
+    const bool details = accountDetailsOpen() && accountKey != m_context.currentAccountKey;
+    if (details && !closeAccountDetails()) {
+        markOpenAccount(m_context.currentAccountKey);
+        return;
+    }
+    screen->openAccount(accountKey);
+    if (details)
+        showAccountDetails();
+}
+
+bool MainWindow::closeAccountDetails() {
     for (QMdiSubWindow* window : m_ui->mdiArea->subWindowList())
-        if (qobject_cast<AccountDetailsWindow*>(window->widget()) && !window->isHidden())
-            window->close();
+        if (qobject_cast<AccountDetailsWindow*>(window->widget()) && !window->isHidden() && !window->close())
+            return false;
+    return true;
 }
 
 bool MainWindow::accountDetailsOpen() const {
@@ -217,9 +223,8 @@ bool MainWindow::accountDetailsOpen() const {
 
 void MainWindow::showAccountDetails() {
     AccountScreen* account = accountScreen();
-    if (!account)
+    if (!account || !closeAccountDetails())
         return;
-    closeAccountDetails();
     auto* details = new AccountDetailsWindow(m_context, account->windowTitle());
     details->setWindowIcon(windowIcon());
     connect(details, &AccountDetailsWindow::closed, this, [this] { m_ui->accountDetailsAction->setEnabled(true); });
@@ -339,27 +344,20 @@ void MainWindow::endProgram() {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     if (m_context.database) {
-        for (QWidget* screen : screens())
-            if (const std::optional<StartupScreen> kind = screenKind(screen))
-                m_context.database->exec(QStringLiteral("UPDATE APPLICATION SET StrtupFrm = ?"),
-                                         {storedScreenName(*kind)});
+        runCommand([this] {
+            for (QWidget* screen : screens())
+                if (const std::optional<StartupScreen> kind = screenKind(screen))
+                    m_context.database->exec(QStringLiteral("UPDATE APPLICATION SET StrtupFrm = ?"),
+                                             {storedScreenName(*kind)});
+        });
     }
-    // Each screen asks its own closing questions and may keep the program open.
-    for (QMdiSubWindow* window : m_ui->mdiArea->subWindowList()) {
-        if (!window->close()) {
-            event->ignore();
-            return;
-        }
-    }
-    event->accept();
-}
-
-void MainWindow::exitProgram() {
-    // The screens go first, so the main window finds none to record.
+    // Each screen asks its own closing questions and may keep the program
+    // open; the details first, since their account screen goes with them.
+    bool closed = closeAccountDetails();
     for (QMdiSubWindow* window : m_ui->mdiArea->subWindowList())
-        if (!window->close())
-            return;
-    close();
+        closed = closed && (window->isHidden() || window->close());
+    if (!closed)
+        event->ignore();
 }
 
 void MainWindow::runCommand(const std::function<void()>& command) {

@@ -37,7 +37,8 @@ public:
     void showConsolidatedScreen();
     // Opens the detail screen of the current account anew.
     void showAccountDetails();
-    void closeAccountDetails();
+    // False when the user kept the details window open.
+    bool closeAccountDetails();
     bool accountDetailsOpen() const;
     void showCurrencyScreen();
     // Sets the menus for the screen that opens.
@@ -71,9 +72,9 @@ private:
     void connectScreen(ConsolidatedScreen* screen);
     void connectScreen(CurrencyScreen* screen);
     void fillOpenAccountMenu(const QList<ListedAccount>& accounts);
+    void openAccount(int accountKey);
     void markOpenAccount(int accountKey);
     void setAccountCommands(bool newAccountUnsaved);
-    void exitProgram();
     void renameAccount();
     void accountDetails();
     void openMemo();

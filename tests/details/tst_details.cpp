@@ -96,9 +96,11 @@ void TestDetails::recurrenceLimit() {
 void TestDetails::savingItems() {
     DetailItems items(*m_db, m_dialogs, 1);
     using Mode = DetailItems::Mode;
-    QCOMPARE(items.saveItem(Mode::AddNew, {QStringLiteral("   "), {}, {}, {}}), DetailItems::Outcome::NameMissing);
+    QCOMPARE(items.saveItem(Mode::AddNew, {QStringLiteral("   "), {}, {}, {}}), DetailItems::Outcome::Refused);
     QCOMPARE(m_dialogs.texts().last(),
              QStringLiteral("Account Detail Name is required field. Please enter account detail name and then click on Save."));
+    QCOMPARE(items.saveItem(Mode::AddNew, {QStringLiteral("Review"), {}, {}, QList<QDate>()}), DetailItems::Outcome::Refused);
+    QCOMPARE(m_dialogs.texts().last(), NoRecurrenceDate);
     QCOMPARE(items.saveItem(Mode::AddNew, {QStringLiteral(" Insurance "), QStringLiteral("Policy 12"), QDate(2026, 2, 1), {}}),
              DetailItems::Outcome::Saved);
     QCOMPARE(m_dialogs.shown.size(), 1); // the first item of a name: no question

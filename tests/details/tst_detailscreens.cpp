@@ -5,12 +5,14 @@
 #include "app/Startup.h"
 #include "db/DataFile.h"
 #include "platform/AppContext.h"
+#include "screens/account/AccountScreen.h"
 #include "screens/details/AccountDetailsWindow.h"
 #include "screens/details/ReminderDialog.h"
 #include "screens/details/RecurrenceDialog.h"
 #include "screens/details/LeadTimeDialog.h"
 
 #include <QAction>
+#include <QMenu>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,6 +26,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 namespace {
 
@@ -60,6 +63,7 @@ private slots:
     void addingOnThreeListedDates();
     void editingDeletingAndTicking();
     void recurrenceDialogRefusesBadInput();
+    void switchingAccountsKeepsTheTypedItem();
     void leadTimeDialog();
     void reminderWindow();
     void startupRemindersCloseAll();
@@ -124,7 +128,8 @@ void TestDetailScreens::addingOnThreeListedDates() {
     // Closing while adding asks; Cancel keeps the screen open.
     run.dialogs.answers.append(Dialogs::Answer::Cancel);
     QVERIFY(!details->parentWidget()->close());
-    QCOMPARE(run.dialogs.texts().last(), QStringLiteral("The account detail is open for account:\r\nDo you like to save it?"));
+    QCOMPARE(run.dialogs.texts().last(),
+             QStringLiteral("The account detail \"Statements check\" is open for account: A Sample\r\nDo you like to save it?"));
     run.click(details, "cancelButton");
     QCOMPARE(details->mode(), AccountDetailsWindow::Mode::Browse);
 }
@@ -194,6 +199,39 @@ void TestDetailScreens::editingDeletingAndTicking() {
     QCOMPARE(model->rowCount(), 1);
 }
 
+void TestDetailScreens::switchingAccountsKeepsTheTypedItem() {
+    TestHome home;
+    Run run(home);
+    run.db().exec(QStringLiteral("INSERT INTO ACCOUNT (ACCT_NM, CRRNCY_CD) VALUES ('Bonds', 'USD')"));
+    run.mdi().accountScreen()->listAccounts();
+    AccountDetailsWindow* details = run.openDetails();
+    run.click(details, "addButton");
+    QTest::keyClicks(run.find<QLineEdit>(details, "itemNameEdit"), QStringLiteral("Pending Z"));
+    QAction* bonds = run.mdi().menu(QStringLiteral("openAccountMenu"))->actions().at(1);
+
+    // Cancel: one question; the account, the window, its mode and its text stay.
+    run.dialogs.answers.append(Dialogs::Answer::Cancel);
+    bonds->trigger();
+    QCOMPARE(run.dialogs.texts(), QStringList{QStringLiteral(
+                                      "The account detail \"Pending Z\" is open for account: A Sample\r\nDo you like to save it?")});
+    QCOMPARE(run.mdi().accountScreen()->windowTitle(), QStringLiteral("A Sample"));
+    QCOMPARE(run.details(), details);
+    QCOMPARE(details->mode(), AccountDetailsWindow::Mode::AddNew);
+    QCOMPARE(run.find<QLineEdit>(details, "itemNameEdit")->text(), QStringLiteral("Pending Z"));
+
+    // No: the details of the other account replace them; nothing was saved, nothing is left behind.
+    run.dialogs.answers.append(Dialogs::Answer::No);
+    bonds->trigger();
+    settle();
+    QCOMPARE(run.mdi().accountScreen()->windowTitle(), QStringLiteral("Bonds"));
+    QCOMPARE(run.details()->windowTitle(), QStringLiteral("Account Detail Info: Bonds"));
+    QCOMPARE(run.scalar(QStringLiteral("SELECT count(*) FROM ACCOUNT_DETAIL")).toInt(), 0);
+    QTRY_COMPARE(run.mdi().findChildren<AccountDetailsWindow*>().size(), 1);
+    // Closing the program asks nothing more.
+    QVERIFY(run.mdi().close());
+    QCOMPARE(run.dialogs.texts().size(), 2);
+}
+
 void TestDetailScreens::recurrenceDialogRefusesBadInput() {
     TestHome home;
     Run run(home);
@@ -226,6 +264,23 @@ void TestDetailScreens::recurrenceDialogRefusesBadInput() {
     QCOMPARE(run.find<QComboBox>(details, "dateListBox")->count(), 500);
     run.click(&dialog, "cancelButton");
     QCOMPARE(run.find<QComboBox>(details, "dateListBox")->count(), 0);
+
+    // An end before the start gives no date: OK is refused, the name typed stays.
+    QTest::keyClicks(run.find<QLineEdit>(details, "itemNameEdit"), QStringLiteral("Quarterly review"));
+    const std::unique_ptr<RecurrenceDialog> empty = details->recurrenceDialog();
+    run.find<QRadioButton>(empty.get(), "endByOption")->click();
+    run.find<QLineEdit>(empty.get(), "startDateEdit")->setText(QStringLiteral("3/1/2026"));
+    run.find<QLineEdit>(empty.get(), "endDateEdit")->setText(QStringLiteral("2/1/2026"));
+    run.click(empty.get(), "evaluateButton");
+    run.click(empty.get(), "okButton");
+    QCOMPARE(run.dialogs.texts().last(), NoRecurrenceDate);
+    QVERIFY(empty->result() != QDialog::Accepted);
+    QVERIFY(!run.find<QComboBox>(details, "dateListBox")->isVisibleTo(details));
+    QCOMPARE(run.find<QLineEdit>(details, "itemNameEdit")->text(), QStringLiteral("Quarterly review"));
+    // An edited item keeps its one date: no recurrence is offered.
+    run.click(details, "saveButton");
+    run.click(details, "editButton");
+    QVERIFY(!run.find<QToolButton>(details, "recurrenceButton")->isEnabled());
 }
 
 void TestDetailScreens::leadTimeDialog() {

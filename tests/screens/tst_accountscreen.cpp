@@ -421,13 +421,13 @@ void TestAccountScreen::closingKeepsTheScreenAndAccount() {
     QCOMPARE(next.screen().windowTitle(), QStringLiteral("Pension"));
     QCOMPARE(next.menuEntries(), (QStringList{"&1 A Sample", "&2 Pension *"}));
 
-    // Exit closes the screen first: the account is remembered, the screen not recorded again.
+    // Exit does what the close box does: the account and the screen are remembered.
     next.context.database->exec(QStringLiteral("UPDATE APPLICATION SET StrtupFrm = ?"),
                                 {storedScreenName(StartupScreen::Currency)});
     next.mdi().menu(QStringLiteral("openAccountMenu"))->actions().at(0)->trigger();
     next.mdi().action(QStringLiteral("exitAction"))->trigger();
     QCOMPARE(next.scalar(QStringLiteral("SELECT StrtupFrm FROM APPLICATION")).toString(),
-             storedScreenName(StartupScreen::Currency));
+             storedScreenName(StartupScreen::Account));
     QCOMPARE(next.scalar(QStringLiteral("SELECT ACCT_NM FROM ACCOUNT WHERE LST_VST = -1")).toString(),
              QStringLiteral("A Sample"));
 }

@@ -102,7 +102,6 @@ void AccountScreen::openAccount(int key) {
     m_context.currentAccountKey = key;
     setWindowTitle(m_accounts->nameOf(key));
     loadAccount();
-    emit accountSwitched();
 }
 
 void AccountScreen::startNewAccount() {
@@ -222,9 +221,14 @@ bool AccountScreen::askBeforeClose() {
 }
 
 void AccountScreen::closeEvent(QCloseEvent* event) {
-    if (!m_closing && !askBeforeClose()) {
-        event->ignore();
-        return;
+    try {
+        if (!m_closing && !askBeforeClose()) {
+            event->ignore();
+            return;
+        }
+    } catch (const DbError& error) {
+        // What could not be recorded is told; the screen still closes.
+        m_context.dialogs.message(databaseFailure(error));
     }
     m_closing = true;
     emit closed();

@@ -48,8 +48,6 @@ signals:
     void accountListChanged(const QList<ListedAccount>& accounts);
     // The account now shown (-1: the unsaved new account).
     void accountMarked(int accountKey);
-    // The user switched to another saved account.
-    void accountSwitched();
     // Whether the unsaved new account is shown, which decides the account commands.
     void accountCommandsChanged(bool newAccountUnsaved);
     void closed();

@@ -53,7 +53,7 @@ EntryEditor::Outcome EntryEditor::saveEntry(int accountKey, Mode& mode, Input& i
         const bool exists = rates.entryExists(input.date, accountKey);
         if (mode == Mode::AddNew && exists) {
             const Dialogs::Answer answer = m_dialogs.message(
-                {Dialogs::Icon::Question, Dialogs::Buttons::OkCancel, Dialogs::Answer::Ok, programTitle(),
+                {Dialogs::Icon::Question, Dialogs::Buttons::OkCancel, Dialogs::Answer::Cancel, programTitle(),
                  QStringLiteral(" A record for this date already exists, do you want to, \r\n replace the record?")});
             if (answer != Dialogs::Answer::Ok)
                 return Outcome::Cancelled;

@@ -31,6 +31,7 @@ AccountDetailsWindow::AccountDetailsWindow(AppContext& context, const QString& a
       m_items(*context.database, context.dialogs, context.currentAccountKey), m_model(new QStandardItemModel(this)),
       m_calendar(new QCalendarWidget(this)) {
     m_ui->setupUi(this);
+    m_accountName = accountCaption;
     setWindowTitle(QStringLiteral("Account Detail Info: ") + accountCaption);
     m_ui->itemGrid->setModel(m_model);
     m_ui->dateListBox->hide();
@@ -141,8 +142,12 @@ void AccountDetailsWindow::setMode(Mode mode) {
     m_ui->editButton->setEnabled(!editing);
     m_ui->deleteButton->setEnabled(!editing);
     for (QWidget* w : {static_cast<QWidget*>(m_ui->saveButton), static_cast<QWidget*>(m_ui->cancelButton),
-                       static_cast<QWidget*>(m_ui->calendarButton), static_cast<QWidget*>(m_ui->recurrenceButton)})
+                       static_cast<QWidget*>(m_ui->calendarButton)})
         w->setEnabled(editing);
+    // A recurrence adds new items; an edited item keeps its one date.
+    m_ui->recurrenceButton->setEnabled(mode == Mode::AddNew);
+    m_ui->recurrenceButton->setToolTip(mode == Mode::Edit ? QStringLiteral("Recurrence is for new items only")
+                                                          : QStringLiteral("Recurrence"));
     for (QWidget* box : {static_cast<QWidget*>(m_ui->itemNameEdit), static_cast<QWidget*>(m_ui->descriptionEdit),
                          static_cast<QWidget*>(m_ui->dateEdit)})
         unlockBox(box, editing);
@@ -197,25 +202,22 @@ void AccountDetailsWindow::saveItem() {
     }
     const DetailItems::Outcome outcome =
         m_items.saveItem(m_mode == Mode::Edit ? DetailItems::Mode::Edit : DetailItems::Mode::AddNew, input, m_itemKey);
-    if (outcome == DetailItems::Outcome::NameMissing)
-        return;
     if (outcome == DetailItems::Outcome::NameTaken) {
         m_ui->itemNameEdit->selectAll();
         m_ui->itemNameEdit->setFocus();
-        return;
     }
+    if (outcome != DetailItems::Outcome::Saved)
+        return; // the user was told; what was typed stays
     showDateList(false);
     m_mode = Mode::Browse;
     load();
     setMode(Mode::Browse);
-    if (outcome == DetailItems::Outcome::Saved) {
-        status(QStringLiteral("The record has been saved."));
-        for (std::size_t i = 0; i < m_list.size(); ++i)
-            if (m_list[i].name == input.name.trimmed()) {
-                moveTo(int(i));
-                break;
-            }
-    }
+    status(QStringLiteral("The record has been saved."));
+    for (std::size_t i = 0; i < m_list.size(); ++i)
+        if (m_list[i].name == input.name.trimmed()) {
+            moveTo(int(i));
+            break;
+        }
     syncCurrentItem();
 }
 
@@ -313,15 +315,23 @@ bool AccountDetailsWindow::eventFilter(QObject* watched, QEvent* event) {
 
 void AccountDetailsWindow::closeEvent(QCloseEvent* event) {
     if (m_mode != Mode::Browse && m_context.database) {
+        const QString item = m_ui->itemNameEdit->text().trimmed();
         const Dialogs::Answer answer = m_context.dialogs.message(
             {Dialogs::Icon::Information, Dialogs::Buttons::YesNoCancel, Dialogs::Answer::Cancel, programTitle(),
-             QStringLiteral("The account detail is open for account:\r\nDo you like to save it?")});
+             QStringLiteral("The account detail %1is open for account: %2\r\nDo you like to save it?")
+                 .arg(item.isEmpty() ? QString() : QStringLiteral("\"%1\" ").arg(item), m_accountName)});
         if (answer == Dialogs::Answer::Cancel) {
             event->ignore();
             return;
         }
         if (answer == Dialogs::Answer::Yes)
             saveItem();
+        // Yes, but not saved: it stays open, in its mode, with what was typed.
+        if (answer == Dialogs::Answer::Yes && m_mode != Mode::Browse) {
+            event->ignore();
+            return;
+        }
+        setMode(Mode::Browse);
     }
     emit closed();
     event->accept();

@@ -64,5 +64,6 @@ private:
     Mode m_mode = Mode::Browse;
     QList<QDate> m_dates;
     int m_itemKey = -1;
+    QString m_accountName;
     bool m_loading = false;
 };

@@ -33,7 +33,12 @@ DetailItems::Outcome DetailItems::saveItem(Mode mode, const Input& input, int ed
         m_dialogs.message({Dialogs::Icon::Information, Dialogs::Buttons::Ok, Dialogs::Answer::Ok, programTitle(),
                            QStringLiteral("Account Detail Name is required field. Please enter account detail name "
                                           "and then click on Save.")});
-        return Outcome::NameMissing;
+        return Outcome::Refused;
+    }
+    if (mode == Mode::AddNew && input.dates && input.dates->isEmpty()) {
+        m_dialogs.message({Dialogs::Icon::Information, Dialogs::Buttons::Ok, Dialogs::Answer::Ok, programTitle(),
+                           NoRecurrenceDate});
+        return Outcome::Refused;
     }
     try {
         if (mode == Mode::AddNew &&

@@ -10,6 +10,9 @@
 #include <vector>
 
 // The detail items (tasks with reminder dates) of one account.
+inline const QString NoRecurrenceDate =
+    QStringLiteral("The recurrence gives no reminder date. Change its range, or cancel it to save a single item.");
+
 class DetailItems {
 public:
     struct Item {
@@ -27,7 +30,7 @@ public:
     enum class Mode { AddNew, Edit };
     enum class Outcome {
         Saved,
-        NameMissing, // told; the user goes on typing
+        Refused,     // told why (no name, no date in the recurrence); the user goes on typing
         NameTaken,   // the user declined a second item of that name
         Failed       // told; nothing written
     };

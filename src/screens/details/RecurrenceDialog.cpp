@@ -1,5 +1,6 @@
 #include "RecurrenceDialog.h"
 
+#include "DetailItems.h"
 #include "Recurrence.h"
 #include "platform/AppContext.h"
 #include "platform/Dates.h"
@@ -46,6 +47,11 @@ RecurrenceDialog::RecurrenceDialog(AppContext& context, QWidget* parent)
     connect(m_ui->endYearBox, &QComboBox::activated, this, [this] { yearChosen(m_ui->endDateEdit, m_ui->endYearBox); });
     connect(m_ui->evaluateButton, &QPushButton::clicked, this, &RecurrenceDialog::evaluate);
     connect(m_ui->okButton, &QPushButton::clicked, this, [this] {
+        if (m_ui->dateGrid->rowCount() == 0) {
+            m_context.dialogs.message({Dialogs::Icon::Information, Dialogs::Buttons::Ok, Dialogs::Answer::Ok,
+                                       programTitle(), NoRecurrenceDate});
+            return;
+        }
         emit dateListShown(true);
         accept();
     });
