@@ -75,6 +75,7 @@ private slots:
     void checkingBalancesAndSearching();
     void accountCommands();
     void currencyOfAnAccount();
+    void anAccountNamedNewAccountIsASavedOne();
     void closingKeepsTheScreenAndAccount();
     void mainWindowCommands();
     void projectionTab();
@@ -398,6 +399,22 @@ void TestAccountScreen::currencyOfAnAccount() {
     QCOMPARE(run.scalar(QStringLiteral("SELECT CRRNCY_CD FROM ACCOUNT WHERE ACCT_NM = 'Euro fund'")).toString(),
              QStringLiteral("EUR"));
     QCOMPARE(box->currentText(), QStringLiteral("EUR"));
+}
+
+void TestAccountScreen::anAccountNamedNewAccountIsASavedOne() {
+    TestHome home;
+    Run run(home);
+    run.db().exec(QStringLiteral("INSERT INTO ACCOUNT (ACCT_NM, CRRNCY_CD) VALUES ('Bonds', 'USD')"));
+    run.screen().listAccounts();
+    run.mdi().menu(QStringLiteral("openAccountMenu"))->actions().at(1)->trigger();
+    run.dialogs.inputs.append(QStringLiteral("New Account"));
+    run.mdi().action(QStringLiteral("renameAccountAction"))->trigger();
+    QCOMPARE(run.screen().windowTitle(), QStringLiteral("New Account"));
+    QVERIFY(run.mdi().action(QStringLiteral("accountDetailsAction"))->isEnabled());
+    QVERIFY(run.mdi().close());
+    QCOMPARE(run.scalar(QStringLiteral("SELECT ACCT_NM FROM ACCOUNT WHERE LST_VST = -1")).toString(),
+             QStringLiteral("New Account"));
+    QVERIFY(!run.dialogs.texts().contains(QStringLiteral(" Do you wish to save this account?")));
 }
 
 void TestAccountScreen::closingKeepsTheScreenAndAccount() {

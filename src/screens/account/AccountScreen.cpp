@@ -41,9 +41,7 @@ AccountScreen::~AccountScreen() = default;
 
 void AccountScreen::setStatus(const QString& text) { m_ui->statusBar->showMessage(text); }
 
-bool AccountScreen::isNewAccount() const {
-    return windowTitle().compare(AccountRegistry::NewAccountCaption, Qt::CaseInsensitive) == 0;
-}
+bool AccountScreen::isNewAccount() const { return m_accounts->isPlaceholder(m_context.currentAccountKey); }
 
 int AccountScreen::currentTab() const { return m_ui->tabs->currentIndex(); }
 
