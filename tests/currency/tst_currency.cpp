@@ -20,6 +20,7 @@ private slots:
     void editsOfCurrencies();
     void detailRanges_data();
     void detailRanges();
+    void detailRangeCountIsANumber();
     void detailSearchText_data();
     void detailSearchText();
 
@@ -192,8 +193,12 @@ void TestCurrency::detailRanges_data() {
                                               << QDate(2026, 3, 3) << QDate(2026, 3, 31);
     QTest::newRow("empty number") << QDate(2026, 3, 31) << int(D::Next) << "" << int(P::Year)
                                   << QDate(2026, 3, 31) << QDate(2026, 3, 31);
-    QTest::newRow("Next 2 Week") << QDate(2026, 12, 25) << int(D::Next) << "2 weeks" << int(P::Week)
+    QTest::newRow("Next 2 Week") << QDate(2026, 12, 25) << int(D::Next) << "2" << int(P::Week)
                                  << QDate(2026, 12, 25) << QDate(2027, 1, 8);
+    QTest::newRow("Next 8000 Year: to the last date kept") << QDate(2026, 3, 15) << int(D::Next) << "8000" << int(P::Year)
+                                                          << QDate(2026, 3, 15) << QDate(9999, 12, 31);
+    QTest::newRow("Last 1e9 Week") << QDate(2026, 3, 15) << int(D::Last) << "1000000000" << int(P::Week)
+                                   << QDate(1000, 1, 1) << QDate(2026, 3, 15);
     QTest::newRow("Last 1.5 Year, halves to even") << QDate(2026, 6, 1) << int(D::Last) << "1.5" << int(P::Year)
                                                    << QDate(2024, 6, 1) << QDate(2026, 6, 1);
 }
@@ -210,6 +215,16 @@ void TestCurrency::detailRanges() {
     const DetailSearch::Range range = search.rangeOn(today);
     QTEST(range.from, "from");
     QTEST(range.to, "to");
+}
+
+void TestCurrency::detailRangeCountIsANumber() {
+    DetailSearch search;
+    for (const char* refused : {"abc", "2 weeks", "1e999"}) {
+        search.count = QLatin1String(refused);
+        QVERIFY2(!search.rangeCount(), refused);
+    }
+    search.count = QStringLiteral("1,5");
+    QCOMPARE(search.rangeCount(QLocale(QLocale::German, QLocale::Germany)), 1.5);
 }
 
 void TestCurrency::detailSearchText_data() {

@@ -194,6 +194,9 @@ void TestCurrencyScreens::consolidatedDetails() {
     // Reminders in the next two months from 15 March: 10 April only; in the last two: 1 February.
     column->setCurrentIndex(0);
     run.find<QRadioButton>("ConsolidatedScreen", "reminderRangeOption")->click();
+    run.find<QLineEdit>("ConsolidatedScreen", "rangeCountEdit")->setText(QStringLiteral("two"));
+    QTest::mouseClick(run.find<QPushButton>("ConsolidatedScreen", "searchButton"), Qt::LeftButton);
+    QCOMPARE(run.dialogs.texts().last(), QStringLiteral("The number of weeks, months or years must be a number."));
     run.find<QLineEdit>("ConsolidatedScreen", "rangeCountEdit")->setText(QStringLiteral("2"));
     QTest::mouseClick(run.find<QPushButton>("ConsolidatedScreen", "searchButton"), Qt::LeftButton);
     QCOMPARE(run.column(grid, 6), QStringList{"Renew 50% card"});

@@ -210,6 +210,7 @@ void TestAccountScreen::entryQuestionsAndMessages() {
     run.click("saveButton");
     QCOMPARE(run.dialogs.texts().last(),
              QStringLiteral(" A record for this date already exists, do you want to, \r\n replace the record?"));
+    QCOMPARE(run.dialogs.shown.last().defaultButton, Dialogs::Answer::Cancel); // replacing is never the default
     QCOMPARE(run.scalar(QStringLiteral("SELECT count(*) || '/' || max(BLNCE) FROM RATE WHERE DT = '2025-09-30'")).toString(),
              QStringLiteral("1/540000000"));
     QVERIFY(run.ratesAreCurrent());

@@ -6,6 +6,7 @@
 #include "Currencies.h"
 #include "platform/AppContext.h"
 #include "platform/Dates.h"
+#include "platform/Program.h"
 #include "ui_ConsolidatedScreen.h"
 
 #include <QHeaderView>
@@ -175,6 +176,12 @@ void ConsolidatedScreen::searchDetails() {
     search.period = DetailSearch::Period(m_ui->rangePeriodBox->currentIndex());
     search.order = DetailSearch::Order(std::max(0, m_ui->detailSortBox->currentIndex()));
     search.descending = m_detailDirection->descending();
+    if (search.range && !search.rangeCount()) {
+        m_context.dialogs.message({Dialogs::Icon::Information, Dialogs::Buttons::Ok, Dialogs::Answer::Ok, programTitle(),
+                                   QStringLiteral("The number of weeks, months or years must be a number.")});
+        m_ui->rangeCountEdit->setFocus();
+        return;
+    }
 
     m_details->clear();
     m_details->setHorizontalHeaderLabels({QStringLiteral("Acccount Key"), QStringLiteral("Account Detail Key"),

@@ -2,19 +2,12 @@
 
 #include "platform/Dates.h"
 
-#include <QRegularExpression>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
-
-// The leading number of a text, as the box is read: "2.5 months" is 2.5.
-double leadingNumber(const QString& text) {
-    static const QRegularExpression number(QStringLiteral("^\\s*[-+]?(\\d+\\.?\\d*|\\.\\d+)"));
-    const QRegularExpressionMatch m = number.match(text);
-    return m.hasMatch() ? m.captured(0).trimmed().toDouble() : 0;
-}
 
 int whole(double value) { return int(std::nearbyint(value)); }
 
@@ -38,8 +31,18 @@ const char* orderBy(DetailSearch::Order order) {
 
 } // namespace
 
+std::optional<double> DetailSearch::rangeCount(const QLocale& locale) const {
+    const QString text = count.trimmed();
+    if (text.isEmpty())
+        return 0.0;
+    bool ok = false;
+    const double value = locale.toDouble(text, &ok);
+    return ok && std::isfinite(value) ? std::optional(value) : std::nullopt;
+}
+
 DetailSearch::Range DetailSearch::rangeOn(const QDate& today) const {
-    const double n = leadingNumber(count);
+    // Far enough to reach past any date the file can keep, near enough for whole numbers.
+    const double n = std::clamp(rangeCount().value_or(0.0), -1e6, 1e6);
     const int y = today.year(), m = today.month(), d = today.day();
     const double sign = direction == Direction::Next ? 1 : -1;
     QDate other;
@@ -54,6 +57,7 @@ DetailSearch::Range DetailSearch::rangeOn(const QDate& today) const {
         other = buildDate(whole(y + sign * n), m, d);
         break;
     }
+    other = std::clamp(other, EarliestDate, LatestDate);
     return direction == Direction::Next ? Range{today, other} : Range{other, today};
 }
 

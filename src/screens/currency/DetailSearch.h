@@ -3,6 +3,7 @@
 #include "platform/Database.h"
 
 #include <QDate>
+#include <QLocale>
 
 #include <optional>
 #include <vector>
@@ -18,7 +19,7 @@ struct DetailSearch {
     QString text;       // matched literally, anywhere in the column, without regard to case
     bool range = false; // only reminders in the range below
     Direction direction = Direction::Next;
-    QString count;      // its leading number counts; none is 0
+    QString count;      // a number in the locale; none is 0
     Period period = Period::Month;
     Order order = Order::AccountName;
     bool descending = false;
@@ -26,6 +27,9 @@ struct DetailSearch {
     struct Range {
         QDate from, to;
     };
+    // nullopt when the count is not a number.
+    std::optional<double> rangeCount(const QLocale& locale = QLocale()) const;
+    // The range from today, within the dates the file can keep.
     Range rangeOn(const QDate& today) const;
 
     struct Row {
