@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
@@ -76,6 +77,7 @@ private slots:
     void accountCommands();
     void currencyOfAnAccount();
     void anAccountNamedNewAccountIsASavedOne();
+    void exitWithAReadOnlyDataFolder();
     void closingKeepsTheScreenAndAccount();
     void mainWindowCommands();
     void projectionTab();
@@ -416,6 +418,21 @@ void TestAccountScreen::anAccountNamedNewAccountIsASavedOne() {
     QCOMPARE(run.scalar(QStringLiteral("SELECT ACCT_NM FROM ACCOUNT WHERE LST_VST = -1")).toString(),
              QStringLiteral("New Account"));
     QVERIFY(!run.dialogs.texts().contains(QStringLiteral(" Do you wish to save this account?")));
+}
+
+void TestAccountScreen::exitWithAReadOnlyDataFolder() {
+    TestHome home;
+    Run run(home);
+    UnprivilegedFiles asUser(home.path());
+    const QString folder = home.paths().databaseDir();
+    QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    run.mdi().action(QStringLiteral("exitAction"))->trigger();
+    QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    // The writes of the exit fail, are told, and the program still ends.
+    QVERIFY(!run.dialogs.shown.isEmpty());
+    for (const Dialogs::Message& message : run.dialogs.shown)
+        QVERIFY2(message.caption.startsWith(QStringLiteral("Error: ")), qPrintable(message.text));
+    QVERIFY(!run.mdi().isVisible());
 }
 
 void TestAccountScreen::closingKeepsTheScreenAndAccount() {
