@@ -1,5 +1,6 @@
 #include "AccountRegistry.h"
 
+#include "db/NameKey.h"
 #include "platform/Dates.h"
 #include "platform/Program.h"
 
@@ -16,7 +17,7 @@ AccountRegistry::AccountRegistry(Database& db, Dialogs& dialogs) : m_db(db), m_d
 QList<ListedAccount> AccountRegistry::listed() {
     QList<ListedAccount> accounts;
     QSqlQuery q = m_db.query(
-        QStringLiteral("SELECT ACCT_KY, ACCT_NM, LST_VST FROM ACCOUNT WHERE ACCT_NM <> ? ORDER BY ACCT_NM"),
+        QStringLiteral("SELECT ACCT_KY, ACCT_NM, LST_VST FROM ACCOUNT WHERE ACCT_NM <> ? ORDER BY ACCT_NM_KEY"),
         {Placeholder});
     while (q.next())
         accounts.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toInt() == -1});
@@ -29,7 +30,8 @@ void AccountRegistry::inform(const QString& text) {
 }
 
 int AccountRegistry::createPlaceholder() {
-    m_db.exec(QStringLiteral("INSERT INTO ACCOUNT (ACCT_NM, LST_VST) VALUES (?, -1)"), {Placeholder});
+    m_db.exec(QStringLiteral("INSERT INTO ACCOUNT (ACCT_NM, ACCT_NM_KEY, LST_VST) VALUES (?, ?, -1)"),
+              {Placeholder, accountNameKey(Placeholder)});
     return keyOf(Placeholder);
 }
 
@@ -84,8 +86,8 @@ bool AccountRegistry::saveNewAccount(const QString& currencyCode) {
         return false;
     }
     Transaction transaction(m_db);
-    m_db.exec(QStringLiteral("UPDATE ACCOUNT SET ACCT_NM = ?, CRRNCY_CD = ? WHERE ACCT_NM = ?"),
-              {name, sqlText(currencyCode), Placeholder});
+    m_db.exec(QStringLiteral("UPDATE ACCOUNT SET ACCT_NM = ?, ACCT_NM_KEY = ?, CRRNCY_CD = ? WHERE ACCT_NM = ?"),
+              {name, accountNameKey(name), sqlText(currencyCode), Placeholder});
     m_db.exec(QStringLiteral("UPDATE ACCOUNT SET LST_VST = 0 WHERE ACCT_NM <> ?"), {name});
     transaction.commit();
     return true;
@@ -98,17 +100,19 @@ bool AccountRegistry::renameAccount(int accountKey, const QString& currentName) 
                            programTitle(), QStringLiteral("Account name is not changed.")});
         return false;
     }
-    m_db.exec(QStringLiteral("UPDATE ACCOUNT SET ACCT_NM = ? WHERE ACCT_KY = ?"), {name, accountKey});
+    m_db.exec(QStringLiteral("UPDATE ACCOUNT SET ACCT_NM = ?, ACCT_NM_KEY = ? WHERE ACCT_KY = ?"),
+              {name, accountNameKey(name), accountKey});
     return true;
 }
 
 bool AccountRegistry::nameExists(const QString& name) {
-    return m_db.scalar(QStringLiteral("SELECT count(*) FROM ACCOUNT WHERE ACCT_NM = ?"), {name}).toInt() > 0;
+    return m_db.scalar(QStringLiteral("SELECT count(*) FROM ACCOUNT WHERE ACCT_NM_KEY = ?"), {accountNameKey(name)})
+               .toInt() > 0;
 }
 
 bool AccountRegistry::nameTakenByOther(const QString& name, int accountKey) {
-    return m_db.scalar(QStringLiteral("SELECT count(*) FROM ACCOUNT WHERE ACCT_NM = ? AND ACCT_KY <> ?"),
-                       {name, accountKey})
+    return m_db.scalar(QStringLiteral("SELECT count(*) FROM ACCOUNT WHERE ACCT_NM_KEY = ? AND ACCT_KY <> ?"),
+                       {accountNameKey(name), accountKey})
                .toInt() > 0;
 }
 
@@ -121,7 +125,7 @@ void AccountRegistry::setLastVisited(int accountKey) {
 
 int AccountRegistry::keyOf(const QString& name) {
     const QVariant key = m_db.scalar(
-        QStringLiteral("SELECT ACCT_KY FROM ACCOUNT WHERE ACCT_NM = ? ORDER BY ACCT_KY"), {name});
+        QStringLiteral("SELECT ACCT_KY FROM ACCOUNT WHERE ACCT_NM_KEY = ?"), {accountNameKey(name)});
     return key.isNull() ? -1 : key.toInt();
 }
 
@@ -154,7 +158,7 @@ std::vector<AccountRegistry::DetailRow> AccountRegistry::detailList() {
     QSqlQuery q = m_db.query(QStringLiteral(
         "SELECT A.ACCT_KY, AD.ACCT_DTL_KY, A.ACCT_NM, A.CRRNCY_CD, AD.RMND_DT, AD.ACCT_DTL_NM, "
         "AD.ACCT_DTL_DSC FROM ACCOUNT AS A LEFT JOIN ACCOUNT_DETAIL AS AD ON A.ACCT_KY = AD.ACCT_KY "
-        "ORDER BY A.ACCT_NM"));
+        "ORDER BY A.ACCT_NM_KEY"));
     while (q.next())
         rows.push_back({q.value(0).toInt(),
                         q.value(1).isNull() ? std::nullopt : std::optional(q.value(1).toInt()),

@@ -1,6 +1,7 @@
 #include "RateInput.h"
 #include "platform/ErrorLog.h"
 #include "db/DataFile.h"
+#include "db/NameKey.h"
 #include "db/SchemaUpgrade.h"
 #include "engine/RateSolver.h"
 #include "engine/RateText.h"
@@ -148,8 +149,8 @@ int recalc(const QStringList& arguments) {
         std::unique_ptr<Database> db = DataFile::open(paths.dataFile());
         std::vector<int> keys;
         QSqlQuery q = parser.isSet(account)
-                          ? db->query(QStringLiteral("SELECT ACCT_KY FROM ACCOUNT WHERE ACCT_NM = ?"),
-                                      {parser.value(account)})
+                          ? db->query(QStringLiteral("SELECT ACCT_KY FROM ACCOUNT WHERE ACCT_NM_KEY = ?"),
+                                      {accountNameKey(parser.value(account))})
                           : db->query(QStringLiteral("SELECT ACCT_KY FROM ACCOUNT ORDER BY ACCT_KY"));
         while (q.next())
             keys.push_back(q.value(0).toInt());

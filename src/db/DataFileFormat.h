@@ -7,5 +7,8 @@ inline constexpr int ApplicationId = 0x54616D4C; // "TamL"
 // Accounts, entries and the settings row with ShowAtStartup only.
 inline constexpr int BaseSchema = 1;
 // With login, reminder, detail, currency and net-balance columns.
-inline constexpr int CurrentSchema = 2;
+inline constexpr int DetailSchema = 2;
+// Account names compared through a stored key instead of a collation that
+// only this program had.
+inline constexpr int CurrentSchema = 3;
 } // namespace DataFileFormat

@@ -3,22 +3,23 @@
 #include "CurrencySeed.h"
 #include "platform/Program.h"
 #include "DataFileFormat.h"
+#include "NameKey.h"
 #include "Settings.h"
 
+#include <QHash>
 #include <QSqlQuery>
+
+#include <sqlite3.h>
 
 SchemaUpgrade::SchemaUpgrade(Database& db, Dialogs& dialogs) : m_db(db), m_dialogs(dialogs) {}
 
-bool SchemaUpgrade::isCurrent() {
-    try {
-        QSqlQuery columns = m_db.query(QStringLiteral("SELECT name FROM pragma_table_info('APPLICATION')"));
-        while (columns.next())
-            if (columns.value(0).toString() == QLatin1String("StrtupFrm"))
-                return true;
-    } catch (const DbError&) {
-    }
-    return false;
-}
+namespace {
+
+int schemaVersion(Database& db) { return db.scalar(QStringLiteral("PRAGMA user_version")).toInt(); }
+
+} // namespace
+
+bool SchemaUpgrade::isCurrent() { return schemaVersion(m_db) >= DataFileFormat::CurrentSchema; }
 
 void SchemaUpgrade::run() {
     Transaction transaction(m_db);
@@ -27,10 +28,13 @@ void SchemaUpgrade::run() {
 }
 
 void SchemaUpgrade::runSteps() {
-    addSettingsAndDetailTable();
-    addCurrencyTable();
-    createLatestBalanceView();
-    addNetBalanceFlag();
+    if (schemaVersion(m_db) < DataFileFormat::DetailSchema) {
+        addSettingsAndDetailTable();
+        addCurrencyTable();
+        createLatestBalanceView();
+        addNetBalanceFlag();
+    }
+    addAccountNameKey();
     m_db.exec(QStringLiteral("PRAGMA user_version = %1").arg(DataFileFormat::CurrentSchema));
 }
 
@@ -92,6 +96,49 @@ void SchemaUpgrade::addNetBalanceFlag() {
                              "DEFAULT 0 CHECK (NETBLNCE_FLG IN (-1, 0))"));
 }
 
+void SchemaUpgrade::addAccountNameKey() {
+    struct Account {
+        qint64 key;
+        QString name;
+        QVariant lastVisit, currency, netBalance;
+    };
+    std::vector<Account> accounts;
+    QHash<QString, QString> byKey;
+    QSqlQuery q = m_db.query(QStringLiteral("SELECT ACCT_KY, ACCT_NM, LST_VST, CRRNCY_CD, NETBLNCE_FLG FROM ACCOUNT"));
+    while (q.next()) {
+        accounts.push_back({q.value(0).toLongLong(), q.value(1).toString(), q.value(2), q.value(3), q.value(4)});
+        const QString key = accountNameKey(accounts.back().name);
+        if (byKey.contains(key))
+            throw DbError(SQLITE_CONSTRAINT,
+                          QStringLiteral("The account names \"%1\" and \"%2\" are one name without regard to case. "
+                                         "Rename one of them with the earlier version of the program.")
+                              .arg(byKey.value(key), accounts.back().name));
+        byKey.insert(key, accounts.back().name);
+    }
+    q = QSqlQuery();
+    const QVariant sequence = m_db.scalar(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = 'ACCOUNT'"));
+    // Entries and details point at the accounts while the table is rebuilt.
+    m_db.exec(QStringLiteral("PRAGMA defer_foreign_keys = ON"));
+    m_db.exec(QStringLiteral("DROP TABLE ACCOUNT"));
+    m_db.exec(QStringLiteral(
+        "CREATE TABLE ACCOUNT ("
+        " ACCT_KY INTEGER PRIMARY KEY AUTOINCREMENT,"
+        " ACCT_NM TEXT NOT NULL CHECK (length(ACCT_NM) BETWEEN 1 AND 100),"
+        " ACCT_NM_KEY TEXT NOT NULL UNIQUE CHECK (length(ACCT_NM_KEY) >= 1),"
+        " LST_VST INTEGER NOT NULL DEFAULT 0 CHECK (LST_VST IN (-1, 0)),"
+        " CRRNCY_CD TEXT REFERENCES CRRNCY (CRRNCY_CD) CHECK (length(CRRNCY_CD) BETWEEN 1 AND 3),"
+        " NETBLNCE_FLG INTEGER NOT NULL DEFAULT 0 CHECK (NETBLNCE_FLG IN (-1, 0))"
+        ") STRICT"));
+    QSqlQuery insert = m_db.prepare(QStringLiteral("INSERT INTO ACCOUNT (ACCT_KY, ACCT_NM, ACCT_NM_KEY, LST_VST, CRRNCY_CD, "
+                                                   "NETBLNCE_FLG) VALUES (?, ?, ?, ?, ?, ?)"));
+    for (const Account& a : accounts)
+        m_db.run(insert, {a.key, a.name, accountNameKey(a.name), a.lastVisit, a.currency, a.netBalance});
+    insert = QSqlQuery();
+    // Keys of deleted accounts stay unused, as before.
+    if (!sequence.isNull())
+        m_db.exec(QStringLiteral("UPDATE sqlite_sequence SET seq = max(seq, ?) WHERE name = 'ACCOUNT'"), {sequence});
+}
+
 void SchemaUpgrade::loadCurrencies() {
     try {
         m_db.exec(QStringLiteral("DELETE FROM CRRNCY"));
@@ -101,10 +148,12 @@ void SchemaUpgrade::loadCurrencies() {
                            *Money::parse(QString::fromUtf16(seed.factor.data(), seed.factor.size())));
         m_db.exec(QStringLiteral("UPDATE CRRNCY SET UPDT_DT = ?"), {QStringLiteral("2004-02-21")});
     } catch (const DbError&) {
+        // All or nothing: the upgrade is rolled back with it.
         m_dialogs.message({Dialogs::Icon::None, Dialogs::Buttons::Ok, Dialogs::Answer::Ok,
                            programTitle(),
                            QStringLiteral("All the Currency has not been loaded. Notify "
                                           "support@tamarindledger.org.")});
+        throw;
     }
 }
 

@@ -4,24 +4,26 @@
 #include "platform/Dialogs.h"
 #include "platform/Money.h"
 
-// Brings a data file of the older schema (accounts and entries only) up to
-// the current one.
+// Brings a data file of an older schema up to the current one.
 class SchemaUpgrade {
 public:
     SchemaUpgrade(Database& db, Dialogs& dialogs);
 
-    // Yes when APPLICATION has the column StrtupFrm, which the first step adds.
+    // Yes when the file is of the current schema version.
     bool isCurrent();
-    // The four steps in one transaction: a failure leaves the file as it was,
-    // and the next start tries again.
+    // The steps the file lacks, in one transaction: a failure leaves the file
+    // as it was, and the next start tries again.
     void run();
-    // The four steps, for a caller that already holds a transaction.
+    // The same, for a caller that already holds a transaction.
     void runSteps();
 
     void addSettingsAndDetailTable();
     void addCurrencyTable();
     void createLatestBalanceView();
     void addNetBalanceFlag();
+    // Rebuilds ACCOUNT with the names' comparison key; refuses (DbError) when
+    // two names would share one.
+    void addAccountNameKey();
     void loadCurrencies();
     void insertCurrency(const QString& code, const QString& name, Money factor);
 

@@ -1,6 +1,7 @@
 #include "RateWriter.h"
 
 #include "RateText.h"
+#include "db/NameKey.h"
 
 void RateWriter::writeStartRate(qint64 day, const QString& rateText) {
     const int row = m_entries.find(day);
@@ -25,7 +26,7 @@ void RateWriter::clearPeriodRates(qint64 day, ClearMode mode) {
 
 bool RateWriter::hasEntries(Database& db, const QString& accountName) {
     return db.scalar(QStringLiteral("SELECT count(*) FROM RATE JOIN ACCOUNT USING (ACCT_KY) "
-                                    "WHERE ACCOUNT.ACCT_NM = ?"),
-                     {accountName})
+                                    "WHERE ACCOUNT.ACCT_NM_KEY = ?"),
+                     {accountNameKey(accountName)})
                .toInt() > 0;
 }

@@ -29,7 +29,7 @@ void TestAccounts::init() {
     m_dialogs.shown.clear();
     m_db = DataFile(m_home->paths(), m_dialogs).openOrCreate();
     m_accounts = std::make_unique<AccountRegistry>(*m_db, m_dialogs);
-    m_db->exec(QStringLiteral("INSERT INTO ACCOUNT (ACCT_NM) VALUES ('account 1')"));
+    m_db->exec(QStringLiteral("INSERT INTO ACCOUNT (ACCT_NM, ACCT_NM_KEY) VALUES ('account 1', 'account 1')"));
 }
 
 void TestAccounts::cleanup() {

@@ -90,7 +90,7 @@ void TestCli::recalc() {
         QVERIFY(home.paths().prepare());
         std::unique_ptr<Database> db = DataFile(home.paths(), dialogs).openOrCreate();
         db->exec(QStringLiteral("UPDATE RATE SET RT = '1.00' WHERE DT IN ('2019-06-28', '2020-03-31')"));
-        db->exec(QStringLiteral("INSERT INTO ACCOUNT (ACCT_NM) VALUES ('Bonds')"));
+        db->exec(QStringLiteral("INSERT INTO ACCOUNT (ACCT_NM, ACCT_NM_KEY) VALUES ('Bonds', 'bonds')"));
         db->exec(QStringLiteral("INSERT INTO RATE (ACCT_KY, DT, PRNCPL, BLNCE) VALUES "
                                 "(2, '2020-01-01', 1000000, 1000000), (2, '2021-01-01', NULL, 1100000)"));
     }

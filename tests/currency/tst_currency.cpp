@@ -1,6 +1,7 @@
 #include "ScriptedDialogs.h"
 #include "TestHome.h"
 #include "db/DataFile.h"
+#include "db/NameKey.h"
 #include "screens/currency/CurrencyEdits.h"
 #include "screens/currency/DetailSearch.h"
 #include "screens/currency/Currencies.h"
@@ -58,7 +59,8 @@ void TestCurrency::cleanup() {
 }
 
 int TestCurrency::account(const QString& name, const QVariant& currency) {
-    m_db->exec(QStringLiteral("INSERT INTO ACCOUNT (ACCT_NM, CRRNCY_CD) VALUES (?, ?)"), {name, currency});
+    m_db->exec(QStringLiteral("INSERT INTO ACCOUNT (ACCT_NM, ACCT_NM_KEY, CRRNCY_CD) VALUES (?, ?, ?)"),
+               {name, accountNameKey(name), currency});
     return m_db->scalar(QStringLiteral("SELECT ACCT_KY FROM ACCOUNT WHERE ACCT_NM = ?"), {name}).toInt();
 }
 

@@ -128,7 +128,7 @@ void TestCurrencyScreens::currencyScreen() {
 void TestCurrencyScreens::consolidatedBalance() {
     TestHome home;
     Run run(home);
-    run.context.database->exec(QStringLiteral("INSERT INTO ACCOUNT (ACCT_NM, CRRNCY_CD) VALUES ('Euro fund', 'EUR')"));
+    run.context.database->exec(QStringLiteral("INSERT INTO ACCOUNT (ACCT_NM, ACCT_NM_KEY, CRRNCY_CD) VALUES ('Euro fund', 'euro fund', 'EUR')"));
     run.context.database->exec(QStringLiteral("INSERT INTO RATE (ACCT_KY, DT, PRNCPL, BLNCE) VALUES (2, '2025-01-01', 8000000, 8000000)"));
     run.mdi().action(QStringLiteral("showConsolidatedScreenAction"))->trigger();
     QVERIFY(run.screen("ConsolidatedScreen"));

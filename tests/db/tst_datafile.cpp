@@ -2,6 +2,7 @@
 #include "ScriptedDialogs.h"
 #include "TestHome.h"
 #include "db/DataFile.h"
+#include "db/NameKey.h"
 #include "db/SchemaUpgrade.h"
 
 #include <QDir>
@@ -100,12 +101,12 @@ void TestDataFile::schemaRules_data() {
     QTest::newRow("detail with empty name") << "INSERT INTO ACCOUNT_DETAIL (ACCT_KY, ACCT_DTL_NM) VALUES (1, '')" << false;
     QTest::newRow("detail reminder not a date") << "INSERT INTO ACCOUNT_DETAIL (ACCT_KY, RMND_DT) VALUES (1, 'soon')" << false;
     QTest::newRow("delete account with entries") << "DELETE FROM ACCOUNT WHERE ACCT_KY = 1" << false;
-    QTest::newRow("empty name") << "INSERT INTO ACCOUNT (ACCT_NM) VALUES ('')" << false;
-    QTest::newRow("no name") << "INSERT INTO ACCOUNT (ACCT_NM) VALUES (NULL)" << false;
-    QTest::newRow("name in other case") << "INSERT INTO ACCOUNT (ACCT_NM) VALUES ('a SAMPLE')" << false;
-    QTest::newRow("name of 101") << "INSERT INTO ACCOUNT (ACCT_NM) VALUES (printf('%.101c', 'n'))" << false;
-    QTest::newRow("name of 100") << "INSERT INTO ACCOUNT (ACCT_NM) VALUES (printf('%.100c', 'n'))" << true;
-    QTest::newRow("yes/no of 1") << "INSERT INTO ACCOUNT (ACCT_NM, LST_VST) VALUES ('x', 1)" << false;
+    QTest::newRow("empty name") << "INSERT INTO ACCOUNT (ACCT_NM, ACCT_NM_KEY) VALUES ('', '')" << false;
+    QTest::newRow("no name") << "INSERT INTO ACCOUNT (ACCT_NM, ACCT_NM_KEY) VALUES (NULL, 'x')" << false;
+    QTest::newRow("name in other case") << "INSERT INTO ACCOUNT (ACCT_NM, ACCT_NM_KEY) VALUES ('a SAMPLE', 'a sample')" << false;
+    QTest::newRow("name of 101") << "INSERT INTO ACCOUNT (ACCT_NM, ACCT_NM_KEY) VALUES (printf('%.101c', 'n'), 'n101')" << false;
+    QTest::newRow("name of 100") << "INSERT INTO ACCOUNT (ACCT_NM, ACCT_NM_KEY) VALUES (printf('%.100c', 'n'), 'n100')" << true;
+    QTest::newRow("yes/no of 1") << "INSERT INTO ACCOUNT (ACCT_NM, ACCT_NM_KEY, LST_VST) VALUES ('x', 'x', 1)" << false;
     QTest::newRow("unknown currency") << "UPDATE ACCOUNT SET CRRNCY_CD = 'XYZ'" << false;
     QTest::newRow("other currency") << "UPDATE ACCOUNT SET CRRNCY_CD = 'EUR'" << true;
     QTest::newRow("delete currency in use") << "DELETE FROM CRRNCY WHERE CRRNCY_CD = 'USD'" << false;
@@ -131,16 +132,20 @@ void TestDataFile::schemaRules() {
 
 void TestDataFile::latestBalanceView() {
     std::unique_ptr<Database> db = openOrCreate();
-    db->exec(QStringLiteral("INSERT INTO ACCOUNT (ACCT_NM) VALUES ('Bonds'), ('Empty')"));
+    db->exec(QStringLiteral("INSERT INTO ACCOUNT (ACCT_NM, ACCT_NM_KEY) VALUES ('Bonds', 'bonds'), ('Empty', 'empty')"));
     db->exec(QStringLiteral("INSERT INTO RATE (ACCT_KY, DT, PRNCPL, BLNCE) VALUES "
                             "(2, '2020-01-01', 1, 1), (2, '2020-06-01', NULL, 2), (2, '2021-01-01', 5, NULL),"
                             "(3, '2020-01-01', 5, NULL)"));
     QCOMPARE(tableDump(*db, QStringLiteral("SELECT ACCT_KY, MaxOfDT FROM Q_LatestAcctBlnce ORDER BY 1")),
              (QStringList{"1|2025-09-30", "2|2020-06-01"}));
-    // Names differing only in the case of non-ASCII letters are one name.
-    db->exec(QStringLiteral("INSERT INTO ACCOUNT (ACCT_NM) VALUES ('Épargne Øre')"));
-    QVERIFY_THROWS_EXCEPTION(DbError, db->exec(QStringLiteral("INSERT INTO ACCOUNT (ACCT_NM) VALUES (?)"),
-                                               {QStringLiteral("éPARGNE øRE")}));
+    // Names differing only in the case of non-ASCII letters, or in their Unicode form, are one name.
+    const auto addAccount = [&db](const QString& name) {
+        db->exec(QStringLiteral("INSERT INTO ACCOUNT (ACCT_NM, ACCT_NM_KEY) VALUES (?, ?)"), {name, accountNameKey(name)});
+    };
+    addAccount(QStringLiteral("Épargne Øre"));
+    QVERIFY_THROWS_EXCEPTION(DbError, addAccount(QStringLiteral("éPARGNE øRE")));
+    addAccount(QStringLiteral("café"));
+    QVERIFY_THROWS_EXCEPTION(DbError, addAccount(QStringLiteral("cafe\u0301")));
 }
 
 void TestDataFile::olderFileIsUpgradedInPlace() {

@@ -162,7 +162,7 @@ void TestDetails::startupScan_data() {
 void TestDetails::startupScan() {
     QFETCH(int, days);
     m_db->exec(QStringLiteral("UPDATE APPLICATION SET RmndrDay = ?"), {days});
-    m_db->exec(QStringLiteral("INSERT INTO ACCOUNT (ACCT_NM) VALUES ('Bonds')"));
+    m_db->exec(QStringLiteral("INSERT INTO ACCOUNT (ACCT_NM, ACCT_NM_KEY) VALUES ('Bonds', 'bonds')"));
     m_db->exec(QStringLiteral(
         "INSERT INTO ACCOUNT_DETAIL (ACCT_KY, ACCT_DTL_NM, RMND_DT, TSK_CMPLTE) VALUES "
         "(1, 'last day', '2026-02-14', 0), (2, 'in a week', '2026-01-22', 0), (1, 'today', '2026-01-15', 0),"

@@ -202,7 +202,7 @@ void TestDetailScreens::editingDeletingAndTicking() {
 void TestDetailScreens::switchingAccountsKeepsTheTypedItem() {
     TestHome home;
     Run run(home);
-    run.db().exec(QStringLiteral("INSERT INTO ACCOUNT (ACCT_NM, CRRNCY_CD) VALUES ('Bonds', 'USD')"));
+    run.db().exec(QStringLiteral("INSERT INTO ACCOUNT (ACCT_NM, ACCT_NM_KEY, CRRNCY_CD) VALUES ('Bonds', 'bonds', 'USD')"));
     run.mdi().accountScreen()->listAccounts();
     AccountDetailsWindow* details = run.openDetails();
     run.click(details, "addButton");

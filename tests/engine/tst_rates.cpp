@@ -93,7 +93,7 @@ void TestRates::init() {
     m_db = DataFile(m_home->paths(), m_dialogs).openOrCreate();
     m_log = std::make_unique<ErrorLog>(m_home->paths().errorLog(), testToday);
     m_rates = std::make_unique<AccountRates>(*m_db, *m_log);
-    exec(QStringLiteral("INSERT INTO ACCOUNT (ACCT_NM) VALUES ('Growth')"));
+    exec(QStringLiteral("INSERT INTO ACCOUNT (ACCT_NM, ACCT_NM_KEY) VALUES ('Growth', 'growth')"));
     m_key = m_db->scalar(QStringLiteral("SELECT ACCT_KY FROM ACCOUNT WHERE ACCT_NM = 'Growth'")).toInt();
 }
 
@@ -286,7 +286,7 @@ void TestRates::writeBackRanges() {
     QCOMPARE(m_db->scalar(QStringLiteral("SELECT count(*) FROM RATE WHERE RT_FLG IS NULL")).toInt(), 2);
 
     QVERIFY(RateWriter::hasEntries(*m_db, QStringLiteral("growth")));
-    exec(QStringLiteral("INSERT INTO ACCOUNT (ACCT_NM) VALUES ('Empty')"));
+    exec(QStringLiteral("INSERT INTO ACCOUNT (ACCT_NM, ACCT_NM_KEY) VALUES ('Empty', 'empty')"));
     QVERIFY(!RateWriter::hasEntries(*m_db, QStringLiteral("Empty")));
     QVERIFY(!RateWriter::hasEntries(*m_db, QStringLiteral("Nobody's' % _")));
 }

@@ -407,7 +407,7 @@ void TestAccountScreen::currencyOfAnAccount() {
 void TestAccountScreen::anAccountNamedNewAccountIsASavedOne() {
     TestHome home;
     Run run(home);
-    run.db().exec(QStringLiteral("INSERT INTO ACCOUNT (ACCT_NM, CRRNCY_CD) VALUES ('Bonds', 'USD')"));
+    run.db().exec(QStringLiteral("INSERT INTO ACCOUNT (ACCT_NM, ACCT_NM_KEY, CRRNCY_CD) VALUES ('Bonds', 'bonds', 'USD')"));
     run.screen().listAccounts();
     run.mdi().menu(QStringLiteral("openAccountMenu"))->actions().at(1)->trigger();
     run.dialogs.inputs.append(QStringLiteral("New Account"));

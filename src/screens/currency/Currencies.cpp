@@ -44,7 +44,7 @@ QString centsOrNone(std::optional<qint64> cents, bool leadingZero) {
 const char* balanceOrderBy(Currencies::BalanceOrder order) {
     switch (order) {
     case Currencies::BalanceOrder::AccountName:
-        return " ORDER BY A.ACCT_NM";
+        return " ORDER BY A.ACCT_NM_KEY";
     case Currencies::BalanceOrder::LastBalanceDate:
         return " ORDER BY R.DT";
     case Currencies::BalanceOrder::Currency:

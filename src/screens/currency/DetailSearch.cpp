@@ -14,7 +14,7 @@ int whole(double value) { return int(std::nearbyint(value)); }
 const char* orderBy(DetailSearch::Order order) {
     switch (order) {
     case DetailSearch::Order::AccountName:
-        return " ORDER BY A.ACCT_NM";
+        return " ORDER BY A.ACCT_NM_KEY";
     case DetailSearch::Order::Currency:
         return " ORDER BY A.CRRNCY_CD";
     case DetailSearch::Order::RemindDate:
