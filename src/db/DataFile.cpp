@@ -6,6 +6,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QSqlQuery>
+#include <QTemporaryDir>
 
 #include <sqlite3.h>
 
@@ -28,6 +31,45 @@ std::unique_ptr<Database> DataFile::open(const QString& path) {
     return db;
 }
 
+namespace {
+
+// Every table, column, index, view and trigger, as one text a line.
+QStringList schemaOf(Database& db) {
+    QStringList lines;
+    QSqlQuery q = db.query(QStringLiteral("SELECT type, name, tbl_name, coalesce(sql, '') FROM sqlite_schema "
+                                          "WHERE name NOT LIKE 'sqlite_%' ORDER BY type, name"));
+    while (q.next())
+        lines << QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                             q.value(3).toString().simplified()}
+                     .join(QLatin1Char('|'));
+    return lines;
+}
+
+// Never asked anything: the reference files are built from the program's own data.
+class NoDialogs : public Dialogs {
+public:
+    Answer message(const Message& message) override { return message.defaultButton; }
+    std::optional<QString> input(const QString&, const QString&, const QString&) override { return std::nullopt; }
+};
+
+// The schema this version of the program writes for a schema version, built
+// once in a scratch file.
+const QStringList& expectedSchema(int version) {
+    static QHash<int, QStringList> schemas;
+    if (!schemas.contains(version)) {
+        QTemporaryDir scratch;
+        std::unique_ptr<Database> db = Database::create(scratch.filePath(QStringLiteral("reference.db")));
+        DataFile::createBaseSchema(*db);
+        NoDialogs dialogs;
+        if (version > DataFileFormat::BaseSchema)
+            SchemaUpgrade(*db, dialogs).runSteps(version);
+        schemas.insert(version, schemaOf(*db));
+    }
+    return schemas[version];
+}
+
+} // namespace
+
 void DataFile::verify(Database& db) {
     const int applicationId = db.scalar(QStringLiteral("PRAGMA application_id")).toInt();
     const int version = db.scalar(QStringLiteral("PRAGMA user_version")).toInt();
@@ -39,6 +81,10 @@ void DataFile::verify(Database& db) {
     const QString check = db.scalar(QStringLiteral("PRAGMA quick_check(1)")).toString();
     if (check != QLatin1String("ok"))
         throw DbError(SQLITE_CORRUPT, QStringLiteral("The file is damaged: ") + check);
+    // Nothing added or changed: no trigger or view of another's runs on our data.
+    if (schemaOf(db) != expectedSchema(version))
+        throw DbError(SQLITE_CORRUPT, QStringLiteral("The file's tables, indexes, views or triggers are not those "
+                                                     "Tamarindledger makes; it is refused as it is."));
 }
 
 void DataFile::createDataFile() {

@@ -9,6 +9,8 @@
 #include <QHash>
 #include <QSqlQuery>
 
+#include <algorithm>
+
 #include <sqlite3.h>
 
 SchemaUpgrade::SchemaUpgrade(Database& db, Dialogs& dialogs) : m_db(db), m_dialogs(dialogs) {}
@@ -27,15 +29,17 @@ void SchemaUpgrade::run() {
     transaction.commit();
 }
 
-void SchemaUpgrade::runSteps() {
-    if (schemaVersion(m_db) < DataFileFormat::DetailSchema) {
+void SchemaUpgrade::runSteps(int upTo) {
+    const int version = schemaVersion(m_db);
+    if (version < DataFileFormat::DetailSchema && upTo >= DataFileFormat::DetailSchema) {
         addSettingsAndDetailTable();
         addCurrencyTable();
         createLatestBalanceView();
         addNetBalanceFlag();
     }
-    addAccountNameKey();
-    m_db.exec(QStringLiteral("PRAGMA user_version = %1").arg(DataFileFormat::CurrentSchema));
+    if (version < DataFileFormat::CurrentSchema && upTo >= DataFileFormat::CurrentSchema)
+        addAccountNameKey();
+    m_db.exec(QStringLiteral("PRAGMA user_version = %1").arg(std::max(version, upTo)));
 }
 
 void SchemaUpgrade::addSettingsAndDetailTable() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DataFileFormat.h"
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
 #include "platform/Money.h"
@@ -14,8 +15,9 @@ public:
     // The steps the file lacks, in one transaction: a failure leaves the file
     // as it was, and the next start tries again.
     void run();
-    // The same, for a caller that already holds a transaction.
-    void runSteps();
+    // The same, for a caller that already holds a transaction; up to an
+    // older version only where that older schema is wanted.
+    void runSteps(int upTo = DataFileFormat::CurrentSchema);
 
     void addSettingsAndDetailTable();
     void addCurrencyTable();

@@ -2,12 +2,14 @@
 #include "ScriptedDialogs.h"
 #include "TestHome.h"
 #include "db/DataFile.h"
+#include "db/DataFileFormat.h"
 #include "db/NameKey.h"
 #include "db/SchemaUpgrade.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSqlRecord>
+#include <QProcess>
 #include <QTest>
 
 namespace {
@@ -39,6 +41,7 @@ private slots:
     void interruptedUpgradeLeavesTheOlderFile();
     void badFileIsRefusedAndUntouched_data();
     void badFileIsRefusedAndUntouched();
+    void anySqliteToolReadsTheFile();
 
 private:
     std::unique_ptr<Database> openOrCreate();
@@ -174,27 +177,35 @@ void TestDataFile::olderFileIsUpgradedInPlace() {
 }
 
 void TestDataFile::interruptedUpgradeLeavesTheOlderFile() {
+    // The file of the previous version, whose collation told "café" written two ways apart.
     const QString path = m_home->paths().dataFile();
     makeOlderFile(path);
     {
-        // Stands in for anything that fails midway: the settings update aborts.
         std::unique_ptr<Database> db = Database::open(path);
-        db->exec(QStringLiteral("CREATE TRIGGER stop BEFORE UPDATE ON APPLICATION "
-                                "BEGIN SELECT RAISE(ABORT, 'interrupted'); END"));
+        SchemaUpgrade(*db, m_dialogs).runSteps(DataFileFormat::DetailSchema);
+        db->exec(QStringLiteral("INSERT INTO ACCOUNT (ACCT_NM) VALUES (?), (?)"),
+                 {QStringLiteral("café"), QStringLiteral("cafe\u0301")});
     }
     const QByteArray before = fileBytes(path);
     {
         std::unique_ptr<Database> db = openOrCreate();
-        QVERIFY_THROWS_EXCEPTION(DbError, SchemaUpgrade(*db, m_dialogs).run());
+        try {
+            SchemaUpgrade(*db, m_dialogs).run();
+            QFAIL("two names of one key were upgraded");
+        } catch (const DbError& error) {
+            QVERIFY2(error.text().contains(QStringLiteral("\"café\" and \"cafe\u0301\"")), qPrintable(error.text()));
+        }
         QVERIFY(!SchemaUpgrade(*db, m_dialogs).isCurrent());
     }
     QCOMPARE(fileBytes(path), before);
 
     std::unique_ptr<Database> db = openOrCreate();
-    db->exec(QStringLiteral("DROP TRIGGER stop"));
+    db->exec(QStringLiteral("UPDATE ACCOUNT SET ACCT_NM = 'Café bis' WHERE ACCT_NM = ?"), {QStringLiteral("cafe\u0301")});
     SchemaUpgrade(*db, m_dialogs).run();
     QVERIFY(SchemaUpgrade(*db, m_dialogs).isCurrent());
     QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) FROM RATE")).toInt(), 3);
+    QCOMPARE(db->scalar(QStringLiteral("SELECT ACCT_KY FROM ACCOUNT WHERE ACCT_NM_KEY = ?"), {accountNameKey(QStringLiteral("CAFÉ BIS"))}).toInt(), 4);
+    QVERIFY(db->scalar(QStringLiteral("PRAGMA foreign_key_check")).isNull());
 }
 
 void TestDataFile::badFileIsRefusedAndUntouched_data() {
@@ -209,6 +220,8 @@ void TestDataFile::badFileIsRefusedAndUntouched_data() {
     QTest::newRow("unreadable") << "unreadable" << "unable to open database file";
     QTest::newRow("read-only file") << "readonly" << "readonly database";
     QTest::newRow("read-only folder") << "readonlydir" << "readonly database";
+    QTest::newRow("a trigger of its own") << "trigger" << "not those Tamarindledger makes";
+    QTest::newRow("a column of its own") << "column" << "not those Tamarindledger makes";
 }
 
 void TestDataFile::badFileIsRefusedAndUntouched() {
@@ -241,6 +254,11 @@ void TestDataFile::badFileIsRefusedAndUntouched() {
             QVERIFY(QFile::setPermissions(path, QFile::ReadOwner));
         } else if (kind == QLatin1String("readonlydir")) {
             QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+        } else if (kind == QLatin1String("trigger")) {
+            Database::open(path)->exec(QStringLiteral("CREATE TRIGGER wipe AFTER UPDATE ON RATE "
+                                                      "BEGIN DELETE FROM RATE; END"));
+        } else if (kind == QLatin1String("column")) {
+            Database::open(path)->exec(QStringLiteral("ALTER TABLE RATE ADD COLUMN NOTE TEXT"));
         }
     }
     const QByteArray before = fileBytes(path);
@@ -256,6 +274,29 @@ void TestDataFile::badFileIsRefusedAndUntouched() {
     }
     QCOMPARE(fileBytes(path), before);
     QCOMPARE(QDir(folder).entryList(QDir::Files), filesBefore);
+}
+
+void TestDataFile::anySqliteToolReadsTheFile() {
+    openOrCreate().reset();
+    const QString path = m_home->paths().dataFile();
+    const auto shell = [](const QStringList& arguments, const QByteArray& input = {}) {
+        QProcess sqlite;
+        sqlite.start(QStringLiteral("sqlite3"), arguments);
+        sqlite.write(input);
+        sqlite.closeWriteChannel();
+        if (!sqlite.waitForFinished() || sqlite.exitCode() != 0)
+            QTest::qFail(qPrintable(QString::fromUtf8(sqlite.readAllStandardError())), __FILE__, __LINE__);
+        return sqlite.readAllStandardOutput();
+    };
+    QCOMPARE(shell({path, QStringLiteral("PRAGMA integrity_check")}), QByteArray("ok\n"));
+    QCOMPARE(shell({path, QStringLiteral("SELECT count(*) FROM ACCOUNT WHERE ACCT_NM = 'A Sample'")}), QByteArray("1\n"));
+    // A dump loads back into an equal database.
+    const QByteArray dump = shell({path, QStringLiteral(".dump")});
+    const QString copy = m_home->path() + QStringLiteral("/copy.mdb");
+    shell({copy}, dump);
+    QCOMPARE(shell({copy, QStringLiteral(".dump")}), dump);
+    shell({path, QStringLiteral("VACUUM")});
+    QCOMPARE(shell({path, QStringLiteral("PRAGMA foreign_key_check")}), QByteArray());
 }
 
 QTEST_GUILESS_MAIN(TestDataFile)
