@@ -5,6 +5,7 @@
 #include "platform/AppContext.h"
 #include "platform/Program.h"
 #include "db/Maintenance.h"
+#include "engine/FileCheck.h"
 #include "export/HtmlReport.h"
 #include "BackupDialog.h"
 #include "HelpWindow.h"
@@ -26,6 +27,7 @@
 #include <QFile>
 #include <QMdiSubWindow>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QUrl>
 
 MainWindow::MainWindow(AppContext& context, QWidget* parent)
@@ -70,6 +72,7 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent)
     connect(m_ui->securityAction, &QAction::triggered, this, [this] { runCommand([this] { security(); }); });
     connect(m_ui->backupAction, &QAction::triggered, this, [this] { runCommand([this] { backup(); }); });
     connect(m_ui->compactAction, &QAction::triggered, this, [this] { compact(); });
+    connect(m_ui->checkDataFileAction, &QAction::triggered, this, [this] { runCommand([this] { checkDataFile(); }); });
     connect(m_ui->reminderLeadTimeAction, &QAction::triggered, this, [this] {
         runCommand([this] {
             LeadTimeDialog dialog(m_context, this);
@@ -334,6 +337,16 @@ void MainWindow::compact() {
     }
     QApplication::restoreOverrideCursor();
     endProgram();
+}
+
+void MainWindow::checkDataFile() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    const FileCheck check = ::checkDataFile(*m_context.database, m_context.log);
+    restore.dismiss();
+    QApplication::restoreOverrideCursor();
+    m_context.dialogs.message({check.findings.isEmpty() ? Dialogs::Icon::Information : Dialogs::Icon::Exclamation,
+                               Dialogs::Buttons::Ok, Dialogs::Answer::Ok, programTitle(), check.report()});
 }
 
 void MainWindow::endProgram() {

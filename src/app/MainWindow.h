@@ -84,6 +84,7 @@ private:
     void security();
     void backup();
     void compact();
+    void checkDataFile();
     void endProgram();
 
     std::unique_ptr<Ui::MainWindow> m_ui;

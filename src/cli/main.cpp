@@ -6,6 +6,7 @@
 #include "engine/RateSolver.h"
 #include "engine/RateText.h"
 #include "engine/AccountRates.h"
+#include "engine/FileCheck.h"
 #include "platform/HomePaths.h"
 #include "platform/SingleInstance.h"
 
@@ -173,6 +174,34 @@ int recalc(const QStringList& arguments) {
     }
 }
 
+int check(const QStringList& arguments) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Checks a home's data file: its integrity, its relations, its schema and whether every stored "
+        "rate equals its recomputation. Changes nothing. Exits with 1 when it finds anything."));
+    parser.addHelpOption();
+    const QCommandLineOption home(QStringLiteral("home"), QStringLiteral("The program's home."),
+                                  QStringLiteral("DIR"));
+    parser.addOption(home);
+    parser.process(arguments);
+    if (!parser.isSet(home))
+        return complain(QStringLiteral("check needs --home DIR"));
+    const HomePaths paths(parser.value(home));
+    if (!QFile::exists(paths.dataFile()))
+        return complain(QStringLiteral("there is no data file %1").arg(paths.dataFile()));
+    std::unique_ptr<Database> db;
+    try {
+        db = Database::open(paths.dataFile());
+        const ErrorLog log(paths.errorLog(), [] { return QDate::currentDate(); });
+        const FileCheck result = checkDataFile(*db, log);
+        out() << result.report() << Qt::endl;
+        return result.findings.isEmpty() ? 0 : 1;
+    } catch (const DbError& e) {
+        out() << QStringLiteral("The data file cannot be checked: %1 (error %2)").arg(e.text()).arg(e.code()) << Qt::endl;
+        return 1;
+    }
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -184,9 +213,12 @@ int main(int argc, char* argv[]) {
         return rate(commandArguments(arguments));
     if (command == QLatin1String("recalc"))
         return recalc(commandArguments(arguments));
+    if (command == QLatin1String("check"))
+        return check(commandArguments(arguments));
     const QString usage = QStringLiteral(
         "Usage: tamarindledger-cli rate [--end DATE --balance AMOUNT] [--raw] [FILE]\n"
         "       tamarindledger-cli recalc --home DIR [--account NAME]\n"
+        "       tamarindledger-cli check --home DIR\n"
         "Each command explains itself with --help.\n");
     if (command == QLatin1String("--help") || command == QLatin1String("-h")) {
         out() << usage;

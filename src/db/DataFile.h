@@ -23,9 +23,12 @@ public:
     // The older schema: ACCOUNT, RATE and APPLICATION with ShowAtStartup.
     static void createBaseSchema(Database& db);
 
+    // Throws DbError unless the file is ours, of a version this program
+    // knows, undamaged and of exactly the schema that version has.
+    static void verify(Database& db);
+
 private:
     void createDataFile();
-    static void verify(Database& db);
 
     const HomePaths& m_paths;
     Dialogs& m_dialogs;

@@ -63,6 +63,7 @@ private slots:
     void addingAndRemovingTheLogin();
     void backupDialog();
     void compactionFromTheMenu();
+    void checkFromTheMenu();
     void tips();
     void helpOpensAtTheTopic();
 };
@@ -190,6 +191,19 @@ void TestTools::compactionFromTheMenu() {
     QVERIFY(!mdi.isVisible());
     QVERIFY(QFile::exists(home.paths().dataFile() + QStringLiteral("_old")));
     QCOMPARE(fileBytes(home.paths().dataFile() + QStringLiteral("_compact")), fileBytes(home.paths().dataFile()));
+}
+
+void TestTools::checkFromTheMenu() {
+    TestHome home;
+    Run run(home);
+    QCOMPARE(run.start.run(), std::nullopt);
+    run.start.mainWindow()->action(QStringLiteral("checkDataFileAction"))->trigger();
+    QVERIFY(run.dialogs.texts().last().startsWith(QStringLiteral("The data file is sound")));
+    run.db().exec(QStringLiteral("UPDATE RATE SET RT = '99.99' WHERE DT = '2025-09-30'"));
+    run.start.mainWindow()->action(QStringLiteral("checkDataFileAction"))->trigger();
+    QCOMPARE(run.dialogs.shown.last().icon, Dialogs::Icon::Exclamation);
+    QVERIFY(run.dialogs.texts().last().contains(QStringLiteral("Rates: 1 entries of \"A Sample\"")));
+    QCOMPARE(run.scalar(QStringLiteral("SELECT RT FROM RATE WHERE DT = '2025-09-30'")).toString(), QStringLiteral("99.99"));
 }
 
 void TestTools::tips() {

@@ -34,6 +34,8 @@ private slots:
     void rateReadsAFile();
     void recalc();
     void recalcRefuses();
+    void checkReportsWhatItFinds_data();
+    void checkReportsWhatItFinds();
 };
 
 void TestCli::rate_data() {
@@ -133,6 +135,38 @@ void TestCli::recalcRefuses() {
     const Result locked = runCli(arguments);
     QCOMPARE(locked.status, 2);
     QVERIFY(locked.err.contains(QStringLiteral("running")));
+}
+
+void TestCli::checkReportsWhatItFinds_data() {
+    QTest::addColumn<QString>("damage"); // SQL run on the file first, with relations unchecked
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("report");
+    QTest::newRow("sound") << "" << 0 << "The data file is sound";
+    QTest::newRow("a rate changed") << "UPDATE RATE SET RT = '99.99' WHERE DT = '2025-09-30'" << 1
+                                    << "Rates: 1 entries of \"A Sample\" differ from their recomputation";
+    QTest::newRow("an entry of no account") << "INSERT INTO RATE (ACCT_KY, DT, BLNCE) VALUES (99, '2020-01-01', 1)" << 1
+                                            << "Relation: row";
+    QTest::newRow("a trigger of its own") << "CREATE TRIGGER wipe AFTER UPDATE ON RATE BEGIN DELETE FROM RATE; END"
+                                          << 1 << "Schema: ";
+}
+
+void TestCli::checkReportsWhatItFinds() {
+    QFETCH(QString, damage);
+    TestHome home;
+    {
+        ScriptedDialogs dialogs;
+        QVERIFY(home.paths().prepare());
+        std::unique_ptr<Database> db = DataFile(home.paths(), dialogs).openOrCreate();
+        db->exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
+        if (!damage.isEmpty())
+            db->exec(damage);
+    }
+    const QByteArray before = fileBytes(home.paths().dataFile());
+    const Result result = runCli({QStringLiteral("check"), QStringLiteral("--home"), home.path()});
+    QTEST(result.status, "status");
+    QFETCH(QString, report);
+    QVERIFY2(result.out.contains(report), qPrintable(result.out));
+    QCOMPARE(fileBytes(home.paths().dataFile()), before);
 }
 
 QTEST_GUILESS_MAIN(TestCli)
