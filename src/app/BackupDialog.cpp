@@ -72,9 +72,9 @@ void BackupDialog::save() {
         return;
     try {
         Maintenance::backupDataFile(*m_context.database, target);
-    } catch (const DbError&) {
+    } catch (const DbError& error) {
         dialogs.message({Dialogs::Icon::Information, Dialogs::Buttons::Ok, Dialogs::Answer::Ok, programTitle(),
-                         QStringLiteral("The file name is not correct. Enter the correct file name.")});
+                         QStringLiteral("The backup could not be made: %1").arg(error.text())});
         m_ui->backupEdit->setFocus();
         return;
     }

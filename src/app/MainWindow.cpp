@@ -330,8 +330,9 @@ void MainWindow::compact() {
                                    QStringLiteral("Database has been compacted.")});
     } catch (const DbError& error) {
         m_context.database.reset();
-        m_context.dialogs.message({Dialogs::Icon::None, Dialogs::Buttons::Ok, Dialogs::Answer::Ok, programTitle(),
-                                   QStringLiteral("Repair unsuccessful! Replacing with Old file.\rError number: %1\r%2")
+        m_context.dialogs.message({Dialogs::Icon::Exclamation, Dialogs::Buttons::Ok, Dialogs::Answer::Ok, programTitle(),
+                                   QStringLiteral("The database has not been compacted; the data file is as it was.\r"
+                                                  "Error number: %1\r%2")
                                        .arg(error.code())
                                        .arg(error.text())});
     }

@@ -19,8 +19,9 @@ void backupDataFile(Database& db, const QString& target);
 
 // Compacts the data file in place, keeping the file as it was beside it
 // ("_old") and the compacted copy ("_compact"). The connection is closed
-// first and stays closed. Throws DbError after restoring the file from
-// "_old" when a step failed.
+// first and stays closed. Throws DbError naming the cause when a step
+// failed; the data file is then as it was, and no file of the compaction is
+// left.
 void compactDataFile(std::unique_ptr<Database>& db);
 
 } // namespace Maintenance

@@ -9,6 +9,8 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
+
 namespace {
 
 QAtomicInt connectionCounter;
@@ -90,7 +92,16 @@ Database::~Database() {
     QSqlDatabase::removeDatabase(m_connection);
 }
 
-void Database::fail(const QSqlQuery& q) const { throw errorOf(q.lastError()); }
+void Database::fail(const QSqlQuery& q) const {
+    const DbError error = errorOf(q.lastError());
+    // The engine's "disk I/O error" hides what the system said: full, too large, no permission.
+    const int primary = error.code() & 0xff;
+    const int cause = m_handle ? sqlite3_system_errno(static_cast<sqlite3*>(m_handle)) : 0;
+    if (cause != 0 && (primary == SQLITE_IOERR || primary == SQLITE_FULL || primary == SQLITE_CANTOPEN))
+        throw DbError(error.code(), error.text() + QStringLiteral(" (") + QString::fromLocal8Bit(std::strerror(cause)) +
+                                        QLatin1Char(')'));
+    throw error;
+}
 
 QSqlQuery Database::prepare(const QString& sql) {
     QSqlQuery q(QSqlDatabase::database(m_connection, false));

@@ -173,7 +173,7 @@ void TestTools::backupDialog() {
 
     target->setText(home.path() + QStringLiteral("/no folder/x"));
     dialog.save();
-    QCOMPARE(run.dialogs.texts().last(), QStringLiteral("The file name is not correct. Enter the correct file name."));
+    QCOMPARE(run.dialogs.texts().last(), QStringLiteral("The backup could not be made: The folder %1/no folder does not exist.").arg(home.path()));
 }
 
 void TestTools::compactionFromTheMenu() {

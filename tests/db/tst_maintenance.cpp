@@ -22,7 +22,8 @@ private slots:
     void failedBackupLosesNothing_data();
     void failedBackupLosesNothing();
     void compaction();
-    void failedCompactionRestoresTheOldFile();
+    void failedCompactionLeavesOnlyTheUsersFiles_data();
+    void failedCompactionLeavesOnlyTheUsersFiles();
 
 private:
     std::unique_ptr<TestHome> m_home;
@@ -77,13 +78,15 @@ void TestMaintenance::backupCopiesTheData() {
 
 void TestMaintenance::failedBackupLosesNothing_data() {
     QTest::addColumn<QString>("kind");
-    QTest::newRow("no such folder") << "missing";
-    QTest::newRow("read-only folder") << "readonly";
-    QTest::newRow("full disk") << "full";
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("no such folder") << "missing" << "does not exist";
+    QTest::newRow("read-only folder") << "readonly" << "unable to open";
+    QTest::newRow("full disk") << "full" << "(File too large)";
 }
 
 void TestMaintenance::failedBackupLosesNothing() {
     QFETCH(QString, kind);
+    QFETCH(QString, cause);
     const QString data = m_home->paths().dataFile();
     const QByteArray before = fileBytes(data);
     QString target = m_home->path() + QStringLiteral("/out/backup.mdb");
@@ -103,8 +106,10 @@ void TestMaintenance::failedBackupLosesNothing() {
         QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
         try {
             Maintenance::backupDataFile(*m_db, target);
-        } catch (const DbError&) {
-            failed = true;
+        } catch (const DbError& error) {
+            failed = error.text().contains(cause);
+            if (!failed)
+                qWarning() << error.text();
         }
         setrlimit(RLIMIT_FSIZE, &previous);
     } else if (kind == QLatin1String("readonly")) {
@@ -112,14 +117,18 @@ void TestMaintenance::failedBackupLosesNothing() {
         UnprivilegedFiles asUser(m_home->path());
         try {
             Maintenance::backupDataFile(*m_db, target);
-        } catch (const DbError&) {
-            failed = true;
+        } catch (const DbError& error) {
+            failed = error.text().contains(cause);
+            if (!failed)
+                qWarning() << error.text();
         }
     } else {
         try {
             Maintenance::backupDataFile(*m_db, target);
-        } catch (const DbError&) {
-            failed = true;
+        } catch (const DbError& error) {
+            failed = error.text().contains(cause);
+            if (!failed)
+                qWarning() << error.text();
         }
     }
     QVERIFY(failed);
@@ -151,14 +160,40 @@ void TestMaintenance::compaction() {
     QCOMPARE(m_db->scalar(QStringLiteral("SELECT count(*) FROM CRRNCY")).toInt(), 150);
 }
 
-void TestMaintenance::failedCompactionRestoresTheOldFile() {
+void TestMaintenance::failedCompactionLeavesOnlyTheUsersFiles_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("compacted copy goes nowhere") << "link" << "unable to open";
+    QTest::newRow("full disk") << "full" << "File too large";
+}
+
+void TestMaintenance::failedCompactionLeavesOnlyTheUsersFiles() {
+    QFETCH(QString, kind);
+    QFETCH(QString, cause);
     const QString data = m_home->paths().dataFile();
     const QByteArray before = fileBytes(data);
-    // The compacted copy would go nowhere: a link into a folder that is not there.
-    QVERIFY(QFile::link(m_home->path() + QStringLiteral("/gone/x.mdb"), data + QStringLiteral("_compact")));
-    QVERIFY_THROWS_EXCEPTION(DbError, Maintenance::compactDataFile(m_db));
+    const QStringList files = QDir(m_home->paths().databaseDir()).entryList(QDir::Files | QDir::System);
+    if (kind == QLatin1String("link"))
+        QVERIFY(QFile::link(m_home->path() + QStringLiteral("/gone/x.mdb"), data + QStringLiteral("_compact")));
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit previous{};
+    getrlimit(RLIMIT_FSIZE, &previous);
+    if (kind == QLatin1String("full")) {
+        // No room for a whole copy of the file.
+        rlimit small = previous;
+        small.rlim_cur = rlim_t(before.size() / 2);
+        QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
+    }
+    QString told;
+    try {
+        Maintenance::compactDataFile(m_db);
+    } catch (const DbError& error) {
+        told = error.text();
+    }
+    setrlimit(RLIMIT_FSIZE, &previous);
+    QVERIFY2(told.contains(cause), qPrintable(told));
     QCOMPARE(fileBytes(data), before);
-    QCOMPARE(fileBytes(data + QStringLiteral("_old")), before);
+    QCOMPARE(QDir(m_home->paths().databaseDir()).entryList(QDir::Files | QDir::System), files);
     m_db = DataFile::open(data);
     QCOMPARE(m_db->scalar(QStringLiteral("SELECT count(*) FROM RATE")).toInt(), 31);
 }
