@@ -36,9 +36,9 @@ std::optional<int> Startup::run() {
                          QStringLiteral("The folder %1 could not be made.").arg(m_context.paths.home())});
         return 1;
     }
-    if (!m_instance.acquire()) {
-        dialogs.message({Dialogs::Icon::Exclamation, Dialogs::Buttons::Ok, Dialogs::Answer::Ok,
-                         programTitle(), programTitle() + QStringLiteral(" is already running.")});
+    if (const std::optional<QString> refusal = m_instance.acquire()) {
+        dialogs.message({Dialogs::Icon::Exclamation, Dialogs::Buttons::Ok, Dialogs::Answer::Ok, programTitle(),
+                         *refusal});
         return 1;
     }
     if (!openDataFile())

@@ -144,8 +144,8 @@ int recalc(const QStringList& arguments) {
     if (!QFile::exists(paths.dataFile()))
         return complain(QStringLiteral("there is no data file %1").arg(paths.dataFile()));
     SingleInstance instance(paths.lockFile());
-    if (!instance.acquire())
-        return complain(QStringLiteral("Tamarindledger is running on this home; close it first"));
+    if (const std::optional<QString> refusal = instance.acquire())
+        return complain(*refusal);
     try {
         std::unique_ptr<Database> db = DataFile::open(paths.dataFile());
         std::vector<int> keys;

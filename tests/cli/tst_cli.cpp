@@ -131,7 +131,7 @@ void TestCli::recalcRefuses() {
     QVERIFY(unknown.err.contains(QStringLiteral("no account named \"Nobody\"")));
 
     SingleInstance running(home.paths().lockFile());
-    QVERIFY(running.acquire());
+    QVERIFY(!running.acquire());
     const Result locked = runCli(arguments);
     QCOMPARE(locked.status, 2);
     QVERIFY(locked.err.contains(QStringLiteral("running")));

@@ -23,6 +23,8 @@ private slots:
     void shortDateHasFourDigitYear();
     void homeIsChosenByOptionThenEnvironment();
     void liveCopyHoldsTheLock();
+    void lockFailuresAreToldApart_data();
+    void lockFailuresAreToldApart();
     void lockOfACrashedCopyIsTakenOver();
 };
 
@@ -148,9 +150,44 @@ void TestPlatform::liveCopyHoldsTheLock() {
     TestHome home;
     const QString lock = home.path() + QStringLiteral("/app.lock");
     SingleInstance first(lock);
-    QVERIFY(first.acquire());
+    QVERIFY(!first.acquire());
     SingleInstance second(lock);
-    QVERIFY(!second.acquire());
+    QCOMPARE(second.acquire(), QStringLiteral("Tamarindledger is already running."));
+}
+
+void TestPlatform::lockFailuresAreToldApart_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("told"); // empty: taken over
+    QTest::newRow("empty lock") << "empty" << "";
+    QTest::newRow("garbage lock") << "garbage" << "";
+    QTest::newRow("another computer's") << "host" << "in use by Tamarindledger on the computer far-away";
+    QTest::newRow("a folder in its place") << "folder" << "cannot be read or replaced";
+    QTest::newRow("read-only home") << "readonly" << "could not be made: its folder is read-only";
+}
+
+void TestPlatform::lockFailuresAreToldApart() {
+    QFETCH(QString, kind);
+    QFETCH(QString, told);
+    TestHome home;
+    const QString lock = home.path() + QStringLiteral("/app.lock");
+    if (kind == QLatin1String("empty"))
+        writeFile(lock, {});
+    else if (kind == QLatin1String("garbage"))
+        writeFile(lock, "\xff\xfe not a lock");
+    else if (kind == QLatin1String("host"))
+        writeFile(lock, "1\ntamarindledger\nfar-away\n");
+    else if (kind == QLatin1String("folder"))
+        QVERIFY(QDir().mkpath(lock + QStringLiteral("/inside")));
+    UnprivilegedFiles asUser(home.path());
+    if (kind == QLatin1String("readonly"))
+        QVERIFY(QFile::setPermissions(home.path(), QFile::ReadOwner | QFile::ExeOwner));
+    SingleInstance instance(lock);
+    const std::optional<QString> refusal = instance.acquire();
+    QFile::setPermissions(home.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (told.isEmpty())
+        QVERIFY2(!refusal, qPrintable(refusal.value_or(QString())));
+    else
+        QVERIFY2(refusal && refusal->contains(told), qPrintable(refusal.value_or(QStringLiteral("taken"))));
 }
 
 void TestPlatform::lockOfACrashedCopyIsTakenOver() {
@@ -165,7 +202,7 @@ void TestPlatform::lockOfACrashedCopyIsTakenOver() {
     writeFile(lock, QByteArray::number(pid) + "\ntst_platform\n" +
                         QSysInfo::machineHostName().toUtf8() + "\n");
     SingleInstance next(lock);
-    QVERIFY(next.acquire());
+    QVERIFY(!next.acquire());
 }
 
 QTEST_GUILESS_MAIN(TestPlatform)
