@@ -20,5 +20,8 @@ struct RateInput {
     QString error; // names the line; empty when every line was read
 };
 
+// Only YYYY-MM-DD: a time, another separator or anything after it is no date.
+QDate strictDate(const QString& text);
+
 // Blank lines are skipped.
 RateInput readCashFlows(QTextStream& in);

@@ -19,6 +19,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include <sys/stat.h>
+
 namespace {
 
 constexpr int BadUsage = 2;
@@ -74,7 +76,7 @@ int rate(const QStringList& arguments) {
 
     CashFlow last;
     if (parser.isSet(end)) {
-        last.date = QDate::fromString(parser.value(end), Qt::ISODate);
+        last.date = strictDate(parser.value(end));
         const std::optional<Money> amount = Money::parse(parser.value(balance));
         if (!last.date.isValid() || !amount)
             return complain(QStringLiteral("--end takes a date YYYY-MM-DD and --balance an amount"));
@@ -204,17 +206,28 @@ int check(const QStringList& arguments) {
 
 } // namespace
 
+// A result that could not be written is a failure, whatever the command did.
+int written(int status) {
+    out().flush();
+    if (out().status() == QTextStream::Ok && std::fflush(stdout) == 0)
+        return status;
+    QTextStream(stderr) << "tamarindledger-cli: the output could not be written" << Qt::endl;
+    return 1;
+}
+
 int main(int argc, char* argv[]) {
+    // Every file the companion makes (the error log) is the user's alone.
+    umask(077);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tamarindledger-cli"));
     const QStringList arguments = QCoreApplication::arguments();
     const QString command = arguments.value(1);
     if (command == QLatin1String("rate"))
-        return rate(commandArguments(arguments));
+        return written(rate(commandArguments(arguments)));
     if (command == QLatin1String("recalc"))
-        return recalc(commandArguments(arguments));
+        return written(recalc(commandArguments(arguments)));
     if (command == QLatin1String("check"))
-        return check(commandArguments(arguments));
+        return written(check(commandArguments(arguments)));
     const QString usage = QStringLiteral(
         "Usage: tamarindledger-cli rate [--end DATE --balance AMOUNT] [--raw] [FILE]\n"
         "       tamarindledger-cli recalc --home DIR [--account NAME]\n"

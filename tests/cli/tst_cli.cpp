@@ -36,6 +36,8 @@ private slots:
     void recalcRefuses();
     void checkReportsWhatItFinds_data();
     void checkReportsWhatItFinds();
+    void outputThatCannotBeWrittenFails();
+    void errorLogIsPrivate();
 };
 
 void TestCli::rate_data() {
@@ -59,6 +61,11 @@ void TestCli::rate_data() {
         << QStringList{"rate", "--end", "2019-01-01", "--balance", "5"} << year << 2 << "after the end date";
     QTest::newRow("nothing to solve") << QStringList{"rate"} << QByteArray("2020-01-01,1000\n") << 2 << "at least one amount";
     QTest::newRow("unknown command") << QStringList{"grow"} << QByteArray() << 2 << "Usage";
+    QTest::newRow("slashes") << QStringList{"rate"} << QByteArray("2020/01/01,1000\n2020-12-31,1100\n") << 2 << "line 1";
+    QTest::newRow("a time") << QStringList{"rate"} << QByteArray("2020-01-01T23:59,1000\n2020-12-31,1100\n") << 2 << "line 1";
+    QTest::newRow("words after the date") << QStringList{"rate"}
+                                          << QByteArray("2020-01-01 DROP TABLE RATE,1000\n2020-12-31,1100\n") << 2 << "line 1";
+    QTest::newRow("a long line, cut") << QStringList{"rate"} << QByteArray(100000, 'x') << 2 << QString(80, QLatin1Char('x')) + "…\"";
 }
 
 void TestCli::rate() {
@@ -167,6 +174,33 @@ void TestCli::checkReportsWhatItFinds() {
     QFETCH(QString, report);
     QVERIFY2(result.out.contains(report), qPrintable(result.out));
     QCOMPARE(fileBytes(home.paths().dataFile()), before);
+}
+
+void TestCli::outputThatCannotBeWrittenFails() {
+    QProcess cli;
+    cli.setStandardOutputFile(QStringLiteral("/dev/full"));
+    cli.start(QStringLiteral(CLI_PATH), {QStringLiteral("rate")});
+    cli.write("2020-01-01,1000\n2020-12-31,1100\n");
+    cli.closeWriteChannel();
+    QVERIFY(cli.waitForFinished());
+    QCOMPARE(cli.exitCode(), 1);
+    QVERIFY(cli.readAllStandardError().contains("could not be written"));
+}
+
+void TestCli::errorLogIsPrivate() {
+    TestHome home;
+    {
+        ScriptedDialogs dialogs;
+        QVERIFY(home.paths().prepare());
+        std::unique_ptr<Database> db = DataFile(home.paths(), dialogs).openOrCreate();
+        // All paid in is gone: the solver fails and logs it.
+        db->exec(QStringLiteral("INSERT INTO ACCOUNT (ACCT_NM, ACCT_NM_KEY) VALUES ('Gone', 'gone')"));
+        db->exec(QStringLiteral("INSERT INTO RATE (ACCT_KY, DT, PRNCPL, BLNCE) VALUES "
+                                "(2, '2020-01-01', 1000000, NULL), (2, '2020-06-01', 1000000, NULL), "
+                                "(2, '2021-01-01', NULL, 0)"));
+    }
+    QCOMPARE(runCli({QStringLiteral("recalc"), QStringLiteral("--home"), home.path()}).status, 0);
+    QCOMPARE(unixMode(home.paths().errorLog()), 0600);
 }
 
 QTEST_GUILESS_MAIN(TestCli)
