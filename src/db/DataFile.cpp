@@ -1,6 +1,7 @@
 #include "DataFile.h"
 
 #include "DataFileFormat.h"
+#include "platform/Files.h"
 #include "accounts/SampleAccount.h"
 #include "SchemaUpgrade.h"
 
@@ -16,9 +17,14 @@ DataFile::DataFile(const HomePaths& paths, Dialogs& dialogs)
     : m_paths(paths), m_dialogs(dialogs) {}
 
 std::unique_ptr<Database> DataFile::openOrCreate() {
+    const QFileInfo file(m_paths.dataFile());
+    // A link to nowhere would have the new file made outside the home.
+    if (file.isSymLink() && !file.exists())
+        throw DbError(SQLITE_CANTOPEN, QStringLiteral("The data file %1 is a link to %2, which does not exist.")
+                                           .arg(file.filePath(), file.symLinkTarget()));
     // Existence, not openability, decides: a file that fails to open is
     // reported, never replaced.
-    if (!QFileInfo::exists(m_paths.dataFile()))
+    if (!file.exists())
         createDataFile();
     return open(m_paths.dataFile());
 }
@@ -92,7 +98,7 @@ void DataFile::createDataFile() {
     // midway never leaves a half-made file where the data file belongs.
     const QString building = m_paths.dataFile() + QStringLiteral(".new");
     QFile::remove(building);
-    {
+    try {
         std::unique_ptr<Database> db = Database::create(building);
         Transaction transaction(*db);
         createBaseSchema(*db);
@@ -102,12 +108,17 @@ void DataFile::createDataFile() {
         sample.load();
         SchemaUpgrade(*db, m_dialogs).runSteps();
         transaction.commit();
+    } catch (const DbError&) {
+        QFile::remove(building);
+        QFile::remove(building + QStringLiteral("-journal"));
+        throw;
     }
     QFile::setPermissions(building, QFile::ReadOwner | QFile::WriteOwner);
     if (!QFile::rename(building, m_paths.dataFile())) {
         QFile::remove(building);
         throw DbError(SQLITE_CANTOPEN, QStringLiteral("The new data file could not be put in place."));
     }
+    syncFolderOf(m_paths.dataFile());
 }
 
 void DataFile::createBaseSchema(Database& db) {

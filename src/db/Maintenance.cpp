@@ -1,5 +1,7 @@
 #include "Maintenance.h"
 
+#include "platform/Files.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,8 +13,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace Maintenance {
 
@@ -24,15 +24,6 @@ constexpr auto Private = QFile::ReadOwner | QFile::WriteOwner;
     throw DbError(SQLITE_IOERR, what + QStringLiteral(": ") + cause);
 }
 
-// A rename is lasting once the folder that holds the name is on the disk too.
-void syncFolder(const QString& file) {
-    const int folder = ::open(QFile::encodeName(QFileInfo(file).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
-    }
-}
-
 // Replaces `target` with `source` in one step (a rename within one folder).
 void putInPlace(const QString& source, const QString& target) {
     if (std::rename(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) != 0) {
@@ -40,7 +31,7 @@ void putInPlace(const QString& source, const QString& target) {
         QFile::remove(source);
         fileFailure(QStringLiteral("The file %1 could not be written").arg(target), cause);
     }
-    syncFolder(target);
+    syncFolderOf(target);
 }
 
 // A byte copy made whole beside the target, then put in place.
@@ -61,7 +52,7 @@ void copyWhole(const QString& source, const QString& target) {
     if (!to.commit())
         fileFailure(QStringLiteral("The file %1 could not be written").arg(target), to.errorString());
     QFile::setPermissions(target, Private);
-    syncFolder(target);
+    syncFolderOf(target);
 }
 
 // VACUUM INTO a new file beside the target, then put in place.

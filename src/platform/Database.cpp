@@ -92,6 +92,18 @@ Database::~Database() {
     QSqlDatabase::removeDatabase(m_connection);
 }
 
+void Database::reopen() {
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    db.close(); // whatever transaction was open ends with the connection
+    if (!db.open())
+        throw errorOf(db.lastError());
+    m_handle = handleOf(db);
+    if (!m_handle || sqlite3_create_collation_v2(static_cast<sqlite3*>(m_handle), "NOCASE_UNICODE", SQLITE_UTF16,
+                                                 nullptr, compareCaseless, nullptr) != SQLITE_OK)
+        throw DbError(SQLITE_ERROR, QStringLiteral("The SQLite driver gives no engine handle."));
+    setConnectionPragmas();
+}
+
 void Database::fail(const QSqlQuery& q) const {
     const DbError error = errorOf(q.lastError());
     // The engine's "disk I/O error" hides what the system said: full, too large, no permission.
@@ -156,7 +168,16 @@ Transaction::~Transaction() {
             m_db.exec(QStringLiteral("ROLLBACK"));
         }
     } catch (const DbError&) {
-        // The engine already rolled back (a failed commit or I/O error).
+        // Mostly the engine already rolled back (a failed commit or I/O
+        // error). If not, a fresh connection ends the transaction, so no
+        // later write lands inside it.
+        if (!m_nested && m_db.inTransaction()) {
+            try {
+                m_db.reopen();
+            } catch (const DbError&) {
+                // The next statement reports the failure.
+            }
+        }
     }
 }
 

@@ -49,6 +49,9 @@ public:
     QVariant scalar(const QString& sql, const QVariantList& params = {});
     // True inside a transaction (or savepoint).
     bool inTransaction() const;
+    // Closes and opens the connection again; a transaction left open ends
+    // without its changes.
+    void reopen();
     // Fails unless the file can be written (permissions, read-only folder or mount).
     void checkWritable();
 

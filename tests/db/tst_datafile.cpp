@@ -12,6 +12,9 @@
 #include <QProcess>
 #include <QTest>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace {
 
 QStringList tableDump(Database& db, const QString& sql) {
@@ -42,6 +45,9 @@ private slots:
     void badFileIsRefusedAndUntouched_data();
     void badFileIsRefusedAndUntouched();
     void anySqliteToolReadsTheFile();
+    void linkToNowhereIsRefused();
+    void failedFirstStartLeavesNothing();
+    void reopenEndsAnOpenTransaction();
 
 private:
     std::unique_ptr<Database> openOrCreate();
@@ -297,6 +303,50 @@ void TestDataFile::anySqliteToolReadsTheFile() {
     QCOMPARE(shell({copy, QStringLiteral(".dump")}), dump);
     shell({path, QStringLiteral("VACUUM")});
     QCOMPARE(shell({path, QStringLiteral("PRAGMA foreign_key_check")}), QByteArray());
+}
+
+void TestDataFile::linkToNowhereIsRefused() {
+    const QString outside = m_home->path() + QStringLiteral("/elsewhere/data.mdb");
+    QVERIFY(QDir().mkpath(m_home->path() + QStringLiteral("/elsewhere")));
+    QVERIFY(QFile::link(outside, m_home->paths().dataFile()));
+    try {
+        openOrCreate();
+        QFAIL("a file was made through the link");
+    } catch (const DbError& error) {
+        QVERIFY2(error.text().contains(QStringLiteral("which does not exist")), qPrintable(error.text()));
+    }
+    QVERIFY(!QFile::exists(outside));
+}
+
+void TestDataFile::failedFirstStartLeavesNothing() {
+    // A disk that takes no more than a few kilobytes from this process.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit previous{};
+    getrlimit(RLIMIT_FSIZE, &previous);
+    rlimit small = previous;
+    small.rlim_cur = 8192;
+    QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
+    bool failed = false;
+    try {
+        openOrCreate();
+    } catch (const DbError&) {
+        failed = true;
+    }
+    setrlimit(RLIMIT_FSIZE, &previous);
+    QVERIFY(failed);
+    QCOMPARE(QDir(m_home->paths().databaseDir()).entryList(QDir::Files | QDir::System), QStringList());
+}
+
+void TestDataFile::reopenEndsAnOpenTransaction() {
+    // What a transaction whose ROLLBACK failed does to its connection.
+    std::unique_ptr<Database> db = openOrCreate();
+    db->exec(QStringLiteral("BEGIN IMMEDIATE"));
+    db->exec(QStringLiteral("DELETE FROM RATE"));
+    db->reopen();
+    QVERIFY(!db->inTransaction());
+    QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) FROM RATE")).toInt(), 31);
+    db->exec(QStringLiteral("UPDATE APPLICATION SET RmndrDay = 7"));
+    QCOMPARE(db->scalar(QStringLiteral("PRAGMA foreign_keys")).toInt(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestDataFile)

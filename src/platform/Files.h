@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QString>
+
+// A rename is lasting once the folder that holds the name is on the disk
+// too: syncs the folder of a file just renamed.
+void syncFolderOf(const QString& file);
