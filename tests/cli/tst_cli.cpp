@@ -3,8 +3,13 @@
 #include "db/DataFile.h"
 #include "platform/SingleInstance.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QRandomGenerator>
+#include <QThread>
 #include <QTest>
+
+#include <csignal>
 
 namespace {
 
@@ -38,6 +43,7 @@ private slots:
     void checkReportsWhatItFinds();
     void outputThatCannotBeWrittenFails();
     void errorLogIsPrivate();
+    void recalcKilledAnywhereLosesNothing();
 };
 
 void TestCli::rate_data() {
@@ -201,6 +207,46 @@ void TestCli::errorLogIsPrivate() {
     }
     QCOMPARE(runCli({QStringLiteral("recalc"), QStringLiteral("--home"), home.path()}).status, 0);
     QCOMPARE(unixMode(home.paths().errorLog()), 0600);
+}
+
+void TestCli::recalcKilledAnywhereLosesNothing() {
+    TestHome home;
+    const QString amounts = QStringLiteral("SELECT count(*) || '/' || total(PRNCPL) || '/' || total(BLNCE) FROM RATE");
+    QString before;
+    {
+        ScriptedDialogs dialogs;
+        QVERIFY(home.paths().prepare());
+        std::unique_ptr<Database> db = DataFile(home.paths(), dialogs).openOrCreate();
+        // Forty years of monthly deposits with a balance each quarter.
+        db->exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 480) "
+                                "INSERT INTO RATE (ACCT_KY, DT, PRNCPL, BLNCE, FLG) "
+                                "SELECT 1, date('1960-01-15', '+' || i || ' months'), 1000000, "
+                                "CASE WHEN i % 3 = 0 THEN 1000000 * i + 50000 * i * i / 12 END, "
+                                "CASE WHEN i % 3 = 0 THEN (CASE WHEN i % 60 = 0 THEN -1 ELSE 0 END) END FROM n"));
+        before = db->scalar(amounts).toString();
+    }
+    const QStringList recalc{QStringLiteral("recalc"), QStringLiteral("--home"), home.path()};
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(runCli(recalc).status, 0);
+    const int whole = int(std::max<qint64>(timer.elapsed(), 10));
+    QRandomGenerator random(1213);
+    for (int run = 0; run < 30; ++run) {
+        {
+            std::unique_ptr<Database> db = DataFile::open(home.paths().dataFile());
+            db->exec(QStringLiteral("UPDATE RATE SET RT = NULL, RT_FLG = NULL")); // every run has all to write
+        }
+        QProcess cli;
+        cli.start(QStringLiteral(CLI_PATH), recalc);
+        QVERIFY(cli.waitForStarted());
+        QThread::msleep(random.bounded(whole));
+        ::kill(pid_t(cli.processId()), SIGKILL);
+        cli.waitForFinished();
+        // The next opening finds the file whole (a hot journal is rolled back) and every amount as it was.
+        std::unique_ptr<Database> db = DataFile::open(home.paths().dataFile());
+        QCOMPARE(db->scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+        QCOMPARE(db->scalar(amounts).toString(), before);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCli)
