@@ -1,5 +1,6 @@
 #include "RateSolver.h"
 
+#include "ExactRoots.h"
 #include "platform/ErrorLog.h"
 
 #include <algorithm>
@@ -114,15 +115,16 @@ SolvedRate RateSolver::calculateRate(qint64 endDay, Money endBalance, std::span<
         }
     }();
 
+    // Where the reference arithmetic finds nothing, the exact equation may
+    // still have a rate: then the one nearest 0.
     if (!m_valid && !capped) {
-        double root = 0;
-        if (robustRoot(root)) {
-            result = float(root);
-            m_valid = true;
+        if (const std::optional<double> exact = rateNearestZero(endDay, endBalance, days, amounts)) {
             m_failures.clear();
+            m_valid = true;
+            return {*exact, true, true};
         }
     }
-    return {result, m_valid};
+    return {result, m_valid, false};
 }
 
 std::optional<double> RateSolver::findRoot(double x1, double x2, double accuracy) {
@@ -216,144 +218,5 @@ bool RateSolver::rootMetrics(double r, double& f, double& slope) {
     }
     f = sum - double(m_b);
     slope = newSlope;
-    return true;
-}
-
-// f(r) scaled by a positive factor that keeps every term at most the size of
-// its amount: same sign and roots as f, and no overflow anywhere on the range.
-double RateSolver::scaledF(double r) {
-    ++m_evaluations;
-    const double lnX = std::log1p(r / 100);
-    const auto [tMin, tMax] = std::minmax_element(m_t.begin(), m_t.end());
-    const double scale = std::max({0.0, double(*tMin) * lnX, double(*tMax) * lnX});
-    double sum = -double(m_b) * std::exp(-scale);
-    const std::size_t n = m_a.size();
-    for (std::size_t i = 0; i < n; ++i)
-        sum += double(m_a[i]) * std::exp(double(m_t[i]) * lnX - scale);
-    return sum;
-}
-
-// Brent's method on a bracket with f1 and f2 of opposite signs.
-bool RateSolver::bracketedRoot(double a, double fa, double b, double fb, double& root) {
-    constexpr double Tolerance = 1e-9;
-    double c = a, fc = fa, d = b - a, e = d;
-    for (int round = 0; round < 200; ++round) {
-        if ((fb > 0) == (fc > 0)) {
-            c = a;
-            fc = fa;
-            d = e = b - a;
-        }
-        if (std::fabs(fc) < std::fabs(fb)) {
-            a = b;
-            b = c;
-            c = a;
-            fa = fb;
-            fb = fc;
-            fc = fa;
-        }
-        const double tol = 2 * std::numeric_limits<double>::epsilon() * std::fabs(b) + 0.5 * Tolerance;
-        const double m = 0.5 * (c - b);
-        if (std::fabs(m) <= tol || fb == 0) {
-            root = b;
-            return true;
-        }
-        if (std::fabs(e) >= tol && std::fabs(fa) > std::fabs(fb)) {
-            double p, q;
-            const double s = fb / fa;
-            if (a == c) {
-                p = 2 * m * s;
-                q = 1 - s;
-            } else {
-                const double qa = fa / fc, r = fb / fc;
-                p = s * (2 * m * qa * (qa - r) - (b - a) * (r - 1));
-                q = (qa - 1) * (r - 1) * (s - 1);
-            }
-            if (p > 0)
-                q = -q;
-            else
-                p = -p;
-            if (2 * p < std::min(3 * m * q - std::fabs(tol * q), std::fabs(e * q))) {
-                e = d;
-                d = p / q;
-            } else {
-                d = m;
-                e = d;
-            }
-        } else {
-            d = m;
-            e = d;
-        }
-        a = b;
-        fa = fb;
-        b += std::fabs(d) > tol ? d : (m > 0 ? tol : -tol);
-        fb = scaledF(b);
-    }
-    return false;
-}
-
-namespace {
-
-// Scan points of one side, nearest to 0 first.
-std::vector<double> scanPoints(bool upward) {
-    std::vector<double> points;
-    for (double r = 0.5; r < RateCap && (upward || r <= 64); r *= 2)
-        points.push_back(upward ? r : -r);
-    if (upward)
-        points.push_back(RateCap);
-    else
-        for (double rest = 25; rest > 1e-13; rest /= 2)
-            points.push_back(-100 + rest);
-    return points;
-}
-
-} // namespace
-
-// The root nearest 0 on (-100 %, 1,000,000 %]: scans outward from 0 on both
-// sides, nearer points first, for a change of sign, then closes in on it.
-bool RateSolver::robustRoot(double& root) {
-    if (m_a.empty())
-        return false;
-    static const std::vector<double> sidePoints[2] = {scanPoints(true), scanPoints(false)};
-    const double f0 = scaledF(0);
-    if (f0 == 0) {
-        root = 0;
-        return true;
-    }
-    std::size_t next[2] = {0, 0};
-    double lastR[2] = {0, 0}, lastF[2] = {f0, f0};
-    bool found[2] = {false, false};
-    double roots[2] = {0, 0};
-    // Once one side has a root, the other is scanned only as far out as it.
-    double reach = std::numeric_limits<double>::infinity();
-    for (;;) {
-        int side = -1;
-        for (int s = 0; s < 2; ++s) {
-            if (found[s] || next[s] == sidePoints[s].size())
-                continue;
-            const double distance = std::fabs(sidePoints[s][next[s]]);
-            if (distance <= reach && (side < 0 || distance < std::fabs(sidePoints[side][next[side]])))
-                side = s;
-        }
-        if (side < 0)
-            break;
-        const double r = sidePoints[side][next[side]++];
-        const double f = scaledF(r);
-        if (f == 0) {
-            found[side] = true;
-            roots[side] = r;
-        } else if ((f > 0) != (lastF[side] > 0)) {
-            found[side] = bracketedRoot(lastR[side], lastF[side], r, f, roots[side]);
-        }
-        if (found[side])
-            reach = std::min(reach, std::fabs(r));
-        lastR[side] = r;
-        lastF[side] = f;
-    }
-    if (!found[0] && !found[1])
-        return false;
-    if (found[0] && found[1])
-        root = std::fabs(roots[0]) <= std::fabs(roots[1]) ? roots[0] : roots[1];
-    else
-        root = found[0] ? roots[0] : roots[1];
     return true;
 }

@@ -19,9 +19,12 @@ struct SolverFailure {
 
 // A solved rate, in percent. An invalid one is kept for inspection only.
 struct SolvedRate {
-    float rate = 0;
+    double rate = 0; // single precision from the reference arithmetic
     // False after any failure, and when the rate exceeds 1,000,000 %.
     bool valid = false;
+    // Found by solving the exact equation, where the reference arithmetic
+    // found nothing: every digit counts.
+    bool exact = false;
 };
 
 // Finds the yearly rate, in percent, at which dated amounts, each compounded
@@ -30,9 +33,9 @@ struct SolvedRate {
 class RateSolver {
 public:
     // Days are day numbers (QDate::toJulianDay) in ascending order, before the
-    // end day. When the Newton search fails, the rate is searched again with a
-    // bracketing method that cannot overflow; only a rate that does not exist
-    // on (-100 %, 1,000,000 %] ends invalid.
+    // end day. When the Newton search fails, the exact equation is solved and
+    // its rate nearest 0 taken; only when it has none on (-100 %, 1,000,000 %],
+    // or every rate solves it, does the result end invalid.
     SolvedRate calculateRate(qint64 endDay, Money endBalance, std::span<const qint64> days,
                              std::span<const Money> amounts);
     // The Newton search alone, over the amounts of the last calculateRate;
@@ -52,9 +55,6 @@ private:
     double newtonRoot(double x1, double x2, double accuracy);
     void fail(const char* routine, qint64 number, const char* description);
     bool power(double base, double exponent, double& result, const char* routine);
-    double scaledF(double r);
-    bool bracketedRoot(double r1, double f1, double r2, double f2, double& root);
-    bool robustRoot(double& root);
 
     std::vector<float> m_a;  // amounts
     std::vector<float> m_t;  // years to the end date

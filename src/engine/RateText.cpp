@@ -3,7 +3,9 @@
 #include <cmath>
 
 QString solverRateText(const SolvedRate& solved) {
-    return solved.valid ? QString::number(double(solved.rate), 'g', 7) : NoRate;
+    if (!solved.valid)
+        return NoRate;
+    return solved.exact ? QString::number(solved.rate, 'f', 6) : QString::number(solved.rate, 'g', 7);
 }
 
 QString formatRate(const QString& rateText) {

@@ -5,7 +5,8 @@
 #include <QString>
 
 // The solver's answer as it is handed on: the single-precision rate with up
-// to seven significant digits ("10.00718"), or "--" when it is not valid.
+// to seven significant digits ("10.00718"), an exact one with six decimals,
+// or "--" when it is not valid.
 QString solverRateText(const SolvedRate& solved);
 
 // A rate text as it is stored: "0.00" with halves away from zero and a point

@@ -69,6 +69,8 @@ private slots:
     void sampleAccountIsAlreadyComputed();
     void editsLeaveTheRatesOfAFullRecompute();
     void figuresBeyondAnAmountNeverAbort();
+    void exactRateWhereTheReferenceFindsNone_data();
+    void exactRateWhereTheReferenceFindsNone();
 
 private:
     // Scenario of an account with investments, a withdrawal on a balance
@@ -363,6 +365,36 @@ void TestRates::figuresBeyondAnAmountNeverAbort() {
     QCOMPARE(marks("2021-01-01"), QStringLiteral("--|--|-1"));
     exec(QStringLiteral("DELETE FROM RATE WHERE DT = '2021-01-01'"));
     QCOMPARE(RateChecks::totalInvestment(*m_db, m_key), Money::parse(QStringLiteral("900000000000000")));
+}
+
+void TestRates::exactRateWhereTheReferenceFindsNone_data() {
+    QTest::addColumn<QString>("entries"); // date,investment,balance,check mark; ...
+    QTest::addColumn<int>("column");      // of "RT|RT_FLG|FLG" on the last date: 0 start rate, 1 period rate
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("two roots, no sign change between them")
+        << "2005-01-01,2000,,;2020-01-01,-300,,;2021-01-01,200,,;2022-01-01,,0," << 0 << "-22.90";
+    QTest::newRow("two roots above 0") << "2006-01-01,-200,,;2011-01-01,500,,;2022-01-01,-500,,;2023-01-01,,0," << 0 << "9.29";
+    QTest::newRow("the root nearest 0, not the negative one")
+        << "2009-01-01,1000,,;2010-01-01,-100,,;2012-01-01,-5000,,;2013-01-01,,-1000," << 0 << "67.36";
+    QTest::newRow("flows that cancel: no rate")
+        << "2015-01-01,80,,;2020-01-01,-100,0,-1;2030-01-01,,4,-1" << 1 << "--";
+    QTest::newRow("exact amounts, not single precision")
+        << "2020-01-01,5000,,;2020-02-26,-14273.50,,;2020-03-02,,214.99," << 0 << "102194.44";
+    QTest::newRow("a real rate next to -100 %") << "2020-01-01,1000,,;2020-02-10,,10," << 0 << "-100.00";
+    QTest::newRow("nothing in the period: no rate") << "2019-01-01,100,,;2020-01-01,,0,-1;2021-01-01,,0,-1" << 1 << "--";
+}
+
+void TestRates::exactRateWhereTheReferenceFindsNone() {
+    QFETCH(QString, entries);
+    QFETCH(int, column);
+    QString last;
+    for (const QString& entry : entries.split(QLatin1Char(';'))) {
+        const QStringList f = entry.split(QLatin1Char(','));
+        add(f[0].toLatin1().constData(), f[1].toLatin1().constData(), f[2].toLatin1().constData(), f[3].toLatin1().constData());
+        last = f[0];
+    }
+    m_rates->refreshRates(m_key);
+    QTEST(marks(last.toLatin1().constData()).section(QLatin1Char('|'), column, column), "stored");
 }
 
 QTEST_GUILESS_MAIN(TestRates)

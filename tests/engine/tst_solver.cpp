@@ -1,9 +1,13 @@
 #include "TestHome.h"
 #include "platform/ErrorLog.h"
+#include "engine/ExactRoots.h"
 #include "engine/RateSolver.h"
 #include "engine/RateText.h"
 
+#include <QRandomGenerator>
 #include <QTest>
+
+#include <cmath>
 
 namespace {
 
@@ -28,6 +32,7 @@ private slots:
     void failuresThatEndWithoutRateAreLogged();
     void storedRateText_data();
     void storedRateText();
+    void plantedRoots();
 };
 
 void TestSolver::workedCases() {
@@ -152,6 +157,61 @@ void TestSolver::storedRateText_data() {
 void TestSolver::storedRateText() {
     QFETCH(QString, text);
     QTEST(::formatRate(text), "stored");
+}
+
+void TestSolver::plantedRoots() {
+    // Flows built around a chosen rate, some taken out again so that other
+    // roots appear; every root is found afresh by a plain scan of the rate.
+    QRandomGenerator random(20261213);
+    const qint64 end = QDate(2026, 1, 1).toJulianDay();
+    int withOtherRoots = 0;
+    for (int run = 0; run < 300; ++run) {
+        const double planted = random.bounded(150.0) - 60;
+        std::vector<qint64> days;
+        std::vector<Money> amounts;
+        long double balance = 0;
+        const int count = 2 + random.bounded(6);
+        for (int k = 0; k < count; ++k) {
+            const qint64 day = end - 1 - random.bounded(20 * 365);
+            const qint64 units = (random.bounded(1500000) - (k % 3 == 2 ? 1200000 : 200000)) * 100;
+            days.push_back(day);
+            amounts.push_back(Money::fromUnits(units));
+            balance += (units / 1e4L) * std::pow(1 + planted / 100.0L, (end - day) / 365.25L);
+        }
+        const Money endBalance = Money::fromDouble(double(balance));
+        const auto f = [&](long double r) {
+            long double sum = -(endBalance.units() / 1e4L);
+            for (std::size_t i = 0; i < days.size(); ++i)
+                sum += (amounts[i].units() / 1e4L) * std::pow(1 + r / 100, (end - days[i]) / 365.25L);
+            return sum;
+        };
+        // The roots within |planted| of 0 and a little beyond: the nearest one is among them.
+        std::vector<double> roots;
+        const double reach = std::fabs(planted) + 1;
+        long double previous = f(-reach);
+        for (double r = -reach + 0.02; r <= reach; r += 0.02) {
+            const long double current = f(r);
+            if ((current > 0) != (previous > 0))
+                roots.push_back(r - 0.02 * double(current / (current - previous)));
+            previous = current;
+        }
+        QVERIFY2(!roots.empty(), qPrintable(QStringLiteral("run %1: the planted root %2 was not found by the scan").arg(run).arg(planted)));
+        withOtherRoots += roots.size() > 1;
+        const double nearest = *std::min_element(roots.begin(), roots.end(),
+                                                 [](double x, double y) { return std::fabs(x) < std::fabs(y); });
+        const std::optional<double> exact = rateNearestZero(end, endBalance, days, amounts);
+        QVERIFY2(exact && std::fabs(*exact - nearest) < 0.01,
+                 qPrintable(QStringLiteral("run %1: %2 found, %3 nearest").arg(run).arg(exact.value_or(NAN)).arg(nearest)));
+        // Whatever path the solver takes, what it returns solves the equation.
+        RateSolver solver;
+        const SolvedRate solved = solver.calculateRate(end, endBalance, days, amounts);
+        QVERIFY2(solved.valid, qPrintable(QStringLiteral("run %1").arg(run)));
+        long double size = std::fabs(endBalance.units() / 1e4L);
+        for (std::size_t i = 0; i < days.size(); ++i)
+            size += std::fabs(amounts[i].units() / 1e4L) * std::pow(1 + solved.rate / 100, (end - days[i]) / 365.25L);
+        QVERIFY2(std::fabs(f(solved.rate)) <= 1e-4L * size, qPrintable(QStringLiteral("run %1: residual at %2").arg(run).arg(solved.rate)));
+    }
+    QVERIFY(withOtherRoots > 0);
 }
 
 QTEST_GUILESS_MAIN(TestSolver)

@@ -11,27 +11,29 @@
 
 namespace {
 
+__extension__ using Wide = __int128;
+
 // The sums below count in units of 1e-10: exact far below a cent.
-constexpr __int128 FineScale = 1'000'000;
+constexpr Wide FineScale = 1'000'000;
 
 // nullopt when a figure is beyond what the arithmetic can hold: shown as "--".
-using Fine = std::optional<__int128>;
+using Fine = std::optional<Wide>;
 
 Fine fineConversion(Money balance, Money factor, Money target) {
     // B/F×T with all three in ten-thousandths: the scales of F and T cancel.
-    __int128 product = 0;
-    if (__builtin_mul_overflow(__int128(balance.units()) * FineScale, __int128(target.units()), &product))
+    Wide product = 0;
+    if (__builtin_mul_overflow(Wide(balance.units()) * FineScale, Wide(target.units()), &product))
         return std::nullopt;
     return product / factor.units();
 }
 
 std::optional<qint64> centsOfFine(Fine fine) {
     // Fine units are 1e-10; a cent is 1e8 of them. Halves go away from zero.
-    constexpr __int128 Cent = 100'000'000;
+    constexpr Wide Cent = 100'000'000;
     if (!fine)
         return std::nullopt;
     const bool negative = *fine < 0;
-    const __int128 cents = ((negative ? -*fine : *fine) + Cent / 2) / Cent;
+    const Wide cents = ((negative ? -*fine : *fine) + Cent / 2) / Cent;
     if (cents > std::numeric_limits<qint64>::max())
         return std::nullopt;
     return negative ? -qint64(cents) : qint64(cents);
@@ -127,7 +129,7 @@ std::vector<Currencies::BalanceRow> Currencies::netBalanceList(const QString& ta
         const Money factor = Money::fromUnits(q.value(6).toLongLong());
         rows.push_back({q.value(0).toInt(), q.value(1).toInt() == -1, q.value(2).toString(),
                         *dateFromSql(q.value(3)), q.value(4).toString(),
-                        centsOrNone(centsOfFine(__int128(balance.units()) * FineScale), true),
+                        centsOrNone(centsOfFine(Wide(balance.units()) * FineScale), true),
                         factor.units() > 0 ? centsOrNone(convertedCents(balance, factor, t), true) : QString()});
     }
     return rows;
