@@ -90,6 +90,37 @@ public:
         writer.clearPeriodRates(all.back().day, RateWriter::After);
     }
 
+    // After a change on that day: the periods that hold it, or the one it
+    // joined or split, and the ends cleared, before the first and after the
+    // last checked balance. Periods elsewhere are as they were.
+    void checkedAround(qint64 day) {
+        const std::vector<Boundary> all = boundaries();
+        if (all.empty()) {
+            for (std::size_t i = 0; i < entries.rows().size(); ++i)
+                entries.setPeriodRate(i, std::nullopt);
+            return;
+        }
+        writer.clearPeriodRates(all.front().day, RateWriter::UpTo);
+        writer.clearPeriodRates(all.back().day, RateWriter::After);
+        std::optional<Boundary> previous, here, next;
+        for (const Boundary& b : all) {
+            if (b.day < day)
+                previous = b;
+            else if (b.day == day)
+                here = b;
+            else if (!next)
+                next = b;
+        }
+        std::vector<std::pair<Boundary, Boundary>> periods;
+        if (previous && here)
+            periods.emplace_back(*previous, *here);
+        if (here && next)
+            periods.emplace_back(*here, *next);
+        if (previous && !here && next)
+            periods.emplace_back(*previous, *next);
+        periodRates(periods);
+    }
+
     std::vector<Boundary> boundaries() const {
         std::vector<Boundary> result;
         for (const RateEntry& e : entries.rows())
@@ -141,8 +172,13 @@ void AccountRates::recalcAfterSave(int accountKey, const QDate& date) {
             entries.setCheckMark(std::size_t(row), std::nullopt);
         account.startRates(balanceRows(entries, entries.lowerBound(day), entries.rows().size()));
     }
-    // Every period, so none is left with the rate of one that no longer exists.
-    account.checkedRates();
+    account.checkedAround(day);
+    account.entries.save();
+}
+
+void AccountRates::recalcAfterCheck(int accountKey, const QDate& date) {
+    Account account(m_db, m_log, m_waiting, accountKey);
+    account.checkedAround(date.toJulianDay());
     account.entries.save();
 }
 

@@ -23,14 +23,17 @@ public:
     AccountRates(Database& db, const ErrorLog& log, std::function<void()> waiting = {});
 
     // After an entry at the date was saved: its start rate and every later
-    // one, then every period rate, on one reading of the account.
+    // one, then the periods around it, on one reading of the account.
     void recalcAfterSave(int accountKey, const QDate& date);
     // Start rates of every balance, of the one at the date, or from the date on.
     void recalcRates(int accountKey, const std::optional<QDate>& date = std::nullopt,
                      RecalcMode mode = OnlyThatDate);
     // Period rates between every pair of neighbouring checked balances,
-    // cleared outside them: after a balance was checked or unchecked.
+    // cleared outside them.
     void recalcCheckedRates(int accountKey);
+    // After the balance at the date was checked or unchecked: the periods
+    // around it.
+    void recalcAfterCheck(int accountKey, const QDate& date);
     // After entries were deleted: the period rates (as recalcCheckedRates
     // after each row), and the start rates from the earliest deleted date
     // when a deleted row held an investment.

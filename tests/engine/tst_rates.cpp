@@ -181,26 +181,26 @@ void TestRates::checkingAndUncheckingMovesPeriods() {
     };
 
     setFlag("2021-06-30", 0);
-    m_rates->recalcCheckedRates(m_key);
+    m_rates->recalcAfterCheck(m_key, QDate::fromString(QStringLiteral("2021-06-30"), Qt::ISODate));
     QCOMPARE(periodRates(), (QStringList{None, merged, merged, merged, merged, merged, None}));
 
     setFlag("2021-06-30", -1);
-    m_rates->recalcCheckedRates(m_key);
+    m_rates->recalcAfterCheck(m_key, QDate::fromString(QStringLiteral("2021-06-30"), Qt::ISODate));
     QCOMPARE(periodRates(), (QStringList{None, p1, p1, p1, p2, p2, None}));
 
     // The last checked balance: nothing after the one before it.
     setFlag("2022-06-30", 0);
-    m_rates->recalcCheckedRates(m_key);
+    m_rates->recalcAfterCheck(m_key, QDate::fromString(QStringLiteral("2022-06-30"), Qt::ISODate));
     QCOMPARE(periodRates(), (QStringList{None, p1, p1, p1, None, None, None}));
 
     // One checked balance left: no period rate anywhere.
     setFlag("2020-01-01", 0);
-    m_rates->recalcCheckedRates(m_key);
+    m_rates->recalcAfterCheck(m_key, QDate::fromString(QStringLiteral("2020-01-01"), Qt::ISODate));
     QCOMPARE(periodRates(), (QStringList{None, None, None, None, None, None, None}));
 
     // Checking a balance between none: both sides cleared, then a first period.
     setFlag("2020-12-31", -1);
-    m_rates->recalcCheckedRates(m_key);
+    m_rates->recalcAfterCheck(m_key, QDate::fromString(QStringLiteral("2020-12-31"), Qt::ISODate));
     const QString p = expectedRate("2021-06-30", 2300, {{"2020-12-31", 2150}});
     QCOMPARE(periodRates(), (QStringList{None, None, None, p, None, None, None}));
 }

@@ -11,7 +11,7 @@ void setCheckMark(Database& db, const ErrorLog& log, const QDate& date, bool che
     Transaction transaction(db);
     db.exec(QStringLiteral("UPDATE RATE SET FLG = ? WHERE DT = ? AND ACCT_KY = ?"),
             {checked ? -1.0 : 0.0, sqlDate(date), accountKey});
-    AccountRates(db, log, waiting).recalcCheckedRates(accountKey);
+    AccountRates(db, log, waiting).recalcAfterCheck(accountKey, date);
     transaction.commit();
 }
 
