@@ -3,6 +3,7 @@
 #include "TestHome.h"
 #include "platform/ErrorLog.h"
 #include "db/DataFile.h"
+#include "db/NameKey.h"
 #include "engine/RateJobs.h"
 #include "engine/AccountRates.h"
 #include "platform/Dates.h"
@@ -53,7 +54,7 @@ Account makeAccount(int entries) {
 }
 
 int store(Database& db, const Account& a, const QString& name) {
-    db.exec(QStringLiteral("INSERT INTO ACCOUNT (ACCT_NM) VALUES (?)"), {name});
+    db.exec(QStringLiteral("INSERT INTO ACCOUNT (ACCT_NM, ACCT_NM_KEY) VALUES (?, ?)"), {name, accountNameKey(name)});
     const int key = db.scalar(QStringLiteral("SELECT ACCT_KY FROM ACCOUNT WHERE ACCT_NM = ?"), {name}).toInt();
     Transaction t(db);
     QSqlQuery insert = db.prepare(QStringLiteral(

@@ -7,6 +7,7 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -171,8 +172,12 @@ void TestSolver::plantedRoots() {
         std::vector<Money> amounts;
         long double balance = 0;
         const int count = 2 + random.bounded(6);
+        std::vector<qint64> chosen;
+        for (int k = 0; k < count; ++k)
+            chosen.push_back(end - 1 - random.bounded(20 * 365));
+        std::sort(chosen.begin(), chosen.end()); // in date order, as the engine hands them on
         for (int k = 0; k < count; ++k) {
-            const qint64 day = end - 1 - random.bounded(20 * 365);
+            const qint64 day = chosen[std::size_t(k)];
             const qint64 units = (random.bounded(1500000) - (k % 3 == 2 ? 1200000 : 200000)) * 100;
             days.push_back(day);
             amounts.push_back(Money::fromUnits(units));
