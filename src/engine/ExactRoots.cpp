@@ -14,12 +14,14 @@ __extension__ using Wide = __int128;
 struct Equation {
     std::vector<double> exponents; // years to the end day, ascending
     std::vector<double> coefficients;
+    int* evaluations = nullptr;
 
     struct Value {
         double f, slope, size; // all scaled by one positive factor
     };
     // Scaled by exp(-max t·u), so no term overflows and none of the largest underflows.
     double valueAt(double u) const {
+        ++*evaluations;
         const double top = std::max(exponents.front() * u, exponents.back() * u);
         double f = 0;
         for (std::size_t k = 0; k < exponents.size(); ++k)
@@ -180,6 +182,7 @@ std::vector<double> rootsOf(const Equation& e, double low, double high) {
             ++j;
         const double s = e.exponents[j];
         Equation derivative;
+        derivative.evaluations = e.evaluations;
         for (std::size_t k = 0; k < e.exponents.size(); ++k)
             if (k != j) {
                 derivative.exponents.push_back(e.exponents[k]);
@@ -209,8 +212,10 @@ std::vector<double> rootsOf(const Equation& e, double low, double high) {
 } // namespace
 
 std::vector<double> ratesSolving(qint64 endDay, Money endBalance, std::span<const qint64> days,
-                                 std::span<const Money> amounts) {
-    const Equation e = equationOf(endDay, endBalance, days, amounts);
+                                 std::span<const Money> amounts, int* evaluations) {
+    int counted = 0;
+    Equation e = equationOf(endDay, endBalance, days, amounts);
+    e.evaluations = evaluations ? evaluations : &counted;
     // No coefficient: every rate solves it; one sign only: none does.
     if (e.coefficients.empty() || e.exponents.back() == 0)
         return {};
@@ -224,8 +229,8 @@ std::vector<double> ratesSolving(qint64 endDay, Money endBalance, std::span<cons
 }
 
 std::optional<double> rateNearestZero(qint64 endDay, Money endBalance, std::span<const qint64> days,
-                                      std::span<const Money> amounts) {
-    const std::vector<double> rates = ratesSolving(endDay, endBalance, days, amounts);
+                                      std::span<const Money> amounts, int* evaluations) {
+    const std::vector<double> rates = ratesSolving(endDay, endBalance, days, amounts, evaluations);
     if (rates.empty())
         return std::nullopt;
     return *std::min_element(rates.begin(), rates.end(),

@@ -14,9 +14,10 @@
 // precision and in u = ln(1 + r/100), so rates next to -100 % stay apart.
 // None where no rate solves it and where every rate does. Days are day
 // numbers in ascending order, none after the end day.
+// With `evaluations`, adds how many times the equation was evaluated.
 std::vector<double> ratesSolving(qint64 endDay, Money endBalance, std::span<const qint64> days,
-                                 std::span<const Money> amounts);
+                                 std::span<const Money> amounts, int* evaluations = nullptr);
 
 // Of those, the one nearest 0 %.
 std::optional<double> rateNearestZero(qint64 endDay, Money endBalance, std::span<const qint64> days,
-                                      std::span<const Money> amounts);
+                                      std::span<const Money> amounts, int* evaluations = nullptr);

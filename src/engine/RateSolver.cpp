@@ -118,7 +118,7 @@ SolvedRate RateSolver::calculateRate(qint64 endDay, Money endBalance, std::span<
     // Where the reference arithmetic finds nothing, the exact equation may
     // still have a rate: then the one nearest 0.
     if (!m_valid && !capped) {
-        if (const std::optional<double> exact = rateNearestZero(endDay, endBalance, days, amounts)) {
+        if (const std::optional<double> exact = rateNearestZero(endDay, endBalance, days, amounts, &m_evaluations)) {
             m_failures.clear();
             m_valid = true;
             return {*exact, true, true};

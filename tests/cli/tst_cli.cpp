@@ -58,6 +58,8 @@ void TestCli::rate_data() {
         << QStringList{"rate", "--end", "2020-12-31", "--balance", "1100"} << QByteArray("2020-01-01,1000\n\n")
         << 0 << "10.01\n";
     QTest::newRow("zero balance") << QStringList{"rate"} << QByteArray("2020-01-01,1000\n2020-12-31,0\n") << 0 << "--\n";
+    QTest::newRow("the exact root nearest 0") << QStringList{"rate"}
+        << QByteArray("2009-01-01,1000\n2010-01-01,-100\n2012-01-01,-5000\n2013-01-01,-1000\n") << 0 << "67.36\n";
     QTest::newRow("no rate, raw") << QStringList{"rate", "--raw"} << QByteArray("2020-01-01,1000\n2020-12-31,0\n")
                                   << 0 << "0 invalid\n";
     QTest::newRow("malformed line") << QStringList{"rate"} << QByteArray("2020-01-01,1000\n\n2020-02-30,5\n") << 2 << "line 3";
