@@ -1,6 +1,7 @@
 #include "ProgramRun.h"
 #include "ScriptedDialogs.h"
 #include "TestHome.h"
+#include "Visibility.h"
 #include "app/MainWindow.h"
 #include "app/Startup.h"
 #include "platform/AppContext.h"
@@ -238,7 +239,6 @@ void TestCurrencyScreens::screensAreRemembered() {
 void TestCurrencyScreens::screenshots() {
     TestHome home;
     Run run(home);
-    run.mdi().resize(1100, 700);
     for (const char* screen : {"CurrencyScreen", "ConsolidatedScreen"}) {
         run.mdi().action(QLatin1String(screen) == QLatin1String("CurrencyScreen") ? QStringLiteral("showCurrencyScreenAction")
                                                                                : QStringLiteral("showConsolidatedScreenAction"))
@@ -247,6 +247,7 @@ void TestCurrencyScreens::screenshots() {
         for (int tab = 0; tab < 2; ++tab) {
             tabs->setCurrentIndex(tab);
             settle();
+            QVERIFY2(outOfSight(&run.mdi()).isEmpty(), qPrintable(outOfSight(&run.mdi()).join(QLatin1Char('\n'))));
             QVERIFY(run.mdi().grab().save(QStringLiteral(SCREENSHOT_DIR "/%1-tab%2.png").arg(QLatin1String(screen)).arg(tab)));
         }
     }

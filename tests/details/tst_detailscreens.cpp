@@ -1,6 +1,7 @@
 #include "ProgramRun.h"
 #include "ScriptedDialogs.h"
 #include "TestHome.h"
+#include "Visibility.h"
 #include "app/MainWindow.h"
 #include "app/Startup.h"
 #include "db/DataFile.h"
@@ -359,19 +360,23 @@ void TestDetailScreens::screenshots() {
         "INSERT INTO ACCOUNT_DETAIL (ACCT_KY, ACCT_DTL_NM, RMND_DT, TSK_CMPLTE, ACCT_DTL_DSC) VALUES "
         "(1, 'Renew the card', '2026-04-01', 0, 'Call the broker first'), (1, 'Tax form', '2026-03-01', -1, 'Filed'),"
         "(1, 'Beneficiary', NULL, NULL, 'Name the children')"));
-    run.mdi().resize(1100, 700);
     AccountDetailsWindow* details = run.openDetails();
     settle();
+    QVERIFY2(outOfSight(&run.mdi()).isEmpty(), qPrintable(outOfSight(&run.mdi()).join(QLatin1Char('\n'))));
     QVERIFY(run.mdi().grab().save(QStringLiteral(SCREENSHOT_DIR "/account-details.png")));
     run.click(details, "addButton");
     const std::unique_ptr<RecurrenceDialog> recurrence = details->recurrenceDialog();
     RecurrenceDialog& dialog = *recurrence;
     run.click(&dialog, "evaluateButton");
-    dialog.resize(420, 560);
+    dialog.show();
+    settle();
+    QVERIFY2(outOfSight(&dialog).isEmpty(), qPrintable(outOfSight(&dialog).join(QLatin1Char('\n'))));
     QVERIFY(dialog.grab().save(QStringLiteral(SCREENSHOT_DIR "/reminder-recurrence.png")));
     ReminderDialog window({1, 1, QStringLiteral("A Sample"), QStringLiteral("Renew the card"),
                         QStringLiteral("Call the broker first"), QDate(2026, 4, 1), 1});
-    window.resize(420, 220);
+    window.show();
+    settle();
+    QVERIFY2(outOfSight(&window).isEmpty(), qPrintable(outOfSight(&window).join(QLatin1Char('\n'))));
     QVERIFY(window.grab().save(QStringLiteral(SCREENSHOT_DIR "/reminder.png")));
 }
 

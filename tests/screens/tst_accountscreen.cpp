@@ -1,6 +1,7 @@
 #include "ProgramRun.h"
 #include "ScriptedDialogs.h"
 #include "TestHome.h"
+#include "Visibility.h"
 #include "app/MainWindow.h"
 #include "app/Startup.h"
 #include "engine/AccountRates.h"
@@ -617,12 +618,15 @@ void TestAccountScreen::busyIndicatorAfterHalfASecond() {
 void TestAccountScreen::screenshots() {
     TestHome home;
     Run run(home);
-    run.mdi().resize(1100, 700);
+    // At the default size every control and every figure can be seen.
     auto* tabs = run.find<QTabWidget>("tabs");
     const char* names[] = {"account-entries.png", "account-rates.png", "account-projection.png"};
     for (int tab = 0; tab < 3; ++tab) {
         tabs->setCurrentIndex(tab);
+        if (tab == AccountScreen::Projection)
+            run.click("makeProjectionButton");
         QCoreApplication::processEvents();
+        QVERIFY2(outOfSight(&run.mdi()).isEmpty(), qPrintable(outOfSight(&run.mdi()).join(QLatin1Char('\n'))));
         const QString path = QStringLiteral(SCREENSHOT_DIR "/") + QLatin1String(names[tab]);
         QVERIFY(run.mdi().grab().save(path));
     }

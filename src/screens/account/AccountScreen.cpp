@@ -6,6 +6,7 @@
 #include "accounts/AccountRegistry.h"
 #include "engine/RateWriter.h"
 #include "platform/AppContext.h"
+#include "screens/ScrollingTabs.h"
 #include "platform/Program.h"
 #include "screens/currency/CurrencyEdits.h"
 #include "screens/currency/Currencies.h"
@@ -25,6 +26,7 @@ AccountScreen::AccountScreen(AppContext& context, QWidget* parent)
     m_ui->tabs->addTab(m_entryTab, QStringLiteral("&Entries"));
     m_ui->tabs->addTab(m_rateTab, QStringLiteral("&Rates"));
     m_ui->tabs->addTab(m_projectionTab, QStringLiteral("&Projection"));
+    makeTabsScroll(m_ui->tabs);
     connect(m_ui->tabs, &QTabWidget::currentChanged, this, &AccountScreen::tabSwitched);
     connect(m_entryTab, &EntryTab::refreshRequested, this, &AccountScreen::refreshRates);
     m_ui->currencyBox->addItems(Currencies(*context.database).currencyCodes());

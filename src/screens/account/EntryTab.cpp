@@ -21,7 +21,6 @@ EntryTab::EntryTab(AppContext& context, QStatusBar* status, QWidget* parent)
       m_model(AccountRowsModel::Kind::Entries), m_calendar(new QCalendarWidget(this)) {
     m_ui->setupUi(this);
     m_ui->entryGrid->setModel(&m_model);
-    layoutGrid(m_ui->entryGrid, {1200, 1200, 1200, 1000, 10000});
     filterAmountBox(m_ui->investmentEdit, 2);
     filterAmountBox(m_ui->balanceEdit, 2);
     filterCommentBox(m_ui->commentEdit);
@@ -69,6 +68,7 @@ void EntryTab::status(const QString& text) { m_status->showMessage(text); }
 
 void EntryTab::loadEntries() {
     m_model.load(*m_context.database, m_context.currentAccountKey);
+    fitColumns(m_ui->entryGrid);
     // The model reset replaced the selection model's rows; keep following it.
     const bool hasEntries = m_model.rowCount() > 0;
     if (hasEntries)

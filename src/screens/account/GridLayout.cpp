@@ -2,14 +2,19 @@
 
 #include <QHeaderView>
 #include <QTableView>
+#include <QTreeView>
 
-void layoutGrid(QTableView* grid, const QList<int>& twips) {
-    QHeaderView* rows = grid->verticalHeader();
-    rows->setFixedWidth(300 / TwipsPerPixel);
-    rows->setSectionResizeMode(QHeaderView::Fixed);
-    rows->setDefaultSectionSize(grid->fontMetrics().height() + 6);
-    for (int column = 0; column < twips.size(); ++column)
-        grid->setColumnWidth(column, twips[column] / TwipsPerPixel);
-    grid->horizontalHeader()->setStretchLastSection(true);
-    grid->setSortingEnabled(false);
+void fitColumns(QAbstractItemView* grid) {
+    if (auto* table = qobject_cast<QTableView*>(grid)) {
+        QHeaderView* rows = table->verticalHeader();
+        rows->setSectionResizeMode(QHeaderView::Fixed);
+        rows->setDefaultSectionSize(table->fontMetrics().height() + 6);
+        table->horizontalHeader()->setStretchLastSection(true);
+        table->setSortingEnabled(false);
+        table->resizeColumnsToContents();
+    } else if (auto* tree = qobject_cast<QTreeView*>(grid)) {
+        tree->header()->setStretchLastSection(true);
+        for (int column = 0; column < tree->model()->columnCount(); ++column)
+            tree->resizeColumnToContents(column);
+    }
 }

@@ -1,11 +1,7 @@
 #pragma once
 
-#include <QList>
+class QAbstractItemView;
 
-class QTableView;
-
-// Column widths in twips, as the grids were laid out, at 15 twips a pixel;
-// the last column takes what is left. Row headers stand for fixed column 0.
-void layoutGrid(QTableView* grid, const QList<int>& twips);
-
-inline constexpr int TwipsPerPixel = 15;
+// Every column as wide as its header and its widest cell; the last one takes
+// what is left. Row headers stand for fixed column 0. Called after each load.
+void fitColumns(QAbstractItemView* grid);

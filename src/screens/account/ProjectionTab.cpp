@@ -2,6 +2,7 @@
 
 #include "KeyFilter.h"
 #include "platform/AppContext.h"
+#include "screens/account/GridLayout.h"
 #include "platform/DisplayFormats.h"
 #include "platform/Program.h"
 #include "ui_ProjectionTab.h"
@@ -92,8 +93,7 @@ void ProjectionTab::formatGrid() {
                                         QStringLiteral("Total Gain"), QStringLiteral("Balance"),
                                         QStringLiteral("Tax")});
     m_model->setRowCount(EmptyRows);
-    for (int column = 0; column < m_model->columnCount(); ++column)
-        m_ui->projectionGrid->setColumnWidth(column, 1500 / 15);
+    fitColumns(m_ui->projectionGrid);
 }
 
 void ProjectionTab::load() {
@@ -165,6 +165,7 @@ void ProjectionTab::makeProjection() {
         }
     }
     m_ui->projectionGrid->expandAll();
+    fitColumns(m_ui->projectionGrid);
     m_ui->finalBalanceEdit->setText(resultText(projection.finalBalance()));
     m_ui->projectedInvestmentEdit->setText(resultText(projection.totalInvestment()));
     m_ui->totalGainEdit->setText(resultText(projection.totalGain()));

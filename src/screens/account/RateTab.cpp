@@ -45,8 +45,8 @@ void RateTab::load() {
     m_ui->totalInvestmentEdit->setText(total ? amountText(total) : QStringLiteral("--"));
     const bool checkedOnly = m_ui->checkedItemsOption->isChecked();
     m_model.load(db, m_context.currentAccountKey, checkedOnly);
-    layoutGrid(m_ui->rateGrid, {275, 1200, 1200, 1200, 1200, 1000, 10000});
     m_ui->rateGrid->setColumnHidden(FlagColumn, checkedOnly);
+    fitColumns(m_ui->rateGrid);
     m_ui->searchButton->setDefault(true);
 }
 

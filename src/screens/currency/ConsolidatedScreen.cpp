@@ -5,6 +5,8 @@
 #include "SortDirection.h"
 #include "Currencies.h"
 #include "platform/AppContext.h"
+#include "screens/account/GridLayout.h"
+#include "screens/ScrollingTabs.h"
 #include "platform/Dates.h"
 #include "platform/Program.h"
 #include "ui_ConsolidatedScreen.h"
@@ -61,6 +63,7 @@ ConsolidatedScreen::ConsolidatedScreen(AppContext& context, QWidget* parent)
                        static_cast<QWidget*>(m_ui->rangePeriodBox)})
         w->setEnabled(false);
 
+    makeTabsScroll(m_ui->tabs);
     connect(m_ui->tabs, &QTabWidget::currentChanged, this, &ConsolidatedScreen::showHint);
     connect(m_ui->currencyBox, &QComboBox::currentIndexChanged, this, [this] {
         if (!m_loading)
@@ -149,10 +152,7 @@ void ConsolidatedScreen::refreshBalanceGrid() {
     QTableView* grid = m_ui->balanceGrid;
     grid->setColumnHidden(BalanceKey, true);
     grid->setColumnHidden(BalanceMark, checkedOnly);
-    const int widths[] = {300, 300, 2500, 1400, 1400, 1600, 1600};
-    for (int column = 0; column < 7; ++column)
-        grid->setColumnWidth(column, widths[column] / 15);
-    grid->setSortingEnabled(false);
+    fitColumns(grid);
     m_loading = false;
 }
 
@@ -199,11 +199,7 @@ void ConsolidatedScreen::searchDetails() {
     QTableView* grid = m_ui->detailGrid;
     grid->setColumnHidden(DetailAccountKey, true);
     grid->setColumnHidden(DetailKey, true);
-    for (int column = DetailAccount; column <= DetailReminder; ++column)
-        grid->setColumnWidth(column, 1200 / 15);
-    grid->setColumnWidth(DetailDone, 275 / 15 + 10);
-    grid->setColumnWidth(DetailName, 2000 / 15);
-    grid->horizontalHeader()->setStretchLastSection(true);
+    fitColumns(grid);
 }
 
 void ConsolidatedScreen::closeEvent(QCloseEvent* event) {

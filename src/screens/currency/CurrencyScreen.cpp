@@ -5,6 +5,8 @@
 #include "SortDirection.h"
 #include "Currencies.h"
 #include "platform/AppContext.h"
+#include "screens/account/GridLayout.h"
+#include "screens/ScrollingTabs.h"
 #include "platform/Dates.h"
 #include "platform/Program.h"
 #include "platform/TypedNumbers.h"
@@ -69,6 +71,7 @@ CurrencyScreen::CurrencyScreen(AppContext& context, QWidget* parent)
             rateEdited(item->row());
     });
     // Each tab shows what is stored when it is shown.
+    makeTabsScroll(m_ui->tabs);
     connect(m_ui->tabs, &QTabWidget::currentChanged, this, [this](int tab) {
         if (tab == Rates)
             refreshCurrencyGrid();
@@ -107,9 +110,7 @@ void CurrencyScreen::loadAccounts() {
                                new QStandardItem(row.code), new QStandardItem(row.name)});
     QTableView* grid = m_ui->accountCurrencyGrid;
     grid->setColumnHidden(AccountKey, true);
-    grid->setColumnWidth(AccountName, 2000 / 15);
-    grid->setColumnWidth(AccountCode, 880 / 15);
-    grid->horizontalHeader()->setStretchLastSection(true);
+    fitColumns(grid);
     m_loading = false;
     setEditing(0, editing);
 }
@@ -133,10 +134,7 @@ void CurrencyScreen::refreshCurrencyGrid() {
                             readOnly(row.updated ? shortDateText(*row.updated) : QString())});
     }
     QTableView* grid = m_ui->conversionRateGrid;
-    grid->setColumnWidth(RateCode, 600 / 15);
-    grid->setColumnWidth(RateName, 2000 / 15);
-    grid->setColumnWidth(RateFactor, 1600 / 15);
-    grid->horizontalHeader()->setStretchLastSection(true);
+    fitColumns(grid);
     m_loading = false;
     setEditing(1, editing);
 }

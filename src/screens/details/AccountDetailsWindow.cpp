@@ -99,10 +99,9 @@ void AccountDetailsWindow::load() {
                             cell(item.description)});
     }
     QTableView* grid = m_ui->itemGrid;
-    layoutGrid(grid, {0, 0, 1200, 1200, 275, 7000});
     grid->setColumnHidden(AccountKey, true);
     grid->setColumnHidden(ItemKey, true);
-    grid->setColumnWidth(Done, 275 / TwipsPerPixel + 12);
+    fitColumns(grid);
     m_loading = false;
 }
 
