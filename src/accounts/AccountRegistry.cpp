@@ -141,7 +141,7 @@ bool AccountRegistry::deleteAccount(int accountKey) {
     if (entries > 0 &&
         m_dialogs.message({Dialogs::Icon::Question, Dialogs::Buttons::YesNo, Dialogs::Answer::No,
                            programTitle(),
-                           QStringLiteral(" By deleteing this account you will delete \r\n all the "
+                           QStringLiteral(" By deleting this account you will delete \r\n all the "
                                           "records in this account!\r\n Do you really want to delete it?")}) !=
             Dialogs::Answer::Yes)
         return false;

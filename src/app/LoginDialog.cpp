@@ -57,9 +57,9 @@ void LoginDialog::login() {
         LoginSecurity::setShowUser(db, m_ui->showUserCheck->isChecked());
         accept();
     } else if (m_attempts < 3) {
-        inform(Dialogs::Icon::Information, QStringLiteral("User Name or Passord is incorrect. Try Again!"));
+        inform(Dialogs::Icon::Information, QStringLiteral("User Name or Password is incorrect. Try Again!"));
     } else {
-        inform(Dialogs::Icon::Exclamation, QStringLiteral("User Name or Passord is incorrect."));
+        inform(Dialogs::Icon::Exclamation, QStringLiteral("User Name or Password is incorrect."));
         reject();
     }
 }

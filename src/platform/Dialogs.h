@@ -34,3 +34,13 @@ inline Dialogs::Message databaseFailure(const DbError& error) {
     return {Dialogs::Icon::Critical, Dialogs::Buttons::Ok, Dialogs::Answer::Ok,
             QStringLiteral("Error: %1").arg(error.code()), error.text()};
 }
+
+// The question before records are deleted, and what the status bar says after.
+inline QString deletionQuestion(qsizetype count) {
+    return count == 1 ? QStringLiteral("Do you really wish to delete 1 record?")
+                      : QStringLiteral("Do you really wish to delete %1 records?").arg(count);
+}
+inline QString deletionDone(qsizetype count) {
+    return count == 1 ? QStringLiteral("1 record has been deleted.")
+                      : QStringLiteral("%1 records have been deleted.").arg(count);
+}

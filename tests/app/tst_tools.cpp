@@ -90,9 +90,9 @@ void TestTools::threeFailuresEndTheProgram() {
     Run run(home);
     QCOMPARE(run.start.run(), std::optional(1));
     QVERIFY(!run.start.mainWindow());
-    QCOMPARE(run.dialogs.texts(), (QStringList{"User Name or Passord is incorrect. Try Again!",
-                                               "User Name or Passord is incorrect. Try Again!",
-                                               "User Name or Passord is incorrect."}));
+    QCOMPARE(run.dialogs.texts(), (QStringList{"User Name or Password is incorrect. Try Again!",
+                                               "User Name or Password is incorrect. Try Again!",
+                                               "User Name or Password is incorrect."}));
     QCOMPARE(run.dialogs.shown.last().icon, Dialogs::Icon::Exclamation);
 }
 

@@ -146,7 +146,7 @@ void TestDetails::deletingAndTicking() {
     QCOMPARE(items.deleteItems({all[0].key, all[2].key}), 0);
     QCOMPARE(m_dialogs.shown.last().defaultButton, Dialogs::Answer::No);
     QCOMPARE(items.deleteItems({all[0].key, all[2].key}), 2);
-    QCOMPARE(m_dialogs.texts().last(), QStringLiteral("Do you really wish to deleted 2 records?."));
+    QCOMPARE(m_dialogs.texts().last(), QStringLiteral("Do you really wish to delete 2 records?"));
     QCOMPARE(items.load().size(), std::size_t(1));
     QCOMPARE(items.load()[0].name, QStringLiteral("b"));
 }

@@ -195,7 +195,7 @@ void TestDetailScreens::editingDeletingAndTicking() {
         grid->selectionModel()->select(model->index(row, 2), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     run.dialogs.answers.append(Dialogs::Answer::Yes);
     run.click(details, "deleteButton");
-    QCOMPARE(run.dialogs.texts().last(), QStringLiteral("Do you really wish to deleted 2 records?."));
+    QCOMPARE(run.dialogs.texts().last(), QStringLiteral("Do you really wish to delete 2 records?"));
     QCOMPARE(run.find<QStatusBar>(details, "statusBar")->currentMessage(), QStringLiteral("2 records have been deleted."));
     QCOMPARE(model->rowCount(), 1);
 }
@@ -247,7 +247,7 @@ void TestDetailScreens::recurrenceDialogRefusesBadInput() {
     run.find<QRadioButton>(&dialog, "endAfterOption")->click();
     run.find<QLineEdit>(&dialog, "occurrencesEdit")->setText(QStringLiteral("2.5"));
     run.click(&dialog, "evaluateButton");
-    QCOMPARE(run.dialogs.texts().last(), QStringLiteral("The number of occurences must be a whole number."));
+    QCOMPARE(run.dialogs.texts().last(), QStringLiteral("The number of occurrences must be a whole number."));
     QCOMPARE(run.find<QComboBox>(details, "dateListBox")->count(), 0);
     // A year chosen moves the date into it.
     auto* years = run.find<QComboBox>(&dialog, "startYearBox");

@@ -250,7 +250,7 @@ void TestAccountScreen::deletingSeveralEntries() {
                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
     run.dialogs.answers.append(Dialogs::Answer::No);
     run.click("deleteButton");
-    QCOMPARE(run.dialogs.texts().last(), QStringLiteral("Do you really wish to deleted 3 records?."));
+    QCOMPARE(run.dialogs.texts().last(), QStringLiteral("Do you really wish to delete 3 records?"));
     QCOMPARE(run.scalar(QStringLiteral("SELECT count(*) FROM RATE")).toInt(), 31);
 
     run.dialogs.answers.append(Dialogs::Answer::Yes);
@@ -263,8 +263,8 @@ void TestAccountScreen::deletingSeveralEntries() {
     grid->selectRow(0);
     run.dialogs.answers.append(Dialogs::Answer::Yes);
     run.click("deleteButton");
-    QCOMPARE(run.dialogs.texts().last(), QStringLiteral("Do you really wish to delete 1 record?."));
-    QCOMPARE(run.status(), QStringLiteral("1 records have been deleted."));
+    QCOMPARE(run.dialogs.texts().last(), QStringLiteral("Do you really wish to delete 1 record?"));
+    QCOMPARE(run.status(), QStringLiteral("1 record has been deleted."));
     QVERIFY(run.ratesAreCurrent());
 }
 
@@ -497,7 +497,7 @@ void TestAccountScreen::mainWindowCommands() {
     tabs->setCurrentIndex(0);
     run.db().exec(QStringLiteral("UPDATE RATE SET RT = NULL, RT_FLG = NULL"));
     run.click("refreshRatesButton");
-    QCOMPARE(run.status(), QStringLiteral("The rate data for this account has beed refreshed!"));
+    QCOMPARE(run.status(), QStringLiteral("The rate data for this account has been refreshed."));
     QCOMPARE(run.scalar(QStringLiteral("SELECT count(*) FROM RATE WHERE BLNCE IS NOT NULL AND RT IS NULL")).toInt(), 0);
     QVERIFY(run.ratesAreCurrent());
 

@@ -42,7 +42,7 @@ EntryEditor::Outcome EntryEditor::saveEntry(int accountKey, Mode& mode, Input& i
                 {Dialogs::Icon::Information, Dialogs::Buttons::OkCancel, Dialogs::Answer::Ok,
                  programTitle(),
                  QStringLiteral(" Since this is the earliest record for this account, this balance will\r\n"
-                                " also be put in investment field for calculation puporse. Check the\r\n"
+                                " also be put in investment field for calculation purpose. Check the\r\n"
                                 " Help file for further clarification (Topic: Quirks of the software;\r\n"
                                 " Section: Entering the first record).")});
             if (answer != Dialogs::Answer::Ok)
@@ -107,9 +107,7 @@ void EntryEditor::writeEntry(int accountKey, bool update, const Entry& entry) {
 int EntryEditor::deleteEntries(int accountKey, const QList<QDate>& dates) {
     if (dates.isEmpty())
         return 0;
-    const QString question = dates.size() == 1
-                                 ? QStringLiteral("Do you really wish to delete 1 record?.")
-                                 : QStringLiteral("Do you really wish to deleted %1 records?.").arg(dates.size());
+    const QString question = deletionQuestion(dates.size());
     if (m_dialogs.message({Dialogs::Icon::Information, Dialogs::Buttons::YesNo, Dialogs::Answer::No,
                            programTitle(), question}) != Dialogs::Answer::Yes)
         return 0;

@@ -219,14 +219,14 @@ void EntryTab::deleteSelected() {
         return;
     loadEntries();
     moveTo(std::min(1, m_model.rowCount() - 1));
-    status(QStringLiteral("%1 records have been deleted.").arg(deleted));
+    status(deletionDone(deleted));
 }
 
 void EntryTab::refreshRates() {
     BusyIndicator busy(m_status);
     EntryEditor editor(*m_context.database, m_context.log, m_context.dialogs, busy.callback());
     if (editor.refreshRates(m_context.currentAccountKey))
-        status(QStringLiteral("The rate data for this account has beed refreshed!"));
+        status(QStringLiteral("The rate data for this account has been refreshed."));
     const int row = m_ui->entryGrid->currentIndex().row();
     loadEntries();
     moveTo(row);

@@ -134,7 +134,7 @@ void ConsolidatedScreen::refreshBalanceGrid() {
     const bool checkedOnly = m_ui->checkedItemsOption->isChecked();
     m_loading = true;
     m_balances->clear();
-    m_balances->setHorizontalHeaderLabels({QStringLiteral("Acccount Key"), QStringLiteral("✓"), QStringLiteral("Account Name"),
+    m_balances->setHorizontalHeaderLabels({QStringLiteral("Account Key"), QStringLiteral("✓"), QStringLiteral("Account Name"),
                                            QStringLiteral("Last Balance Date"), QStringLiteral("Currency"),
                                            QStringLiteral("Last Balance"), QStringLiteral("Amount in ") + code});
     if (!code.isEmpty()) {
@@ -184,7 +184,7 @@ void ConsolidatedScreen::searchDetails() {
     }
 
     m_details->clear();
-    m_details->setHorizontalHeaderLabels({QStringLiteral("Acccount Key"), QStringLiteral("Account Detail Key"),
+    m_details->setHorizontalHeaderLabels({QStringLiteral("Account Key"), QStringLiteral("Account Detail Key"),
                                           QStringLiteral("Account Name"), QStringLiteral("Currency "),
                                           QStringLiteral("Remind Date"), QStringLiteral("✓"), QStringLiteral("Account Detail"),
                                           QStringLiteral("Account Detail Description")});

@@ -239,7 +239,7 @@ void AccountDetailsWindow::deleteSelected() {
     const int deleted = m_items.deleteItems(keys);
     if (deleted == 0)
         return;
-    status(QStringLiteral("%1 records have been deleted.").arg(deleted));
+    status(deletionDone(deleted));
     load();
     moveTo(std::min(1, m_model->rowCount() - 1));
     syncCurrentItem();

@@ -73,9 +73,7 @@ DetailItems::Outcome DetailItems::saveItem(Mode mode, const Input& input, int ed
 int DetailItems::deleteItems(const QList<int>& keys) {
     if (keys.isEmpty())
         return 0;
-    const QString question = keys.size() == 1
-                                 ? QStringLiteral("Do you really wish to delete 1 record?.")
-                                 : QStringLiteral("Do you really wish to deleted %1 records?.").arg(keys.size());
+    const QString question = deletionQuestion(keys.size());
     if (m_dialogs.message({Dialogs::Icon::Information, Dialogs::Buttons::YesNo, Dialogs::Answer::No, programTitle(),
                            question}) != Dialogs::Answer::Yes)
         return 0;

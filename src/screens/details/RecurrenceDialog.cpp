@@ -113,7 +113,7 @@ void RecurrenceDialog::evaluate() {
         bool ok = false;
         count = m_ui->occurrencesEdit->text().trimmed().toInt(&ok);
         if (!ok || *count < 0)
-            return refuse(QStringLiteral("The number of occurences must be a whole number."));
+            return refuse(QStringLiteral("The number of occurrences must be a whole number."));
     }
     const Recurrence::Pattern pattern = m_ui->weeklyOption->isChecked()   ? Recurrence::Pattern::Weekly
                                         : m_ui->monthlyOption->isChecked() ? Recurrence::Pattern::Monthly
