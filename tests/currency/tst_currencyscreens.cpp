@@ -248,6 +248,7 @@ void TestCurrencyScreens::screenshots() {
             tabs->setCurrentIndex(tab);
             settle();
             QVERIFY2(outOfSight(&run.mdi()).isEmpty(), qPrintable(outOfSight(&run.mdi()).join(QLatin1Char('\n'))));
+        QVERIFY2(mnemonicClashes(&run.mdi()).isEmpty(), qPrintable(mnemonicClashes(&run.mdi()).join(QLatin1Char('\n'))));
             QVERIFY(run.mdi().grab().save(QStringLiteral(SCREENSHOT_DIR "/%1-tab%2.png").arg(QLatin1String(screen)).arg(tab)));
         }
     }

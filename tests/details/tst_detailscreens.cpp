@@ -363,6 +363,7 @@ void TestDetailScreens::screenshots() {
     AccountDetailsWindow* details = run.openDetails();
     settle();
     QVERIFY2(outOfSight(&run.mdi()).isEmpty(), qPrintable(outOfSight(&run.mdi()).join(QLatin1Char('\n'))));
+        QVERIFY2(mnemonicClashes(&run.mdi()).isEmpty(), qPrintable(mnemonicClashes(&run.mdi()).join(QLatin1Char('\n'))));
     QVERIFY(run.mdi().grab().save(QStringLiteral(SCREENSHOT_DIR "/account-details.png")));
     run.click(details, "addButton");
     const std::unique_ptr<RecurrenceDialog> recurrence = details->recurrenceDialog();

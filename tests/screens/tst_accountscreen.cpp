@@ -627,6 +627,7 @@ void TestAccountScreen::screenshots() {
             run.click("makeProjectionButton");
         QCoreApplication::processEvents();
         QVERIFY2(outOfSight(&run.mdi()).isEmpty(), qPrintable(outOfSight(&run.mdi()).join(QLatin1Char('\n'))));
+        QVERIFY2(mnemonicClashes(&run.mdi()).isEmpty(), qPrintable(mnemonicClashes(&run.mdi()).join(QLatin1Char('\n'))));
         const QString path = QStringLiteral(SCREENSHOT_DIR "/") + QLatin1String(names[tab]);
         QVERIFY(run.mdi().grab().save(path));
     }

@@ -9,6 +9,10 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMainWindow>
+#include <QMap>
+#include <QMenuBar>
+#include <QKeySequence>
 #include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QTabBar>
@@ -92,4 +96,33 @@ QStringList outOfSight(QWidget* window) {
             columnsOf(tree, tree->header(), found);
     }
     return found;
+}
+
+QStringList mnemonicClashes(QWidget* window) {
+    QMap<QChar, QStringList> byLetter;
+    const auto take = [&byLetter](const QString& text, const QString& owner) {
+        const QKeySequence key = QKeySequence::mnemonic(text);
+        if (!key.isEmpty())
+            byLetter[QChar(key[0].key() & 0xffff)] << owner;
+    };
+    if (auto* main = qobject_cast<QMainWindow*>(window))
+        for (QAction* menu : main->menuBar()->actions())
+            if (menu->isVisible() && menu->isEnabled())
+                take(menu->text(), QStringLiteral("menu ") + menu->text());
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(window) || w->isWindow() || behindActiveWindow(w) || !w->isEnabled())
+            continue;
+        if (auto* button = qobject_cast<QAbstractButton*>(w))
+            take(button->text(), nameOf(w));
+        else if (auto* label = qobject_cast<QLabel*>(w); label && label->buddy())
+            take(label->text(), nameOf(w));
+        else if (auto* tabs = qobject_cast<QTabBar*>(w))
+            for (int i = 0; i < tabs->count(); ++i)
+                take(tabs->tabText(i), QStringLiteral("tab ") + tabs->tabText(i));
+    }
+    QStringList clashes;
+    for (auto it = byLetter.cbegin(); it != byLetter.cend(); ++it)
+        if (it->size() > 1)
+            clashes << QStringLiteral("Alt+%1: %2").arg(it.key(), it->join(QStringLiteral(", ")));
+    return clashes;
 }
