@@ -30,6 +30,13 @@
 #include <QScopeGuard>
 #include <QUrl>
 
+namespace {
+
+// A name in a menu: an "&" is shown, not taken as an Alt letter.
+QString menuText(QString name) { return name.replace(QLatin1Char('&'), QStringLiteral("&&")); }
+
+} // namespace
+
 MainWindow::MainWindow(AppContext& context, QWidget* parent)
     : QMainWindow(parent), m_ui(std::make_unique<Ui::MainWindow>()), m_context(context) {
     m_ui->setupUi(this);
@@ -61,6 +68,7 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent)
     connect(m_ui->windowMenu, &QMenu::aboutToShow, this, &MainWindow::fillWindowMenu);
     connect(m_ui->exportHtmlAction, &QAction::triggered, this, [this] { writeReport(); });
     connect(m_ui->showTipAction, &QAction::triggered, this, [this] { runCommand([this] { showTipOfTheDay(m_context, 2, this); }); });
+    m_ui->helpAction->setShortcuts({m_ui->helpAction->shortcut(), QKeySequence(QKeySequence::HelpContents)});
     connect(m_ui->helpAction, &QAction::triggered, this, [this] { showHelp(helpTopic()); });
     connect(m_ui->howToStartAction, &QAction::triggered, this, [this] { showHelp(QStringLiteral("introduction.htm#start")); });
     connect(m_ui->aboutAction, &QAction::triggered, this, [this] {
@@ -167,7 +175,7 @@ void MainWindow::fillOpenAccountMenu(const QList<ListedAccount>& accounts) {
     open->clear();
     for (int i = 0; i < accounts.size(); ++i) {
         const int key = accounts[i].key;
-        QAction* entry = open->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(accounts[i].name));
+        QAction* entry = open->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(menuText(accounts[i].name)));
         entry->setObjectName(QStringLiteral("openAccountAction"));
         entry->setCheckable(true);
         entry->setChecked(accounts[i].lastVisited);
@@ -431,7 +439,7 @@ void MainWindow::fillWindowMenu() {
     m_ui->windowMenu->clear();
     QMdiSubWindow* active = m_ui->mdiArea->activeSubWindow();
     for (QMdiSubWindow* window : m_ui->mdiArea->subWindowList()) {
-        QAction* entry = m_ui->windowMenu->addAction(window->windowTitle());
+        QAction* entry = m_ui->windowMenu->addAction(menuText(window->windowTitle()));
         entry->setCheckable(true);
         entry->setChecked(window == active);
         connect(entry, &QAction::triggered, this, [this, window] { m_ui->mdiArea->setActiveSubWindow(window); });
@@ -509,8 +517,11 @@ void MainWindow::writeReport(const QString& fileName) {
     try {
         HtmlReport::write(ViewGrid(view), file, target->title,
                                        QLocale().toString(m_context.today(), QStringLiteral("MMM dd, yyyy")));
-        if (fileName.isEmpty())
-            QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+        if (fileName.isEmpty() && !QDesktopServices::openUrl(QUrl::fromLocalFile(file)))
+            m_context.dialogs.message({Dialogs::Icon::Information, Dialogs::Buttons::Ok, Dialogs::Answer::Ok,
+                                       programTitle(),
+                                       QStringLiteral("The report is in %1; no program to show it could be started.")
+                                           .arg(file)});
     } catch (const ExportError& error) {
         m_context.dialogs.message({Dialogs::Icon::None, Dialogs::Buttons::Ok, Dialogs::Answer::Ok,
                                    QString::number(error.number()), QStringLiteral("DoHTMLReport: ") + error.text()});

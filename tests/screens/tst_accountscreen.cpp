@@ -12,6 +12,7 @@
 #include "screens/account/AccountScreen.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QFile>
@@ -248,9 +249,13 @@ void TestAccountScreen::deletingSeveralEntries() {
     for (int row = 1; row <= 3; ++row)
         grid->selectionModel()->select(grid->model()->index(row, 0),
                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    // The Delete key on the grid asks the same question as the button.
     run.dialogs.answers.append(Dialogs::Answer::No);
-    run.click("deleteButton");
+    QApplication::setActiveWindow(&run.mdi());
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Delete);
     QCOMPARE(run.dialogs.texts().last(), QStringLiteral("Do you really wish to delete 3 records?"));
+    QCOMPARE(run.dialogs.shown.last().defaultButton, Dialogs::Answer::No);
     QCOMPARE(run.scalar(QStringLiteral("SELECT count(*) FROM RATE")).toInt(), 31);
 
     run.dialogs.answers.append(Dialogs::Answer::Yes);
@@ -306,6 +311,7 @@ void TestAccountScreen::checkingBalancesAndSearching() {
     run.type("commentSearchEdit", QStringLiteral("ear"));
     run.click("searchButton");
     QCOMPARE(grid->currentIndex().row(), 2);
+    QCOMPARE(run.status(), QStringLiteral("No comment has \"ear\"."));
     run.type("commentSearchEdit", QStringLiteral("%"));
     run.click("searchButton");
     QVERIFY(model->index(grid->currentIndex().row(), 6).data().toString().contains(QLatin1Char('%')));
@@ -348,7 +354,7 @@ void TestAccountScreen::accountCommands() {
     run.dialogs.inputs.append(QStringLiteral("öL & gAS's \"100%\""));
     mdi.action(QStringLiteral("renameAccountAction"))->trigger();
     QCOMPARE(run.screen().windowTitle(), QStringLiteral("öL & gAS's \"100%\""));
-    QCOMPARE(run.menuEntries(), (QStringList{"&1 A Sample", "&2 öL & gAS's \"100%\" *"}));
+    QCOMPARE(run.menuEntries(), (QStringList{"&1 A Sample", "&2 öL && gAS's \"100%\" *"}));
 
     // Switching accounts.
     mdi.menu(QStringLiteral("openAccountMenu"))->actions().at(0)->trigger();
@@ -572,6 +578,10 @@ void TestAccountScreen::projectionTab() {
     run.click("makeProjectionButton");
     QCOMPARE(run.find<QLineEdit>("finalBalanceEdit")->text(), QStringLiteral("--"));
     QCOMPARE(run.status(), QStringLiteral("Some amounts are too large to be handled, it will appear as '--'"));
+    // Results always belong to the inputs shown.
+    run.type("yearsEdit", QStringLiteral("5"));
+    QCOMPARE(run.find<QLineEdit>("finalBalanceEdit")->text(), QString());
+    QCOMPARE(grid->model()->index(0, 0).data().toString(), QString());
 }
 
 void TestAccountScreen::reportOfTheEntryGrid() {

@@ -14,6 +14,7 @@
 #include <QCalendarWidget>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QShortcut>
 #include <QStatusBar>
 
 EntryTab::EntryTab(AppContext& context, QStatusBar* status, QWidget* parent)
@@ -40,6 +41,8 @@ EntryTab::EntryTab(AppContext& context, QStatusBar* status, QWidget* parent)
         syncEntryPosition();
     });
     connect(m_ui->deleteButton, &QPushButton::clicked, this, &EntryTab::deleteSelected);
+    connect(new QShortcut(QKeySequence::Delete, m_ui->entryGrid, nullptr, nullptr, Qt::WidgetShortcut),
+            &QShortcut::activated, this, &EntryTab::deleteSelected);
     connect(m_ui->calendarButton, &QToolButton::clicked, this, &EntryTab::toggleCalendar);
     connect(m_ui->refreshRatesButton, &QPushButton::clicked, this, &EntryTab::refreshRequested);
     for (QLineEdit* box : {m_ui->dateEdit, m_ui->investmentEdit, m_ui->balanceEdit, m_ui->commentEdit}) {
@@ -91,8 +94,7 @@ void EntryTab::syncEntryPosition() {
     if (m_mode != Mode::Browse)
         return;
     const int row = m_ui->entryGrid->currentIndex().row();
-    m_ui->positionLabel->setText(row >= 0 ? QStringLiteral("%1 of %2").arg(row + 1).arg(m_model.rowCount())
-                                        : QString());
+    m_ui->positionLabel->setText(QStringLiteral("%1 of %2").arg(std::max(row + 1, 0)).arg(m_model.rowCount()));
     showCurrentEntry();
 }
 

@@ -74,6 +74,12 @@ ProjectionTab::ProjectionTab(AppContext& context, QStatusBar* status, QWidget* p
     m_ui->makeProjectionButton->setDefault(true);
 
     connect(m_ui->makeProjectionButton, &QPushButton::clicked, this, &ProjectionTab::makeProjection);
+    // Results always belong to the inputs shown.
+    for (QLineEdit* box : {m_ui->startBalanceEdit, m_ui->yearsEdit, m_ui->taxEdit, m_ui->rateEdit,
+                           m_ui->regularAmountEdit, m_ui->startYearEdit})
+        connect(box, &QLineEdit::textChanged, this, &ProjectionTab::clearResults);
+    for (QComboBox* box : {m_ui->compoundingBox, m_ui->intervalBox, m_ui->startMonthBox})
+        connect(box, &QComboBox::currentIndexChanged, this, &ProjectionTab::clearResults);
     connect(m_ui->monthlyOption, &QRadioButton::toggled, this, [this](bool monthly) {
         if (monthly)
             m_ui->projectionGrid->expandAll();
@@ -94,6 +100,12 @@ void ProjectionTab::formatGrid() {
                                         QStringLiteral("Tax")});
     m_model->setRowCount(EmptyRows);
     fitColumns(m_ui->projectionGrid);
+}
+
+void ProjectionTab::clearResults() {
+    for (QLineEdit* box : {m_ui->finalBalanceEdit, m_ui->projectedInvestmentEdit, m_ui->totalGainEdit})
+        box->clear();
+    formatGrid();
 }
 
 void ProjectionTab::load() {

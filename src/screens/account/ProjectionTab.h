@@ -28,6 +28,7 @@ private:
     ProjectionForm form() const;
     void show(const ProjectionForm& form);
     void formatGrid();
+    void clearResults();
     void changeYear(int by);
 
     std::unique_ptr<Ui::ProjectionTab> m_ui;

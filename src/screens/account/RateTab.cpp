@@ -8,6 +8,9 @@
 #include "screens/BusyIndicator.h"
 #include "ui_RateTab.h"
 
+#include <QShortcut>
+#include <QStatusBar>
+
 #include <QScrollBar>
 
 namespace {
@@ -32,6 +35,8 @@ RateTab::RateTab(AppContext& context, QStatusBar* status, QWidget* parent)
             load();
     });
     connect(m_ui->searchButton, &QPushButton::clicked, this, &RateTab::search);
+    connect(new QShortcut(QKeySequence::Find, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut),
+            &QShortcut::activated, m_ui->commentSearchEdit, [this] { m_ui->commentSearchEdit->setFocus(); });
     connect(m_ui->commentSearchEdit, &QLineEdit::textChanged, this, [this] { m_searchAgain = false; });
     connect(m_ui->commentSearchEdit, &QLineEdit::returnPressed, m_ui->searchButton, &QPushButton::click);
     connect(&m_model, &AccountRowsModel::checkToggled, this, &RateTab::setCheckMark);
@@ -58,10 +63,13 @@ void RateTab::search() {
     for (int row = from; row < m_model.rowCount(); ++row) {
         if (RateChecks::commentMatches(m_model.row(row).comment, text)) {
             m_ui->rateGrid->setCurrentIndex(m_model.index(row, CommentColumn));
+            m_status->showMessage(QStringLiteral("Found in row %1; Go finds the next.").arg(row + 1));
             m_searchAgain = true;
             return;
         }
     }
+    m_status->showMessage(m_searchAgain ? QStringLiteral("No further comment has \"%1\".").arg(text)
+                                        : QStringLiteral("No comment has \"%1\".").arg(text));
     m_searchAgain = false;
 }
 

@@ -13,6 +13,7 @@
 
 #include <QHeaderView>
 #include <QRegularExpressionValidator>
+#include <QShortcut>
 #include <QStandardItemModel>
 #include <QStatusBar>
 
@@ -89,6 +90,11 @@ ConsolidatedScreen::ConsolidatedScreen(AppContext& context, QWidget* parent)
             m_ui->rangeCountEdit->clear();
     });
     connect(m_ui->searchButton, &QPushButton::clicked, this, &ConsolidatedScreen::searchDetails);
+    connect(new QShortcut(QKeySequence::Find, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut),
+            &QShortcut::activated, this, [this] {
+                m_ui->tabs->setCurrentIndex(Detail);
+                m_ui->searchEdit->setFocus();
+            });
     connect(m_balances, &QStandardItemModel::itemChanged, this, &ConsolidatedScreen::markToggled);
 
     fillCurrencyBox();

@@ -13,6 +13,7 @@
 #include <QCalendarWidget>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QShortcut>
 #include <QStandardItemModel>
 
 namespace {
@@ -55,6 +56,8 @@ AccountDetailsWindow::AccountDetailsWindow(AppContext& context, const QString& a
     connect(m_ui->saveButton, &QPushButton::clicked, this, &AccountDetailsWindow::saveItem);
     connect(m_ui->cancelButton, &QPushButton::clicked, this, &AccountDetailsWindow::endEdit);
     connect(m_ui->deleteButton, &QPushButton::clicked, this, &AccountDetailsWindow::deleteSelected);
+    connect(new QShortcut(QKeySequence::Delete, m_ui->itemGrid, nullptr, nullptr, Qt::WidgetShortcut),
+            &QShortcut::activated, this, &AccountDetailsWindow::deleteSelected);
     connect(m_ui->calendarButton, &QToolButton::clicked, this, &AccountDetailsWindow::toggleCalendar);
     connect(m_ui->recurrenceButton, &QToolButton::clicked, this, [this] {
         recurrenceDialog()->exec();
@@ -116,7 +119,7 @@ void AccountDetailsWindow::syncCurrentItem() {
     if (m_mode != Mode::Browse)
         return;
     const int row = m_ui->itemGrid->currentIndex().row();
-    m_ui->positionLabel->setText(QStringLiteral("%1 of %2").arg(row + 1).arg(m_model->rowCount()));
+    m_ui->positionLabel->setText(QStringLiteral("%1 of %2").arg(std::max(row + 1, 0)).arg(m_model->rowCount()));
     showItem(row >= 0);
 }
 
