@@ -2,6 +2,7 @@
 
 #include "platform/Program.h"
 
+#include <QScreen>
 #include <QUrl>
 
 HelpWindow::HelpWindow(QWidget* parent) : QTextBrowser(parent) {
@@ -21,6 +22,12 @@ void HelpWindow::showTopic(const QString& topic) {
     if (hash >= 0)
         url.setFragment(topic.mid(hash + 1));
     setSource(url);
+    if (!isVisible()) {
+        // Fully on the screen, beside whatever opened it.
+        const QRect room = screen()->availableGeometry();
+        resize(size().boundedTo(room.size() * 9 / 10));
+        move(room.center() - rect().center());
+    }
     show();
     raise();
     activateWindow();

@@ -27,6 +27,7 @@
 #include <QFile>
 #include <QMdiSubWindow>
 #include <QSaveFile>
+#include <QSettings>
 #include <QScopeGuard>
 #include <QUrl>
 
@@ -40,6 +41,7 @@ QString menuText(QString name) { return name.replace(QLatin1Char('&'), QStringLi
 MainWindow::MainWindow(AppContext& context, QWidget* parent)
     : QMainWindow(parent), m_ui(std::make_unique<Ui::MainWindow>()), m_context(context) {
     m_ui->setupUi(this);
+    restoreGeometry(windowSettings().value(QStringLiteral("geometry")).toByteArray());
     m_ui->mdiArea->setViewMode(QMdiArea::SubWindowView);
     m_ui->accountMenu->menuAction()->setEnabled(false);
 
@@ -364,6 +366,10 @@ void MainWindow::endProgram() {
     close();
 }
 
+QSettings MainWindow::windowSettings() const {
+    return QSettings(m_context.paths.home() + QStringLiteral("/window.ini"), QSettings::IniFormat);
+}
+
 void MainWindow::closeEvent(QCloseEvent* event) {
     if (m_context.database) {
         runCommand([this] {
@@ -380,6 +386,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         closed = closed && (window->isHidden() || window->close());
     if (!closed)
         event->ignore();
+    else
+        windowSettings().setValue(QStringLiteral("geometry"), saveGeometry());
 }
 
 void MainWindow::runCommand(const std::function<void()>& command) {

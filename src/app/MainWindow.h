@@ -3,6 +3,7 @@
 #include "db/Settings.h"
 
 #include <QMainWindow>
+#include <QSettings>
 
 #include <functional>
 #include <memory>
@@ -86,6 +87,8 @@ private:
     void compact();
     void checkDataFile();
     void endProgram();
+    // Size, place and maximised state of the window, kept in the home.
+    QSettings windowSettings() const;
 
     std::unique_ptr<Ui::MainWindow> m_ui;
     AppContext& m_context;

@@ -452,6 +452,7 @@ void TestAccountScreen::closingKeepsTheScreenAndAccount() {
         run.type("investmentEdit", QStringLiteral("500"));
         run.type("balanceEdit", QStringLiteral("500"));
         run.click("saveButton");
+        run.mdi().resize(1000, 650);
         // Closing with the new account unsaved asks to save it.
         run.dialogs.answers.append(Dialogs::Answer::Yes);
         QVERIFY(run.mdi().close());
@@ -461,6 +462,7 @@ void TestAccountScreen::closingKeepsTheScreenAndAccount() {
     }
     Run next(home);
     QCOMPARE(next.screen().windowTitle(), QStringLiteral("Pension"));
+    QCOMPARE(next.mdi().size(), QSize(1000, 650)); // as the user left it
     QCOMPARE(next.menuEntries(), (QStringList{"&1 A Sample", "&2 Pension *"}));
 
     // Exit does what the close box does: the account and the screen are remembered.
