@@ -16,6 +16,8 @@ LoginDialog::LoginDialog(AppContext& context, Use use, QWidget* parent)
         m_ui->loginButton->setText(QStringLiteral("&OK"));
         setWindowTitle(QStringLiteral("Tamarindledger Login Verification"));
     }
+    // Wide enough for its whole caption.
+    setMinimumWidth(fontMetrics().horizontalAdvance(windowTitle()) + 160);
     const LoginSecurity::Settings settings = LoginSecurity::read(*context.database);
     if (settings.showUser) {
         m_ui->showUserCheck->setChecked(true);

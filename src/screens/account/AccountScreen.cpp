@@ -135,6 +135,7 @@ void AccountScreen::deleteCurrentAccount() {
 }
 
 void AccountScreen::loadAccount() {
+    setStatus(QString()); // an outcome told for the account shown before no longer applies
     showAccountCurrency();
     if (m_entryTab->mode() != EntryTab::Mode::Browse)
         m_entryTab->cancelEntry();
