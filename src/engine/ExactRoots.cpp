@@ -17,7 +17,7 @@ struct Equation {
     int* evaluations = nullptr;
 
     struct Value {
-        double f, slope, size; // all scaled by one positive factor
+        double f, size; // both scaled by one positive factor
     };
     // Scaled by exp(-max t·u), so no term overflows and none of the largest underflows.
     double valueAt(double u) const {
@@ -30,11 +30,10 @@ struct Equation {
     }
     Value at(double u) const {
         const double top = std::max(exponents.front() * u, exponents.back() * u);
-        Value v{0, 0, 0};
+        Value v{0, 0};
         for (std::size_t k = 0; k < exponents.size(); ++k) {
             const double term = coefficients[k] * std::exp(exponents[k] * u - top);
             v.f += term;
-            v.slope += term * exponents[k];
             v.size += std::fabs(term);
         }
         return v;
