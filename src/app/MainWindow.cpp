@@ -367,7 +367,7 @@ void MainWindow::endProgram() {
 }
 
 QSettings MainWindow::windowSettings() const {
-    return QSettings(m_context.paths.home() + QStringLiteral("/window.ini"), QSettings::IniFormat);
+    return QSettings(m_context.paths.windowSettings(), QSettings::IniFormat);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -51,3 +51,5 @@ QString HomePaths::sampleFile() const { return m_home + QStringLiteral("/Sample/
 QString HomePaths::tipsFile() const { return m_home + QStringLiteral("/TIPS.TXT"); }
 QString HomePaths::errorLog() const { return m_home + QStringLiteral("/error.txt"); }
 QString HomePaths::lockFile() const { return m_home + QStringLiteral("/tamarindledger.lock"); }
+
+QString HomePaths::windowSettings() const { return m_home + QStringLiteral("/window.ini"); }

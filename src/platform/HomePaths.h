@@ -22,6 +22,8 @@ public:
     QString tipsFile() const;
     QString errorLog() const;
     QString lockFile() const;
+    // Window size and place, column widths: how the user left the windows.
+    QString windowSettings() const;
 
 private:
     QString m_home;

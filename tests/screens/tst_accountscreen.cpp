@@ -16,6 +16,7 @@
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QFile>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
@@ -79,6 +80,7 @@ private slots:
     void accountCommands();
     void currencyOfAnAccount();
     void anAccountNamedNewAccountIsASavedOne();
+    void draggedColumnWidthsAreKept();
     void exitWithAReadOnlyDataFolder();
     void closingKeepsTheScreenAndAccount();
     void mainWindowCommands();
@@ -409,6 +411,27 @@ void TestAccountScreen::currencyOfAnAccount() {
     QCOMPARE(run.scalar(QStringLiteral("SELECT CRRNCY_CD FROM ACCOUNT WHERE ACCT_NM = 'Euro fund'")).toString(),
              QStringLiteral("EUR"));
     QCOMPARE(box->currentText(), QStringLiteral("EUR"));
+}
+
+void TestAccountScreen::draggedColumnWidthsAreKept() {
+    TestHome home;
+    {
+        Run run(home);
+        QHeaderView* header = run.find<QTableView>("entryGrid")->horizontalHeader();
+        // Drag the border of the Investment column 40 pixels to the right.
+        const int border = header->sectionViewportPosition(1) + header->sectionSize(1) - 1;
+        const int before = header->sectionSize(1);
+        QTest::mousePress(header->viewport(), Qt::LeftButton, {}, QPoint(border, 5));
+        QTest::mouseMove(header->viewport(), QPoint(border + 40, 5));
+        QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, QPoint(border + 40, 5));
+        QCOMPARE(header->sectionSize(1), before + 40);
+        QVERIFY(run.mdi().close());
+    }
+    Run next(home);
+    QHeaderView* header = next.find<QTableView>("entryGrid")->horizontalHeader();
+    const int dragged = header->sectionSize(1);
+    next.find<QTableView>("entryGrid")->resizeColumnToContents(1);
+    QCOMPARE(dragged, header->sectionSize(1) + 40);
 }
 
 void TestAccountScreen::anAccountNamedNewAccountIsASavedOne() {

@@ -1,20 +1,50 @@
 #include "GridLayout.h"
 
+#include <QGuiApplication>
 #include <QHeaderView>
+#include <QSettings>
 #include <QTableView>
 #include <QTreeView>
 
-void fitColumns(QAbstractItemView* grid) {
+namespace {
+
+QString keyOf(const QAbstractItemView* grid, int column) {
+    return QStringLiteral("columns/%1/%2").arg(grid->objectName()).arg(column);
+}
+
+// Widths the user drags are kept; those the program sets are not.
+void rememberDrags(QAbstractItemView* grid, QHeaderView* header, const QString& settingsFile) {
+    if (grid->property("remembersDrags").toBool())
+        return;
+    grid->setProperty("remembersDrags", true);
+    QObject::connect(header, &QHeaderView::sectionResized, grid, [grid, settingsFile](int column, int, int width) {
+        if (QGuiApplication::mouseButtons() & Qt::LeftButton)
+            QSettings(settingsFile, QSettings::IniFormat).setValue(keyOf(grid, column), width);
+    });
+}
+
+} // namespace
+
+void fitColumns(QAbstractItemView* grid, const QString& settingsFile) {
+    QHeaderView* header = nullptr;
     if (auto* table = qobject_cast<QTableView*>(grid)) {
         QHeaderView* rows = table->verticalHeader();
         rows->setSectionResizeMode(QHeaderView::Fixed);
         rows->setDefaultSectionSize(table->fontMetrics().height() + 6);
-        table->horizontalHeader()->setStretchLastSection(true);
         table->setSortingEnabled(false);
         table->resizeColumnsToContents();
+        header = table->horizontalHeader();
     } else if (auto* tree = qobject_cast<QTreeView*>(grid)) {
-        tree->header()->setStretchLastSection(true);
         for (int column = 0; column < tree->model()->columnCount(); ++column)
             tree->resizeColumnToContents(column);
+        header = tree->header();
+    } else {
+        return;
     }
+    header->setStretchLastSection(true);
+    const QSettings settings(settingsFile, QSettings::IniFormat);
+    for (int column = 0; column + 1 < header->count(); ++column)
+        if (const QVariant width = settings.value(keyOf(grid, column)); width.isValid())
+            header->resizeSection(column, width.toInt());
+    rememberDrags(grid, header, settingsFile);
 }

@@ -99,7 +99,7 @@ void ProjectionTab::formatGrid() {
                                         QStringLiteral("Total Gain"), QStringLiteral("Balance"),
                                         QStringLiteral("Tax")});
     m_model->setRowCount(EmptyRows);
-    fitColumns(m_ui->projectionGrid);
+    fitColumns(m_ui->projectionGrid, m_context.paths.windowSettings());
 }
 
 void ProjectionTab::clearResults() {
@@ -177,7 +177,7 @@ void ProjectionTab::makeProjection() {
         }
     }
     m_ui->projectionGrid->expandAll();
-    fitColumns(m_ui->projectionGrid);
+    fitColumns(m_ui->projectionGrid, m_context.paths.windowSettings());
     m_ui->finalBalanceEdit->setText(resultText(projection.finalBalance()));
     m_ui->projectedInvestmentEdit->setText(resultText(projection.totalInvestment()));
     m_ui->totalGainEdit->setText(resultText(projection.totalGain()));

@@ -51,7 +51,7 @@ void RateTab::load() {
     const bool checkedOnly = m_ui->checkedItemsOption->isChecked();
     m_model.load(db, m_context.currentAccountKey, checkedOnly);
     m_ui->rateGrid->setColumnHidden(FlagColumn, checkedOnly);
-    fitColumns(m_ui->rateGrid);
+    fitColumns(m_ui->rateGrid, m_context.paths.windowSettings());
     m_ui->searchButton->setDefault(true);
 }
 

@@ -158,7 +158,7 @@ void ConsolidatedScreen::refreshBalanceGrid() {
     QTableView* grid = m_ui->balanceGrid;
     grid->setColumnHidden(BalanceKey, true);
     grid->setColumnHidden(BalanceMark, checkedOnly);
-    fitColumns(grid);
+    fitColumns(grid, m_context.paths.windowSettings());
     m_loading = false;
 }
 
@@ -205,7 +205,7 @@ void ConsolidatedScreen::searchDetails() {
     QTableView* grid = m_ui->detailGrid;
     grid->setColumnHidden(DetailAccountKey, true);
     grid->setColumnHidden(DetailKey, true);
-    fitColumns(grid);
+    fitColumns(grid, m_context.paths.windowSettings());
 }
 
 void ConsolidatedScreen::closeEvent(QCloseEvent* event) {

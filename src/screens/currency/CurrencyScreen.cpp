@@ -110,7 +110,7 @@ void CurrencyScreen::loadAccounts() {
                                new QStandardItem(row.code), new QStandardItem(row.name)});
     QTableView* grid = m_ui->accountCurrencyGrid;
     grid->setColumnHidden(AccountKey, true);
-    fitColumns(grid);
+    fitColumns(grid, m_context.paths.windowSettings());
     m_loading = false;
     setEditing(0, editing);
 }
@@ -134,7 +134,7 @@ void CurrencyScreen::refreshCurrencyGrid() {
                             readOnly(row.updated ? shortDateText(*row.updated) : QString())});
     }
     QTableView* grid = m_ui->conversionRateGrid;
-    fitColumns(grid);
+    fitColumns(grid, m_context.paths.windowSettings());
     m_loading = false;
     setEditing(1, editing);
 }

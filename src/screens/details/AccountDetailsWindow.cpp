@@ -104,7 +104,7 @@ void AccountDetailsWindow::load() {
     QTableView* grid = m_ui->itemGrid;
     grid->setColumnHidden(AccountKey, true);
     grid->setColumnHidden(ItemKey, true);
-    fitColumns(grid);
+    fitColumns(grid, m_context.paths.windowSettings());
     m_loading = false;
 }
 
