@@ -663,6 +663,11 @@ void TestAccountScreen::screenshots() {
         QCoreApplication::processEvents();
         QVERIFY2(outOfSight(&run.mdi()).isEmpty(), qPrintable(outOfSight(&run.mdi()).join(QLatin1Char('\n'))));
         QVERIFY2(mnemonicClashes(&run.mdi()).isEmpty(), qPrintable(mnemonicClashes(&run.mdi()).join(QLatin1Char('\n'))));
+        // Alt+F opens the File menu, whatever the tab.
+        QApplication::setActiveWindow(&run.mdi());
+        QTest::keyClick(&run.mdi(), Qt::Key_F, Qt::AltModifier);
+        QTRY_VERIFY(run.mdi().menu(QStringLiteral("fileMenu"))->isVisible());
+        run.mdi().menu(QStringLiteral("fileMenu"))->hide();
         const QString path = QStringLiteral(SCREENSHOT_DIR "/") + QLatin1String(names[tab]);
         QVERIFY(run.mdi().grab().save(path));
     }
