@@ -8,6 +8,7 @@
 #include "platform/DisplayFormats.h"
 #include "platform/TypedNumbers.h"
 #include "screens/BusyIndicator.h"
+#include "screens/DatePopup.h"
 #include "screens/EditingLook.h"
 #include "ui_EntryTab.h"
 
@@ -19,17 +20,13 @@
 
 EntryTab::EntryTab(AppContext& context, QStatusBar* status, QWidget* parent)
     : QWidget(parent), m_ui(std::make_unique<Ui::EntryTab>()), m_context(context), m_status(status),
-      m_model(AccountRowsModel::Kind::Entries), m_calendar(new QCalendarWidget(this)) {
+      m_model(AccountRowsModel::Kind::Entries), m_calendar(makeDatePopup(this)) {
     m_ui->setupUi(this);
     m_ui->entryGrid->setModel(&m_model);
     filterAmountBox(m_ui->investmentEdit, 2);
     filterAmountBox(m_ui->balanceEdit, 2);
     filterCommentBox(m_ui->commentEdit);
 
-    m_calendar->setObjectName(QStringLiteral("calendar"));
-    m_calendar->setWindowFlags(Qt::Popup);
-    m_calendar->setDateRange(EarliestDate, LatestDate);
-    m_calendar->hide();
     connect(m_calendar, &QCalendarWidget::clicked, this, &EntryTab::setDate);
     connect(m_calendar, &QCalendarWidget::activated, this, &EntryTab::setDate);
 
@@ -235,14 +232,7 @@ void EntryTab::refreshRates() {
 }
 
 void EntryTab::toggleCalendar() {
-    if (m_calendar->isVisible()) {
-        m_calendar->hide();
-        return;
-    }
-    m_calendar->setSelectedDate(dateFromShortText(m_ui->dateEdit->text()).value_or(m_context.today()));
-    m_calendar->move(m_ui->calendarButton->mapToGlobal(QPoint(0, m_ui->calendarButton->height())));
-    m_calendar->show();
-    m_calendar->setFocus();
+    toggleDatePopup(m_calendar, m_ui->dateEdit, m_ui->calendarButton, m_context.today());
 }
 
 void EntryTab::setDate(const QDate& date) {
@@ -260,9 +250,7 @@ bool EntryTab::eventFilter(QObject* watched, QEvent* event) {
         m_ui->cancelButton->click();
         return true;
     }
-    // As in a date picker: Alt+Down or F4 opens the calendar.
-    if (watched == m_ui->dateEdit && m_mode == Mode::AddNew &&
-        (key->key() == Qt::Key_F4 || (key->key() == Qt::Key_Down && key->modifiers() & Qt::AltModifier))) {
+    if (watched == m_ui->dateEdit && m_mode == Mode::AddNew && opensDatePopup(key)) {
         toggleCalendar();
         return true;
     }

@@ -4,6 +4,7 @@
 #include "platform/AppContext.h"
 #include "platform/Dates.h"
 #include "platform/Program.h"
+#include "screens/DatePopup.h"
 #include "screens/EditingLook.h"
 #include "screens/account/GridLayout.h"
 #include "screens/account/KeyFilter.h"
@@ -30,7 +31,7 @@ QStandardItem* cell(const QString& text) {
 AccountDetailsWindow::AccountDetailsWindow(AppContext& context, const QString& accountCaption, QWidget* parent)
     : QWidget(parent), m_ui(std::make_unique<Ui::AccountDetailsWindow>()), m_context(context),
       m_items(*context.database, context.dialogs, context.currentAccountKey), m_model(new QStandardItemModel(this)),
-      m_calendar(new QCalendarWidget(this)) {
+      m_calendar(makeDatePopup(this)) {
     m_ui->setupUi(this);
     m_accountName = accountCaption;
     setWindowTitle(QStringLiteral("Account Detail Info: ") + accountCaption);
@@ -39,10 +40,6 @@ AccountDetailsWindow::AccountDetailsWindow(AppContext& context, const QString& a
     filterCommentBox(m_ui->itemNameEdit);
     m_ui->descriptionEdit->installEventFilter(new KeyFilter(KeyFilter::Comment, m_ui->descriptionEdit));
     m_ui->dateEdit->installEventFilter(this);
-    m_calendar->setObjectName(QStringLiteral("calendar"));
-    m_calendar->setWindowFlags(Qt::Popup);
-    m_calendar->setDateRange(EarliestDate, LatestDate);
-    m_calendar->hide();
     connect(m_calendar, &QCalendarWidget::clicked, this, [this](QDate d) { setDate(d); });
     connect(m_calendar, &QCalendarWidget::activated, this, [this](QDate d) { setDate(d); });
 
@@ -267,14 +264,7 @@ void AccountDetailsWindow::taskToggled(int row, bool done) {
 }
 
 void AccountDetailsWindow::toggleCalendar() {
-    if (m_calendar->isVisible()) {
-        m_calendar->hide();
-        return;
-    }
-    m_calendar->setSelectedDate(dateFromShortText(m_ui->dateEdit->text()).value_or(m_context.today()));
-    m_calendar->move(m_ui->calendarButton->mapToGlobal(QPoint(0, m_ui->calendarButton->height())));
-    m_calendar->show();
-    m_calendar->setFocus();
+    toggleDatePopup(m_calendar, m_ui->dateEdit, m_ui->calendarButton, m_context.today());
 }
 
 void AccountDetailsWindow::setDate(const std::optional<QDate>& date) {
@@ -304,13 +294,10 @@ void AccountDetailsWindow::showDateList(bool shown) {
 }
 
 bool AccountDetailsWindow::eventFilter(QObject* watched, QEvent* event) {
-    // As in a date picker: Alt+Down or F4 opens the calendar.
-    if (watched == m_ui->dateEdit && event->type() == QEvent::KeyPress && m_mode != Mode::Browse) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_F4 || (key->key() == Qt::Key_Down && key->modifiers() & Qt::AltModifier)) {
-            toggleCalendar();
-            return true;
-        }
+    if (watched == m_ui->dateEdit && event->type() == QEvent::KeyPress && m_mode != Mode::Browse &&
+        opensDatePopup(static_cast<QKeyEvent*>(event))) {
+        toggleCalendar();
+        return true;
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -1,0 +1,31 @@
+#include "DatePopup.h"
+
+#include "platform/Dates.h"
+
+#include <QCalendarWidget>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+QCalendarWidget* makeDatePopup(QWidget* parent) {
+    auto* calendar = new QCalendarWidget(parent);
+    calendar->setObjectName(QStringLiteral("calendar"));
+    calendar->setWindowFlags(Qt::Popup);
+    calendar->setDateRange(EarliestDate, LatestDate);
+    calendar->hide();
+    return calendar;
+}
+
+void toggleDatePopup(QCalendarWidget* calendar, const QLineEdit* box, const QWidget* button, const QDate& fallback) {
+    if (calendar->isVisible()) {
+        calendar->hide();
+        return;
+    }
+    calendar->setSelectedDate(dateFromShortText(box->text()).value_or(fallback));
+    calendar->move(button->mapToGlobal(QPoint(0, button->height())));
+    calendar->show();
+    calendar->setFocus();
+}
+
+bool opensDatePopup(const QKeyEvent* key) {
+    return key->key() == Qt::Key_F4 || (key->key() == Qt::Key_Down && (key->modifiers() & Qt::AltModifier));
+}
