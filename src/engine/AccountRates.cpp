@@ -73,35 +73,34 @@ public:
             writer.writePeriodRate(periods[solved[i]].first.day, periods[solved[i]].second.day, results[i].text);
     }
 
-    // Every pair of neighbouring boundaries, with the period rates cleared
-    // before the first and after the last, or everywhere without one.
-    void checkedRates() {
+    // The boundaries, with the period rates cleared before the first and
+    // after the last, or everywhere without one.
+    std::vector<Boundary> boundariesClearedOutside() {
         const std::vector<Boundary> all = boundaries();
         if (all.empty()) {
             for (std::size_t i = 0; i < entries.rows().size(); ++i)
                 entries.setPeriodRate(i, std::nullopt);
-            return;
+            return all;
         }
         writer.clearPeriodRates(all.front().day, RateWriter::UpTo);
+        writer.clearPeriodRates(all.back().day, RateWriter::After);
+        return all;
+    }
+
+    // Every pair of neighbouring boundaries, cleared outside them.
+    void checkedRates() {
+        const std::vector<Boundary> all = boundariesClearedOutside();
         std::vector<std::pair<Boundary, Boundary>> periods;
         for (std::size_t i = 1; i < all.size(); ++i)
             periods.emplace_back(all[i - 1], all[i]);
         periodRates(periods);
-        writer.clearPeriodRates(all.back().day, RateWriter::After);
     }
 
     // After a change on that day: the periods that hold it, or the one it
     // joined or split, and the ends cleared, before the first and after the
     // last checked balance. Periods elsewhere are as they were.
     void checkedAround(qint64 day) {
-        const std::vector<Boundary> all = boundaries();
-        if (all.empty()) {
-            for (std::size_t i = 0; i < entries.rows().size(); ++i)
-                entries.setPeriodRate(i, std::nullopt);
-            return;
-        }
-        writer.clearPeriodRates(all.front().day, RateWriter::UpTo);
-        writer.clearPeriodRates(all.back().day, RateWriter::After);
+        const std::vector<Boundary> all = boundariesClearedOutside();
         std::optional<Boundary> previous, here, next;
         for (const Boundary& b : all) {
             if (b.day < day)
