@@ -126,6 +126,22 @@ void reportUnusableAmounts(Database& db, const std::vector<int>& keys) {
     }
 }
 
+// The home the command was given, when it holds a data file; otherwise the
+// user is told why and there is none.
+std::optional<HomePaths> homeWithDataFile(const QCommandLineParser& parser, const QCommandLineOption& home,
+                                          const char* command) {
+    if (!parser.isSet(home)) {
+        complain(QStringLiteral("%1 needs --home DIR").arg(QLatin1String(command)));
+        return std::nullopt;
+    }
+    const HomePaths paths(parser.value(home));
+    if (!QFile::exists(paths.dataFile())) {
+        complain(QStringLiteral("there is no data file %1").arg(paths.dataFile()));
+        return std::nullopt;
+    }
+    return paths;
+}
+
 int recalc(const QStringList& arguments) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
@@ -139,12 +155,10 @@ int recalc(const QStringList& arguments) {
                                      QStringLiteral("NAME"));
     parser.addOptions({home, account});
     parser.process(arguments);
-    if (!parser.isSet(home))
-        return complain(QStringLiteral("recalc needs --home DIR"));
-
-    const HomePaths paths(parser.value(home));
-    if (!QFile::exists(paths.dataFile()))
-        return complain(QStringLiteral("there is no data file %1").arg(paths.dataFile()));
+    const std::optional<HomePaths> found = homeWithDataFile(parser, home, "recalc");
+    if (!found)
+        return BadUsage;
+    const HomePaths& paths = *found;
     SingleInstance instance(paths.lockFile());
     if (const std::optional<QString> refusal = instance.acquire())
         return complain(*refusal);
@@ -186,15 +200,12 @@ int check(const QStringList& arguments) {
                                   QStringLiteral("DIR"));
     parser.addOption(home);
     parser.process(arguments);
-    if (!parser.isSet(home))
-        return complain(QStringLiteral("check needs --home DIR"));
-    const HomePaths paths(parser.value(home));
-    if (!QFile::exists(paths.dataFile()))
-        return complain(QStringLiteral("there is no data file %1").arg(paths.dataFile()));
-    std::unique_ptr<Database> db;
+    const std::optional<HomePaths> paths = homeWithDataFile(parser, home, "check");
+    if (!paths)
+        return BadUsage;
     try {
-        db = Database::open(paths.dataFile());
-        const ErrorLog log(paths.errorLog(), [] { return QDate::currentDate(); });
+        std::unique_ptr<Database> db = Database::open(paths->dataFile());
+        const ErrorLog log(paths->errorLog(), [] { return QDate::currentDate(); });
         const FileCheck result = checkDataFile(*db, log);
         out() << result.report() << Qt::endl;
         return result.findings.isEmpty() ? 0 : 1;
