@@ -12,9 +12,6 @@
 #include <QProcess>
 #include <QTest>
 
-#include <csignal>
-#include <sys/resource.h>
-
 namespace {
 
 QStringList tableDump(Database& db, const QString& sql) {
@@ -319,20 +316,15 @@ void TestDataFile::linkToNowhereIsRefused() {
 }
 
 void TestDataFile::failedFirstStartLeavesNothing() {
-    // A disk that takes no more than a few kilobytes from this process.
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit previous{};
-    getrlimit(RLIMIT_FSIZE, &previous);
-    rlimit small = previous;
-    small.rlim_cur = 8192;
-    QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
     bool failed = false;
-    try {
-        openOrCreate();
-    } catch (const DbError&) {
-        failed = true;
+    {
+        const FileSizeLimit full(8192);
+        try {
+            openOrCreate();
+        } catch (const DbError&) {
+            failed = true;
+        }
     }
-    setrlimit(RLIMIT_FSIZE, &previous);
     QVERIFY(failed);
     QCOMPARE(QDir(m_home->paths().databaseDir()).entryList(QDir::Files | QDir::System), QStringList());
 }

@@ -7,8 +7,6 @@
 #include <QDir>
 #include <QTest>
 
-#include <csignal>
-#include <sys/resource.h>
 #include <unistd.h>
 
 class TestMaintenance : public QObject {
@@ -97,13 +95,7 @@ void TestMaintenance::failedBackupLosesNothing() {
         writeFile(target, "an older backup");
     bool failed = false;
     if (kind == QLatin1String("full")) {
-        // A disk that takes no more than a few kilobytes from this process.
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit previous{};
-        getrlimit(RLIMIT_FSIZE, &previous);
-        rlimit small = previous;
-        small.rlim_cur = 4096;
-        QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
+        const FileSizeLimit full(4096);
         try {
             Maintenance::backupDataFile(*m_db, target);
         } catch (const DbError& error) {
@@ -111,7 +103,6 @@ void TestMaintenance::failedBackupLosesNothing() {
             if (!failed)
                 qWarning() << error.text();
         }
-        setrlimit(RLIMIT_FSIZE, &previous);
     } else if (kind == QLatin1String("readonly")) {
         QVERIFY(QFile::setPermissions(m_home->path() + QStringLiteral("/out"), QFile::ReadOwner | QFile::ExeOwner));
         UnprivilegedFiles asUser(m_home->path());
@@ -175,22 +166,18 @@ void TestMaintenance::failedCompactionLeavesOnlyTheUsersFiles() {
     const QStringList files = QDir(m_home->paths().databaseDir()).entryList(QDir::Files | QDir::System);
     if (kind == QLatin1String("link"))
         QVERIFY(QFile::link(m_home->path() + QStringLiteral("/gone/x.mdb"), data + QStringLiteral("_compact")));
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit previous{};
-    getrlimit(RLIMIT_FSIZE, &previous);
-    if (kind == QLatin1String("full")) {
-        // No room for a whole copy of the file.
-        rlimit small = previous;
-        small.rlim_cur = rlim_t(before.size() / 2);
-        QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
-    }
     QString told;
-    try {
-        Maintenance::compactDataFile(m_db);
-    } catch (const DbError& error) {
-        told = error.text();
+    {
+        // With a full disk, no room for a whole copy of the file.
+        std::optional<FileSizeLimit> full;
+        if (kind == QLatin1String("full"))
+            full.emplace(before.size() / 2);
+        try {
+            Maintenance::compactDataFile(m_db);
+        } catch (const DbError& error) {
+            told = error.text();
+        }
     }
-    setrlimit(RLIMIT_FSIZE, &previous);
     QVERIFY2(told.contains(cause), qPrintable(told));
     QCOMPARE(fileBytes(data), before);
     QCOMPARE(QDir(m_home->paths().databaseDir()).entryList(QDir::Files | QDir::System), files);

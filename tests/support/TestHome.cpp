@@ -1,5 +1,7 @@
 #include "TestHome.h"
 
+#include <csignal>
+
 #include <QDirIterator>
 #include <QFile>
 #include <QLocale>
@@ -58,3 +60,13 @@ UnprivilegedFiles::~UnprivilegedFiles() {
         setfsgid(0);
     }
 }
+
+FileSizeLimit::FileSizeLimit(long long bytes) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    getrlimit(RLIMIT_FSIZE, &m_previous);
+    rlimit small = m_previous;
+    small.rlim_cur = rlim_t(bytes);
+    QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
+}
+
+FileSizeLimit::~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_previous); }

@@ -6,6 +6,8 @@
 #include <QDate>
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
+
 // A fresh, empty home in a temporary folder, with the locale fixed to en_US.
 class TestHome {
 public:
@@ -24,6 +26,19 @@ QByteArray fileBytes(const QString& path);
 void writeFile(const QString& path, const QByteArray& bytes);
 // The permission bits of a file or folder, as in 0600.
 int unixMode(const QString& path);
+
+// A full disk, as this process sees it while this lives: no file it writes
+// grows past the limit (and the write fails instead of ending the process).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(long long bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_previous{};
+};
 
 // File permissions bind root too while this lives: the thread's file-system
 // user becomes "nobody" (root ignores permissions, and CI runs as root). The
