@@ -65,6 +65,10 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent)
     connect(m_ui->deleteAccountAction, &QAction::triggered, this, onAccountScreen(&AccountScreen::deleteCurrentAccount));
     connect(m_ui->renameAccountAction, &QAction::triggered, this, [this] { runCommand([this] { renameAccount(); }); });
     connect(m_ui->accountDetailsAction, &QAction::triggered, this, [this] { runCommand([this] { accountDetails(); }); });
+    connect(m_ui->explainRateAction, &QAction::triggered, this, [this] {
+        if (AccountScreen* screen = accountScreen())
+            runCommand([screen] { screen->explainRate(); });
+    });
     connect(m_ui->openMemoAction, &QAction::triggered, this, &MainWindow::openMemo);
     connect(m_ui->openDatabaseDirectoryAction, &QAction::triggered, this, &MainWindow::openDatabaseDirectory);
     connect(m_ui->windowMenu, &QMenu::aboutToShow, this, &MainWindow::fillWindowMenu);

@@ -1,5 +1,6 @@
 #include "AccountScreen.h"
 
+#include "ChartTab.h"
 #include "EntryTab.h"
 #include "ProjectionTab.h"
 #include "RateTab.h"
@@ -23,9 +24,11 @@ AccountScreen::AccountScreen(AppContext& context, QWidget* parent)
     m_entryTab = new EntryTab(context, m_ui->statusBar, this);
     m_rateTab = new RateTab(context, m_ui->statusBar, this);
     m_projectionTab = new ProjectionTab(context, m_ui->statusBar, this);
+    m_chartTab = new ChartTab(context, this);
     m_ui->tabs->addTab(m_entryTab, QStringLiteral("&Entries"));
     m_ui->tabs->addTab(m_rateTab, QStringLiteral("&Rates"));
     m_ui->tabs->addTab(m_projectionTab, QStringLiteral("&Projection"));
+    m_ui->tabs->addTab(m_chartTab, QStringLiteral("Chart"));
     makeTabsScroll(m_ui->tabs);
     connect(m_ui->tabs, &QTabWidget::currentChanged, this, &AccountScreen::tabSwitched);
     connect(m_entryTab, &EntryTab::refreshRequested, this, &AccountScreen::refreshRates);
@@ -157,6 +160,9 @@ void AccountScreen::loadTab(int tab) {
     case Projection:
         m_projectionTab->load();
         break;
+    case Chart:
+        m_chartTab->load();
+        break;
     default:
         break;
     }
@@ -173,7 +179,9 @@ void AccountScreen::tabSwitched(int tab) {
         QStringLiteral("This tab shows all the information in the first tab. Rate with check shows the rate "
                        "between two checked balance."),
         QStringLiteral("Based on balance, rate and no. of years, make a future projection. Periodic investment "
-                       "and tax can also be included.")};
+                       "and tax can also be included."),
+        QStringLiteral("The balance, the invested capital and the rates over time. Click a legend entry to hide or "
+                       "show its line.")};
     setStatus(hints[tab]);
     loadTab(tab);
 }
@@ -181,6 +189,11 @@ void AccountScreen::tabSwitched(int tab) {
 void AccountScreen::refreshRates() {
     m_entryTab->refreshRates();
     m_rateTab->load();
+}
+
+void AccountScreen::explainRate() {
+    m_ui->tabs->setCurrentIndex(Rates);
+    m_rateTab->explainSelectedRate();
 }
 
 void AccountScreen::showAccountCurrency() {

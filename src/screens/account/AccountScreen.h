@@ -12,6 +12,7 @@ class AccountScreen;
 class EntryTab;
 class RateTab;
 class ProjectionTab;
+class ChartTab;
 struct AppContext;
 
 // The account screen: one account at a time, its entries, rates and
@@ -20,7 +21,7 @@ struct AppContext;
 class AccountScreen : public QWidget {
     Q_OBJECT
 public:
-    enum Tab { Entries = 0, Rates = 1, Projection = 2 };
+    enum Tab { Entries = 0, Rates = 1, Projection = 2, Chart = 3 };
 
     explicit AccountScreen(AppContext& context, QWidget* parent = nullptr);
     ~AccountScreen() override;
@@ -36,6 +37,8 @@ public:
     void deleteCurrentAccount();
     void loadAccount();
     void refreshRates();
+    // The rates of the entry selected on the Rates tab, explained.
+    void explainRate();
     // The closing questions; false when the user keeps the screen open.
     bool askBeforeClose();
 
@@ -43,6 +46,7 @@ public:
     EntryTab* entryTab() const { return m_entryTab; }
     RateTab* rateTab() const { return m_rateTab; }
     ProjectionTab* projectionTab() const { return m_projectionTab; }
+    ChartTab* chartTab() const { return m_chartTab; }
 
 signals:
     void accountListChanged(const QList<ListedAccount>& accounts);
@@ -71,6 +75,7 @@ private:
     EntryTab* m_entryTab;
     RateTab* m_rateTab;
     ProjectionTab* m_projectionTab;
+    ChartTab* m_chartTab;
     int m_shownTab = Entries;
     bool m_closing = false;
     static inline const QString DefaultCurrency = QStringLiteral("USD");

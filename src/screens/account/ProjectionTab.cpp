@@ -1,13 +1,20 @@
 #include "ProjectionTab.h"
 
 #include "KeyFilter.h"
+#include "charts/ProjectionSeries.h"
 #include "platform/AppContext.h"
 #include "screens/account/GridLayout.h"
 #include "platform/DisplayFormats.h"
 #include "platform/Program.h"
+#include "screens/ChartParts.h"
+#include "screens/ChartView.h"
 #include "ui_ProjectionTab.h"
 
 #include <QApplication>
+#include <QChart>
+#include <QDateTimeAxis>
+#include <QLineSeries>
+#include <QValueAxis>
 #include <QIntValidator>
 #include <QKeyEvent>
 #include <QStandardItemModel>
@@ -56,8 +63,14 @@ protected:
 
 ProjectionTab::ProjectionTab(AppContext& context, QStatusBar* status, QWidget* parent)
     : QWidget(parent), m_ui(std::make_unique<Ui::ProjectionTab>()), m_context(context), m_status(status),
-      m_model(new QStandardItemModel(this)) {
+      m_model(new QStandardItemModel(this)), m_chart(new ChartView(context.dialogs)) {
     m_ui->setupUi(this);
+    m_chart->setObjectName(QStringLiteral("projectionChart"));
+    m_chart->setAccessibleName(QStringLiteral("Projection chart"));
+    m_chart->setImageName(QStringLiteral("projection.png"));
+    m_ui->resultsSplitter->addWidget(m_chart);
+    m_ui->resultsSplitter->setSizes({1, 1});
+    connect(m_chart, &ChartView::resetRequested, m_chart, [this] { m_chart->chart()->zoomReset(); });
     m_ui->projectionGrid->setModel(m_model);
     m_ui->compoundingBox->addItems(BalanceProjection::compoundings());
     m_ui->intervalBox->addItems(BalanceProjection::intervals());
@@ -106,6 +119,31 @@ void ProjectionTab::clearResults() {
     for (QLineEdit* box : {m_ui->finalBalanceEdit, m_ui->projectedInvestmentEdit, m_ui->totalGainEdit})
         box->clear();
     formatGrid();
+    drawChart({}, QDate());
+}
+
+void ProjectionTab::drawChart(const std::vector<BalanceProjection::Row>& rows, const QDate& startDate) {
+    const ProjectionSeries series = ProjectionSeries::of(rows, startDate);
+    QChart* chart = newChart();
+    QDateTimeAxis* dates = newDateAxis();
+    QValueAxis* amounts = newValueAxis(QStringLiteral("Amount"));
+    chart->addAxis(dates, Qt::AlignBottom);
+    chart->addAxis(amounts, Qt::AlignLeft);
+    const std::pair<const ChartLine*, QString> lines[] = {{&series.balance, QStringLiteral("Balance")},
+                                                           {&series.investment, QStringLiteral("Total investment")},
+                                                           {&series.tax, QStringLiteral("Total tax")}};
+    for (const auto& [line, name] : lines) {
+        QLineSeries* drawn = newLine(*line, name);
+        chart->addSeries(drawn);
+        drawn->attachAxis(dates);
+        drawn->attachAxis(amounts);
+        toggleFromLegend(chart, {drawn});
+    }
+    if (series.balance.empty())
+        chart->setTitle(QStringLiteral("Make a projection to see it here."));
+    else
+        amounts->applyNiceNumbers();
+    m_chart->showChart(chart);
 }
 
 void ProjectionTab::load() {
@@ -178,6 +216,7 @@ void ProjectionTab::makeProjection() {
     }
     m_ui->projectionGrid->expandAll();
     fitColumns(m_ui->projectionGrid, m_context.paths.windowSettings());
+    drawChart(rows, projection.startDate);
     m_ui->finalBalanceEdit->setText(resultText(projection.finalBalance()));
     m_ui->projectedInvestmentEdit->setText(resultText(projection.totalInvestment()));
     m_ui->totalGainEdit->setText(resultText(projection.totalGain()));

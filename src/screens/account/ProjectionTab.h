@@ -9,6 +9,7 @@
 namespace Ui {
 class ProjectionTab;
 }
+class ChartView;
 class QStandardItemModel;
 class QStatusBar;
 struct AppContext;
@@ -23,6 +24,7 @@ public:
     // Empties the grid and presets the boxes from the account.
     void load();
     void makeProjection();
+    ChartView* chartView() const { return m_chart; }
 
 private:
     ProjectionForm form() const;
@@ -30,9 +32,11 @@ private:
     void formatGrid();
     void clearResults();
     void changeYear(int by);
+    void drawChart(const std::vector<BalanceProjection::Row>& rows, const QDate& startDate);
 
     std::unique_ptr<Ui::ProjectionTab> m_ui;
     AppContext& m_context;
     QStatusBar* m_status;
     QStandardItemModel* m_model;
+    ChartView* m_chart;
 };

@@ -3,11 +3,13 @@
 #include "GridLayout.h"
 #include "KeyFilter.h"
 #include "RateChecks.h"
+#include "RateExplanationDialog.h"
 #include "platform/AppContext.h"
 #include "platform/DisplayFormats.h"
 #include "screens/BusyIndicator.h"
 #include "ui_RateTab.h"
 
+#include <QMenu>
 #include <QShortcut>
 #include <QStatusBar>
 
@@ -16,6 +18,7 @@
 namespace {
 
 constexpr int FlagColumn = 0;
+constexpr int PeriodRateColumn = 5;
 constexpr int CommentColumn = 6;
 
 } // namespace
@@ -40,6 +43,30 @@ RateTab::RateTab(AppContext& context, QStatusBar* status, QWidget* parent)
     connect(m_ui->commentSearchEdit, &QLineEdit::textChanged, this, [this] { m_searchAgain = false; });
     connect(m_ui->commentSearchEdit, &QLineEdit::returnPressed, m_ui->searchButton, &QPushButton::click);
     connect(&m_model, &AccountRowsModel::checkToggled, this, &RateTab::setCheckMark);
+    m_ui->rateGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_ui->rateGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        QMenu menu(this);
+        menu.addAction(QStringLiteral("E&xplain Rate…"), this, &RateTab::explainSelectedRate)
+            ->setEnabled(m_ui->rateGrid->currentIndex().isValid());
+        menu.exec(m_ui->rateGrid->viewport()->mapToGlobal(at));
+    });
+}
+
+void RateTab::explainSelectedRate() {
+    const QModelIndex current = m_ui->rateGrid->currentIndex();
+    if (!current.isValid()) {
+        m_status->showMessage(QStringLiteral("Select an entry whose rate is to be explained."));
+        return;
+    }
+    const AccountRowsModel::Row& entry = m_model.row(current.row());
+    const AccountEntries entries(*m_context.database, m_context.currentAccountKey);
+    const qint64 day = entry.date.toJulianDay();
+    std::optional<RateExplanation> period;
+    if (!entry.periodRate.isEmpty())
+        period = RateExplanation::ofPeriodRate(entries, day);
+    RateExplanationDialog dialog(RateExplanation::ofStartRate(entries, day), period,
+                                 current.column() == PeriodRateColumn, this);
+    dialog.exec();
 }
 
 RateTab::~RateTab() = default;

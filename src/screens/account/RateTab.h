@@ -23,6 +23,8 @@ public:
     // The total, the rows in the chosen display and the grid's layout.
     void load();
     AccountRowsModel& model() { return m_model; }
+    // Explains the rates of the selected entry in a dialog.
+    void explainSelectedRate();
 
 private:
     void search();

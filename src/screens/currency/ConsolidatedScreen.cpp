@@ -9,9 +9,16 @@
 #include "screens/ScrollingTabs.h"
 #include "platform/Dates.h"
 #include "platform/Program.h"
+#include "screens/ChartParts.h"
+#include "screens/ChartView.h"
 #include "ui_ConsolidatedScreen.h"
 
+#include <QBarCategoryAxis>
+#include <QBarSet>
+#include <QChart>
 #include <QHeaderView>
+#include <QHorizontalBarSeries>
+#include <QValueAxis>
 #include <QRegularExpressionValidator>
 #include <QShortcut>
 #include <QStandardItemModel>
@@ -42,8 +49,16 @@ QStandardItem* checkCell(std::optional<bool> checked, bool userCheckable) {
 
 ConsolidatedScreen::ConsolidatedScreen(AppContext& context, QWidget* parent)
     : QWidget(parent), m_ui(std::make_unique<Ui::ConsolidatedScreen>()), m_context(context),
-      m_balances(new QStandardItemModel(this)), m_details(new QStandardItemModel(this)) {
+      m_balances(new QStandardItemModel(this)), m_details(new QStandardItemModel(this)),
+      m_chart(new ChartView(context.dialogs)) {
     m_ui->setupUi(this);
+    m_chart->setObjectName(QStringLiteral("balanceChart"));
+    m_chart->setAccessibleName(QStringLiteral("Balance chart"));
+    m_chart->setImageName(QStringLiteral("balances.png"));
+    m_chart->setRubberBand(QChartView::NoRubberBand);
+    m_ui->balanceSplitter->addWidget(m_chart);
+    m_ui->balanceSplitter->setSizes({1, 1});
+    connect(m_chart, &ChartView::resetRequested, m_chart, [this] { m_chart->chart()->zoomReset(); });
     m_detailDirection = std::make_unique<SortDirection>(m_ui->detailDirectionLabel, m_ui->detailDirectionButton);
     m_balanceDirection = std::make_unique<SortDirection>(m_ui->balanceDirectionLabel, m_ui->balanceDirectionButton);
     m_ui->balanceGrid->setModel(m_balances);
@@ -143,23 +158,57 @@ void ConsolidatedScreen::refreshBalanceGrid() {
     m_balances->setHorizontalHeaderLabels({QStringLiteral("Account Key"), QStringLiteral("✓"), QStringLiteral("Account Name"),
                                            QStringLiteral("Last Balance Date"), QStringLiteral("Currency"),
                                            QStringLiteral("Last Balance"), QStringLiteral("Amount in ") + code});
+    std::vector<BalanceBar> bars;
     if (!code.isEmpty()) {
         Currencies currencies(*m_context.database);
         const int order = std::max(0, m_ui->balanceSortBox->currentIndex());
-        for (const Currencies::BalanceRow& row :
-             currencies.netBalanceList(code, checkedOnly ? Currencies::ListKind::Marked : Currencies::ListKind::All,
-                                       orders[order], m_balanceDirection->descending()))
+        const std::vector<Currencies::BalanceRow> rows = currencies.netBalanceList(
+            code, checkedOnly ? Currencies::ListKind::Marked : Currencies::ListKind::All, orders[order],
+            m_balanceDirection->descending());
+        for (const Currencies::BalanceRow& row : rows)
             m_balances->appendRow({cell(QString::number(row.accountKey)), checkCell(row.marked, true),
                                    cell(row.accountName), cell(shortDateText(row.date), Qt::AlignCenter),
                                    cell(row.currency, Qt::AlignCenter), cell(row.balance, Qt::AlignRight | Qt::AlignVCenter),
                                    cell(row.converted, Qt::AlignRight | Qt::AlignVCenter)});
-        m_ui->netBalanceLabel->setText(currencies.netBalanceTotal(code));
+        const Currencies::NetBalance net = currencies.netBalance(code);
+        m_ui->netBalanceLabel->setText(Currencies::netBalanceText(net));
+        bars = balanceBars(rows, net);
     }
+    drawChart(bars, code);
     QTableView* grid = m_ui->balanceGrid;
     grid->setColumnHidden(BalanceKey, true);
     grid->setColumnHidden(BalanceMark, checkedOnly);
     fitColumns(grid, m_context.paths.windowSettings());
     m_loading = false;
+}
+
+void ConsolidatedScreen::drawChart(const std::vector<BalanceBar>& bars, const QString& code) {
+    QChart* chart = newChart();
+    auto* set = new QBarSet(QStringLiteral("Amount in ") + code);
+    QStringList names;
+    for (const BalanceBar& bar : bars) {
+        set->append(bar.value);
+        names << bar.name;
+    }
+    set->setSelectedColor(QColor(46, 160, 67));
+    if (!bars.empty() && bars.back().isNetBalance)
+        set->selectBar(int(bars.size()) - 1);
+    auto* series = new QHorizontalBarSeries;
+    series->append(set);
+    chart->addSeries(series);
+    auto* accounts = new QBarCategoryAxis;
+    accounts->append(names);
+    chart->addAxis(accounts, Qt::AlignLeft);
+    series->attachAxis(accounts);
+    QValueAxis* amounts = newValueAxis(QStringLiteral("Amount in ") + code);
+    chart->addAxis(amounts, Qt::AlignBottom);
+    series->attachAxis(amounts);
+    if (bars.empty())
+        chart->setTitle(QStringLiteral("Check accounts in the grid to see their balances here."));
+    else
+        amounts->applyNiceNumbers();
+    chart->legend()->setVisible(false);
+    m_chart->showChart(chart);
 }
 
 void ConsolidatedScreen::markToggled(QStandardItem* item) {

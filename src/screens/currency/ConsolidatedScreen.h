@@ -1,5 +1,7 @@
 #pragma once
 
+#include "charts/BalanceBars.h"
+
 #include <QWidget>
 
 #include <memory>
@@ -7,6 +9,7 @@
 namespace Ui {
 class ConsolidatedScreen;
 }
+class ChartView;
 class QStandardItem;
 class QStandardItemModel;
 class SortDirection;
@@ -25,6 +28,7 @@ public:
     int currentTab() const;
     void refreshBalanceGrid();
     void searchDetails();
+    ChartView* chartView() const { return m_chart; }
 
 signals:
     void closed();
@@ -37,11 +41,13 @@ private:
     void currencyPicked();
     void markToggled(QStandardItem* item);
     void showHint();
+    void drawChart(const std::vector<BalanceBar>& bars, const QString& code);
 
     std::unique_ptr<Ui::ConsolidatedScreen> m_ui;
     AppContext& m_context;
     QStandardItemModel* m_balances;
     QStandardItemModel* m_details;
+    ChartView* m_chart;
     std::unique_ptr<SortDirection> m_detailDirection;
     std::unique_ptr<SortDirection> m_balanceDirection;
     bool m_loading = false;

@@ -127,15 +127,17 @@ std::vector<Currencies::BalanceRow> Currencies::netBalanceList(const QString& ta
     while (q.next()) {
         const Money balance = Money::fromUnits(q.value(5).toLongLong());
         const Money factor = Money::fromUnits(q.value(6).toLongLong());
+        const std::optional<qint64> converted =
+            factor.units() > 0 ? convertedCents(balance, factor, t) : std::nullopt;
         rows.push_back({q.value(0).toInt(), q.value(1).toInt() == -1, q.value(2).toString(),
                         *dateFromSql(q.value(3)), q.value(4).toString(),
                         centsOrNone(centsOfFine(Wide(balance.units()) * FineScale), true),
-                        factor.units() > 0 ? centsOrNone(convertedCents(balance, factor, t), true) : QString()});
+                        factor.units() > 0 ? centsOrNone(converted, true) : QString(), converted});
     }
     return rows;
 }
 
-QString Currencies::netBalanceTotal(const QString& target) {
+Currencies::NetBalance Currencies::netBalance(const QString& target) {
     const Money t = targetFactor(target);
     QSqlQuery q = m_db.query(QStringLiteral("SELECT R.BLNCE, C.CRRNCY_FCTR") + LatestBalances +
                              QStringLiteral(" AND A.NETBLNCE_FLG = -1"));
@@ -150,7 +152,13 @@ QString Currencies::netBalanceTotal(const QString& target) {
             sum = std::nullopt;
         any = true;
     }
-    return any ? centsOrNone(centsOfFine(sum), false) + QLatin1Char(' ') : QStringLiteral(" ");
+    return {any, centsOfFine(sum)};
+}
+
+QString Currencies::netBalanceTotal(const QString& target) { return netBalanceText(netBalance(target)); }
+
+QString Currencies::netBalanceText(const NetBalance& net) {
+    return net.anyMarked ? centsOrNone(net.cents, false) + QLatin1Char(' ') : QStringLiteral(" ");
 }
 
 std::vector<Currencies::AccountCurrencyRow> Currencies::accountCurrencyList() {

@@ -30,6 +30,7 @@ public:
         QString currency;
         QString balance;   // "#,##0.00" in the account's currency
         QString converted; // the same in the target currency
+        std::optional<qint64> convertedCents; // nullopt for "--" or no conversion
     };
     // Every account's latest balance; accounts without a currency or a
     // balance are absent. Throws DbError for a target that is no currency.
@@ -38,6 +39,13 @@ public:
     // The marked accounts' latest balances in the target currency, as
     // "###,###.00" and a blank; a single blank when none is marked.
     QString netBalanceTotal(const QString& target);
+    struct NetBalance {
+        bool anyMarked = false;
+        std::optional<qint64> cents; // nullopt beyond what an amount holds
+    };
+    NetBalance netBalance(const QString& target);
+    // As netBalanceTotal shows it.
+    static QString netBalanceText(const NetBalance& net);
 
     enum class CurrencyKind { InUse = 1, All = 2 };
     enum class CurrencyOrder { None, Code, Description, Rate, UpdateDate };

@@ -1,0 +1,80 @@
+#include "ChartParts.h"
+
+#include "platform/Dates.h"
+
+#include <QChart>
+#include <QDateTime>
+#include <QDateTimeAxis>
+#include <QLegendMarker>
+#include <QLineSeries>
+#include <QValueAxis>
+
+QChart* newChart() {
+    auto* chart = new QChart;
+    chart->setLocale(QLocale());
+    chart->setLocalizeNumbers(true);
+    chart->legend()->setAlignment(Qt::AlignBottom);
+    chart->setMargins(QMargins(4, 4, 4, 4));
+    return chart;
+}
+
+QDateTimeAxis* newDateAxis() {
+    auto* axis = new QDateTimeAxis;
+    axis->setFormat(shortDateFormat());
+    axis->setTickCount(7);
+    return axis;
+}
+
+QValueAxis* newValueAxis(const QString& title, const QString& labelFormat) {
+    auto* axis = new QValueAxis;
+    axis->setTitleText(title);
+    axis->setLabelFormat(labelFormat);
+    return axis;
+}
+
+// Local midnight, as the date axis shows its labels in local time.
+qreal chartX(qint64 day) { return qreal(QDate::fromJulianDay(day).startOfDay().toMSecsSinceEpoch()); }
+
+qint64 dayOfChartX(qreal x) {
+    return QDateTime::fromMSecsSinceEpoch(qint64(x)).date().toJulianDay();
+}
+
+QLineSeries* newLine(const ChartLine& line, const QString& name) {
+    auto* series = new QLineSeries;
+    series->setName(name);
+    QList<QPointF> points;
+    points.reserve(qsizetype(line.size()));
+    for (const ChartPoint& p : line)
+        points.append({chartX(p.day), p.value});
+    series->replace(points);
+    return series;
+}
+
+namespace {
+
+void hideFollowers(QChart* chart, const QList<QAbstractSeries*>& group) {
+    for (qsizetype i = 1; i < group.size(); ++i)
+        for (QLegendMarker* marker : chart->legend()->markers(group[i]))
+            marker->setVisible(false);
+}
+
+} // namespace
+
+void toggleFromLegend(QChart* chart, const QList<QAbstractSeries*>& group) {
+    if (group.isEmpty())
+        return;
+    hideFollowers(chart, group);
+    for (QLegendMarker* marker : chart->legend()->markers(group.first()))
+        QObject::connect(marker, &QLegendMarker::clicked, marker, [chart, marker, group] {
+            const bool show = !group.first()->isVisible();
+            for (QAbstractSeries* series : group)
+                series->setVisible(show);
+            // A series shown or hidden shows or hides its marker too; the
+            // entry stays to be clicked again.
+            hideFollowers(chart, group);
+            marker->setVisible(true);
+            QFont font = marker->font();
+            font.setStrikeOut(!show);
+            marker->setFont(font);
+        });
+}

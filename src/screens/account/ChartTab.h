@@ -1,0 +1,45 @@
+#pragma once
+
+#include "charts/GrowthSeries.h"
+
+#include <QWidget>
+
+#include <memory>
+
+namespace Ui {
+class ChartTab;
+}
+class ChartView;
+class QAbstractSeries;
+class QChart;
+class QValueAxis;
+class QDateTimeAxis;
+struct AppContext;
+
+// The chart tab: the account's balances, invested capital and gain, with
+// the start and period rates on a second axis, drawn from the stored entries.
+class ChartTab : public QWidget {
+    Q_OBJECT
+public:
+    enum Range { All = 0, TenYears = 1, FiveYears = 2, OneYear = 3 };
+
+    explicit ChartTab(AppContext& context, QWidget* parent = nullptr);
+    ~ChartTab() override;
+
+    void load();
+    const GrowthSeries& series() const { return m_series; }
+    ChartView* view() const { return m_view; }
+
+private:
+    void draw();
+    void showRange();
+    void showTooltip(const QPointF& point, bool hovered);
+
+    std::unique_ptr<Ui::ChartTab> m_ui;
+    AppContext& m_context;
+    ChartView* m_view;
+    GrowthSeries m_series;
+    QDateTimeAxis* m_dateAxis = nullptr;
+    QValueAxis* m_amountAxis = nullptr;
+    QValueAxis* m_rateAxis = nullptr;
+};
