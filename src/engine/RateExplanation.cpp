@@ -170,10 +170,17 @@ QStringList RateExplanation::headers(const QLocale& locale) const {
 std::vector<QStringList> RateExplanation::tableRows(const QLocale& locale) const {
     const auto date = [&locale](qint64 d) { return shortDateText(QDate::fromJulianDay(d), locale); };
     std::vector<QStringList> rows;
-    for (const ExplainedFlow& f : flows)
-        rows.push_back({f.opening ? QStringLiteral("Opening balance") : QStringLiteral("Investment"), date(f.day),
+    for (std::size_t i = 0; i < flows.size(); ++i) {
+        const ExplainedFlow& f = flows[i];
+        // The period's first investment on its opening day counts apart.
+        const bool openingNet = f.opening && i + 1 < flows.size() && flows[i + 1].day == f.day;
+        const QString flow = !f.opening  ? QStringLiteral("Investment")
+                             : openingNet ? QStringLiteral("Opening balance less that day's investment")
+                                          : QStringLiteral("Opening balance");
+        rows.push_back({flow, date(f.day),
                         amountText(f.amount, locale), rate ? locale.toString(f.years, 'f', 4) : QString(),
                         rate ? locale.toString(f.grown, 'f', 2) : QString()});
+    }
     if (rate)
         rows.push_back({QStringLiteral("Total grown"), QString(), QString(), QString(),
                         locale.toString(grownTotal(), 'f', 2)});

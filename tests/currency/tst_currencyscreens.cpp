@@ -5,11 +5,16 @@
 #include "app/MainWindow.h"
 #include "app/Startup.h"
 #include "platform/AppContext.h"
+#include "screens/ChartView.h"
 #include "screens/currency/ConsolidatedScreen.h"
 #include "screens/currency/CurrencyScreen.h"
 
 #include <QAction>
+#include <QBarCategoryAxis>
+#include <QBarSet>
+#include <QChart>
 #include <QComboBox>
+#include <QHorizontalBarSeries>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -42,6 +47,17 @@ struct Run : ProgramRun {
 };
 
 void settle() { QCoreApplication::processEvents(); }
+
+// The consolidated chart's bars as "name value" lines.
+QStringList bars(Run& run) {
+    QChart* chart = run.find<ChartView>("ConsolidatedScreen", "balanceChart")->chart();
+    auto* series = qobject_cast<QHorizontalBarSeries*>(chart->series().value(0));
+    auto* names = qobject_cast<QBarCategoryAxis*>(chart->axes(Qt::Vertical).value(0));
+    QStringList lines;
+    for (int i = 0; series && names && i < series->barSets().value(0)->count(); ++i)
+        lines << names->at(i) + QStringLiteral(" %1").arg(series->barSets()[0]->at(i), 0, 'f', 2);
+    return lines;
+}
 
 } // namespace
 
@@ -154,10 +170,14 @@ void TestCurrencyScreens::consolidatedBalance() {
     QCOMPARE(model->headerData(6, Qt::Horizontal).toString(), QStringLiteral("Amount in EUR"));
     QCOMPARE(run.find<QComboBox>("ConsolidatedScreen", "balanceSortBox")->itemText(4), QStringLiteral("Amount in EUR"));
     QCOMPARE(net->text(), QStringLiteral("43,824.13 ")); // 53,780.16 × 0.8 + 800
+    // The chart follows the marks and the currency: smallest first, the net balance last.
+    QCOMPARE(bars(run), (QStringList{"Euro fund 800.00", "A Sample 43024.13", "Net Balance 43824.13"}));
+    QVERIFY(run.mdi().grab().save(QStringLiteral(SCREENSHOT_DIR "/chart-consolidated.png")));
 
     model->setData(model->index(0, 1), Qt::Unchecked, Qt::CheckStateRole);
     settle();
     QCOMPARE(net->text(), QStringLiteral("800.00 "));
+    QCOMPARE(bars(run), (QStringList{"Euro fund 800.00", "Net Balance 800.00"}));
     run.find<QRadioButton>("ConsolidatedScreen", "checkedItemsOption")->click();
     QCOMPARE(run.column(grid, 2), QStringList{"Euro fund"});
     QVERIFY(grid->isColumnHidden(1));

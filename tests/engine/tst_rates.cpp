@@ -4,6 +4,8 @@
 #include "db/DataFile.h"
 #include "engine/RateWriter.h"
 #include "engine/AccountRates.h"
+#include "engine/RateExplanation.h"
+#include "engine/RateText.h"
 #include "screens/account/EntryEditor.h"
 #include "screens/account/RateChecks.h"
 
@@ -71,6 +73,10 @@ private slots:
     void figuresBeyondAnAmountNeverAbort();
     void exactRateWhereTheReferenceFindsNone_data();
     void exactRateWhereTheReferenceFindsNone();
+    void explainedFlowsAddUpToTheBalance();
+    void reasonsForNoRate_data();
+    void reasonsForNoRate();
+    void explanationAsTabSeparatedText();
 
 private:
     // Scenario of an account with investments, a withdrawal on a balance
@@ -395,6 +401,111 @@ void TestRates::exactRateWhereTheReferenceFindsNone() {
     }
     m_rates->refreshRates(m_key);
     QTEST(marks(last.toLatin1().constData()).section(QLatin1Char('|'), column, column), "stored");
+}
+
+void TestRates::explainedFlowsAddUpToTheBalance() {
+    addScenario();
+    m_rates->refreshRates(m_key);
+    const int sample = m_db->scalar(QStringLiteral("SELECT ACCT_KY FROM ACCOUNT WHERE ACCT_NM = 'A Sample'")).toInt();
+    int explained = 0;
+    for (int key : {sample, m_key}) {
+        const AccountEntries entries(*m_db, key);
+        for (const RateEntry& e : entries.rows()) {
+            for (bool period : {false, true}) {
+                const std::optional<QString>& stored = period ? e.stored.periodRate : e.stored.startRate;
+                if (!stored || *stored == NoRate)
+                    continue;
+                const RateExplanation x = period ? RateExplanation::ofPeriodRate(entries, e.day)
+                                                 : RateExplanation::ofStartRate(entries, e.day);
+                const QString where = QDate::fromJulianDay(e.day).toString(Qt::ISODate) + (period ? " period" : " start");
+                QVERIFY2(x.rate, qPrintable(where));
+                QCOMPARE(x.solvedRate, *stored);
+                QVERIFY2(std::fabs(x.grownTotal() - x.balanceUsed->toDouble()) < 0.01, qPrintable(where));
+                QVERIFY(x.staleText().isEmpty());
+                ++explained;
+            }
+        }
+    }
+    QVERIFY(explained > 40);
+
+    // The scenario's last period opens on 2021-06-30; the withdrawal on
+    // 2021-12-31 lies inside it.
+    const RateExplanation period = RateExplanation::ofPeriodRate(AccountEntries(*m_db, m_key), QDate(2021, 12, 31).toJulianDay());
+    QCOMPARE(period.flows.size(), 2u);
+    QVERIFY(period.flows[0].opening);
+    QCOMPARE(period.flows[0].amount, *Money::parse(QStringLiteral("2300")));
+    QCOMPARE(period.flows[1].amount, *Money::parse(QStringLiteral("-500")));
+    QCOMPARE(period.balanceUsed, Money::parse(QStringLiteral("2000")));
+    QCOMPARE(period.day, QDate(2022, 6, 30).toJulianDay());
+
+    // A stored rate that no longer fits its flows is said to be stale.
+    exec(QStringLiteral("UPDATE RATE SET RT = '1.00' WHERE DT = '2020-12-31'"));
+    QVERIFY(RateExplanation::ofStartRate(AccountEntries(*m_db, m_key), QDate(2020, 12, 31).toJulianDay())
+                .staleText().startsWith(QStringLiteral("The stored rate is 1.00 %, but these flows give ")));
+}
+
+void TestRates::reasonsForNoRate_data() {
+    // Entries as "date investment balance check-mark" separated by ";", "-" for none.
+    QTest::addColumn<QString>("entries");
+    QTest::addColumn<QString>("asked");
+    QTest::addColumn<bool>("period");
+    QTest::addColumn<int>("reason");
+    using R = RateExplanation::Reason;
+    const QString plain = QStringLiteral("2020-01-01 1000 - 0;2020-12-31 - 1100 0");
+    QTest::newRow("a rate") << plain << "2020-12-31" << false << int(R::None);
+    QTest::newRow("no balance") << plain << "2020-01-01" << false << int(R::NoBalance);
+    QTest::newRow("no entry") << plain << "2020-06-01" << false << int(R::NoBalance);
+    QTest::newRow("balance before any investment") << "2019-06-01 - 50 0;2020-01-01 1000 - 0" << "2019-06-01" << false
+                                                   << int(R::NoInvestmentBefore);
+    QTest::newRow("balance on the first investment's day") << "2020-01-01 1000 1000 0" << "2020-01-01" << false
+                                                           << int(R::FirstInvestmentDay);
+    QTest::newRow("no rate grows savings into a debt") << "2020-01-01 1000 - 0;2020-12-31 - -50 0" << "2020-12-31"
+                                                       << false << int(R::NoRateExists);
+    QTest::newRow("balance less investment beyond an amount")
+        << "2020-01-01 1000 - 0;2020-12-31 -900000000000000 900000000000000 0" << "2020-12-31" << false << int(R::BalanceOutOfRange);
+    QTest::newRow("outside every period") << "2020-01-01 1000 1000 -1;2020-12-31 - 1100 0" << "2020-12-31" << true
+                                          << int(R::NoPeriod);
+    QTest::newRow("a period") << "2020-01-01 1000 1000 -1;2020-12-31 - 1100 -1" << "2020-12-31" << true << int(R::None);
+    QTest::newRow("opening beyond an amount")
+        << "2020-01-01 -900000000000000 900000000000000 -1;2020-12-31 - 1100 -1" << "2020-12-31" << true << int(R::OpeningOutOfRange);
+}
+
+void TestRates::reasonsForNoRate() {
+    QFETCH(QString, entries);
+    QFETCH(QString, asked);
+    QFETCH(bool, period);
+    QFETCH(int, reason);
+    for (const QString& line : entries.split(QLatin1Char(';'))) {
+        const QStringList f = line.split(QLatin1Char(' '));
+        auto units = [](const QString& text) {
+            return text == QLatin1String("-") ? QVariant(QMetaType::fromType<qlonglong>()) : QVariant(text.toLongLong() * 10000);
+        };
+        m_db->exec(QStringLiteral("INSERT INTO RATE (ACCT_KY, DT, PRNCPL, BLNCE, FLG) VALUES (?, ?, ?, ?, ?)"),
+                   {m_key, f[0], units(f[1]), units(f[2]), f[3].toDouble()});
+    }
+    const AccountEntries stored(*m_db, m_key);
+    const qint64 day = QDate::fromString(asked, Qt::ISODate).toJulianDay();
+    const RateExplanation x = period ? RateExplanation::ofPeriodRate(stored, day) : RateExplanation::ofStartRate(stored, day);
+    QCOMPARE(int(x.reason), reason);
+    QCOMPARE(x.reasonText().isEmpty(), reason == int(RateExplanation::Reason::None));
+    QCOMPARE(x.rate.has_value(), reason == int(RateExplanation::Reason::None));
+}
+
+void TestRates::explanationAsTabSeparatedText() {
+    add("2020-01-01", "1000", "", "");
+    add("2021-01-01", "250", "1350", "0");
+    const QLocale german(QStringLiteral("de_DE"));
+    const RateExplanation x = RateExplanation::ofStartRate(AccountEntries(*m_db, m_key), QDate(2021, 1, 1).toJulianDay());
+    QVERIFY(x.rate);
+    QCOMPARE(x.tabSeparated(german),
+             QStringLiteral("Flow\tDate\tAmount\tYears\tGrown to 01.01.2021\n"
+                            "Investment\t01.01.2020\t1.000,00\t1,0021\t1.100,00\n"
+                            "Total grown\t\t\t\t1.100,00\n"
+                            "Balance\t01.01.2021\t1.350,00\t\t\n"
+                            "Less the investment of its day\t01.01.2021\t250,00\t\t\n"
+                            "Balance used\t01.01.2021\t\t\t1.100,00\n"
+                            "Rate\t\t\t\t%1 %\n").arg(german.toString(*x.rate, 'f', 6)));
+    QVERIFY(std::fabs(*x.rate - 9.98) < 0.01);
 }
 
 QTEST_GUILESS_MAIN(TestRates)

@@ -7,16 +7,29 @@
 #include "engine/AccountRates.h"
 #include "platform/AppContext.h"
 #include "screens/BusyIndicator.h"
+#include "screens/ChartParts.h"
+#include "screens/ChartView.h"
 #include "screens/account/AccountRowsModel.h"
+#include "screens/account/ChartTab.h"
 #include "screens/account/EntryTab.h"
+#include "screens/account/ProjectionTab.h"
+#include "screens/account/RateExplanationDialog.h"
+#include "screens/account/RateTab.h"
 #include "screens/account/AccountScreen.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QChart>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFile>
+#include <QDateTimeAxis>
 #include <QHeaderView>
+#include <QLabel>
+#include <QLegend>
+#include <QLegendMarker>
+#include <QLineSeries>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
@@ -31,7 +44,10 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextTable>
+#include <QTableWidget>
 #include <QThread>
+#include <QTimer>
+#include <QToolTip>
 
 namespace {
 
@@ -85,6 +101,8 @@ private slots:
     void closingKeepsTheScreenAndAccount();
     void mainWindowCommands();
     void projectionTab();
+    void chartTab();
+    void explainRate();
     void reportOfTheEntryGrid();
     void busyIndicatorAfterHalfASecond();
     void screenshots();
@@ -432,6 +450,15 @@ void TestAccountScreen::draggedColumnWidthsAreKept() {
     const int dragged = header->sectionSize(1);
     next.find<QTableView>("entryGrid")->resizeColumnToContents(1);
     QCOMPARE(dragged, header->sectionSize(1) + 40);
+
+    // Widths the program sets while a button is held down elsewhere are no drags.
+    next.find<QTabWidget>("tabs")->setCurrentIndex(AccountScreen::Projection);
+    QPushButton* make = next.find<QPushButton>("makeProjectionButton");
+    QTest::mousePress(make, Qt::LeftButton);
+    QVERIFY(QGuiApplication::mouseButtons() & Qt::LeftButton);
+    next.screen().projectionTab()->makeProjection();
+    QTest::mouseRelease(make, Qt::LeftButton);
+    QVERIFY(!QString::fromLatin1(fileBytes(home.paths().windowSettings())).contains(QLatin1String("projectionGrid")));
 }
 
 void TestAccountScreen::anAccountNamedNewAccountIsASavedOne() {
@@ -599,6 +626,11 @@ void TestAccountScreen::projectionTab() {
         rows += 1 + grid->model()->rowCount(grid->model()->index(year, 0));
     QCOMPARE(rows + 1, 1202); // with the header row
 
+    // The chart draws a point a month: balance, total investment, total tax.
+    QChart* chart = run.find<ChartView>("projectionChart")->chart();
+    QCOMPARE(chart->series().size(), 3);
+    QCOMPARE(qobject_cast<QLineSeries*>(chart->series()[0])->count(), 1201);
+
     run.type("rateEdit", QStringLiteral("999999"));
     run.click("makeProjectionButton");
     QCOMPARE(run.find<QLineEdit>("finalBalanceEdit")->text(), QStringLiteral("--"));
@@ -607,6 +639,110 @@ void TestAccountScreen::projectionTab() {
     run.type("yearsEdit", QStringLiteral("5"));
     QCOMPARE(run.find<QLineEdit>("finalBalanceEdit")->text(), QString());
     QCOMPARE(grid->model()->index(0, 0).data().toString(), QString());
+    QCOMPARE(qobject_cast<QLineSeries*>(run.find<ChartView>("projectionChart")->chart()->series()[0])->count(), 0);
+}
+
+namespace {
+
+QLineSeries* seriesNamed(QChart* chart, const QString& name) {
+    for (QAbstractSeries* series : chart->series())
+        if (series->name() == name)
+            return qobject_cast<QLineSeries*>(series);
+    return nullptr;
+}
+
+} // namespace
+
+void TestAccountScreen::chartTab() {
+    TestHome home;
+    Run run(home);
+    auto* tabs = run.find<QTabWidget>("tabs");
+    tabs->setCurrentIndex(AccountScreen::Chart);
+    ChartTab* tab = run.screen().chartTab();
+    auto* view = run.find<ChartView>("growthChart");
+    QVERIFY(view->isVisible());
+    QVERIFY(!run.find<QLabel>("hintLabel")->isVisible());
+    const int balances = run.scalar(QStringLiteral("SELECT count(*) FROM RATE WHERE BLNCE IS NOT NULL")).toInt();
+    QCOMPARE(seriesNamed(view->chart(), QStringLiteral("Balance"))->count(), balances);
+
+    // Hovering a point tells its figures.
+    const BalancePoint& last = tab->series().balances.back();
+    emit seriesNamed(view->chart(), QStringLiteral("Balance"))->hovered(QPointF(chartX(last.day), 0), true);
+    QCOMPARE(QToolTip::text(), growthTooltip(last));
+
+    // A legend entry hides and shows its line.
+    QLineSeries* balance = seriesNamed(view->chart(), QStringLiteral("Balance"));
+    QLegendMarker* marker = view->chart()->legend()->markers(balance).value(0);
+    emit marker->clicked();
+    QVERIFY(!balance->isVisible());
+    QVERIFY(marker->isVisible());
+    emit marker->clicked();
+    QVERIFY(balance->isVisible());
+
+    // The range shows the last years only.
+    auto* dates = qobject_cast<QDateTimeAxis*>(view->chart()->axes(Qt::Horizontal).value(0));
+    run.find<QComboBox>("rangeBox")->setCurrentIndex(ChartTab::OneYear);
+    QCOMPARE(dates->min().date(), QDate(2024, 9, 29));
+    view->chart()->zoom(2);
+    run.click("resetZoomButton");
+    QCOMPARE(dates->min().date(), QDate(2024, 9, 29));
+
+    // It follows every save, check and deletion.
+    tabs->setCurrentIndex(AccountScreen::Entries);
+    run.click("addButton");
+    run.type("balanceEdit", QStringLiteral("60000"));
+    run.click("saveButton");
+    tabs->setCurrentIndex(AccountScreen::Chart);
+    QCOMPARE(tab->series().balances.size(), std::size_t(balances + 1));
+    const std::size_t periods = tab->series().periods.size();
+    tabs->setCurrentIndex(AccountScreen::Rates);
+    run.screen().rateTab()->model().setData(run.screen().rateTab()->model().index(0, 0), Qt::Checked, Qt::CheckStateRole);
+    tabs->setCurrentIndex(AccountScreen::Chart);
+    QCOMPARE(tab->series().periods.size(), periods + 1);
+
+    // Saved as an image and as a drawing.
+    for (const char* name : {"growth.png", "growth.svg"}) {
+        const QString path = home.path() + QLatin1Char('/') + QLatin1String(name);
+        QVERIFY(view->saveImage(path));
+        const QByteArray bytes = fileBytes(path);
+        QVERIFY(bytes.startsWith("\x89PNG") || bytes.contains("<svg"));
+    }
+    QVERIFY(!view->saveImage(home.path() + QStringLiteral("/no such folder/growth.png")));
+
+    // A new account has nothing to draw yet.
+    run.mdi().action(QStringLiteral("newAccountAction"))->trigger();
+    tabs->setCurrentIndex(AccountScreen::Chart);
+    QVERIFY(run.find<QLabel>("hintLabel")->isVisible());
+    QVERIFY(!view->isVisible());
+}
+
+void TestAccountScreen::explainRate() {
+    TestHome home;
+    Run run(home);
+    auto* grid = run.find<QTableView>("rateGrid");
+    run.find<QTabWidget>("tabs")->setCurrentIndex(AccountScreen::Rates);
+    const int row = run.screen().rateTab()->model().rowOf(QDate(2021, 12, 31));
+    grid->setCurrentIndex(grid->model()->index(row, 5)); // its period rate
+    QString copied;
+    QStringList kinds;
+    QTimer::singleShot(0, this, [&] {
+        auto* dialog = qobject_cast<RateExplanationDialog*>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        auto* kind = dialog->findChild<QComboBox*>(QStringLiteral("kindBox"));
+        kinds << kind->currentText();
+        auto* table = dialog->findChild<QTableWidget*>(QStringLiteral("flowTable"));
+        QCOMPARE(table->item(0, 0)->text(), QStringLiteral("Opening balance less that day's investment"));
+        QVERIFY(dialog->grab().save(QStringLiteral(SCREENSHOT_DIR "/explain-rate.png")));
+        kind->setCurrentIndex(0);
+        kinds << kind->currentText();
+        QCOMPARE(table->item(table->rowCount() - 1, 0)->text(), QStringLiteral("Rate"));
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("copyButton")), Qt::LeftButton);
+        copied = QGuiApplication::clipboard()->text();
+        dialog->reject();
+    });
+    run.mdi().action(QStringLiteral("explainRateAction"))->trigger();
+    QCOMPARE(kinds, (QStringList{"Period rate", "Start rate"}));
+    QVERIFY(copied.startsWith(QStringLiteral("Flow\tDate\tAmount\tYears\tGrown to 12/31/2021\nInvestment\t1/15/2019\t5,000.00\t2.9596\t7,689.66\n")));
 }
 
 void TestAccountScreen::reportOfTheEntryGrid() {
@@ -655,8 +791,8 @@ void TestAccountScreen::screenshots() {
     Run run(home);
     // At the default size every control and every figure can be seen.
     auto* tabs = run.find<QTabWidget>("tabs");
-    const char* names[] = {"account-entries.png", "account-rates.png", "account-projection.png"};
-    for (int tab = 0; tab < 3; ++tab) {
+    const char* names[] = {"account-entries.png", "account-rates.png", "chart-projection.png", "chart-account.png"};
+    for (int tab = 0; tab < 4; ++tab) {
         tabs->setCurrentIndex(tab);
         if (tab == AccountScreen::Projection)
             run.click("makeProjectionButton");

@@ -1,7 +1,7 @@
 #include "GridLayout.h"
 
-#include <QGuiApplication>
 #include <QHeaderView>
+#include <QMouseEvent>
 #include <QSettings>
 #include <QTableView>
 #include <QTreeView>
@@ -12,13 +12,32 @@ QString keyOf(const QAbstractItemView* grid, int column) {
     return QStringLiteral("columns/%1/%2").arg(grid->objectName()).arg(column);
 }
 
+// Whether the left button went down on the header and is not yet up: only
+// then is a resize the user's drag. A button held elsewhere (on Make
+// Projection, on a check box that reloads the grid) makes no drag.
+class HeaderPress : public QObject {
+public:
+    using QObject::QObject;
+    bool pressed = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease)
+            pressed = event->type() == QEvent::MouseButtonPress &&
+                      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+        return false;
+    }
+};
+
 // Widths the user drags are kept; those the program sets are not.
 void rememberDrags(QAbstractItemView* grid, QHeaderView* header, const QString& settingsFile) {
     if (grid->property("remembersDrags").toBool())
         return;
     grid->setProperty("remembersDrags", true);
-    QObject::connect(header, &QHeaderView::sectionResized, grid, [grid, settingsFile](int column, int, int width) {
-        if (QGuiApplication::mouseButtons() & Qt::LeftButton)
+    auto* press = new HeaderPress(header);
+    header->viewport()->installEventFilter(press);
+    QObject::connect(header, &QHeaderView::sectionResized, grid, [grid, press, settingsFile](int column, int, int width) {
+        if (press->pressed)
             QSettings(settingsFile, QSettings::IniFormat).setValue(keyOf(grid, column), width);
     });
 }
