@@ -7,10 +7,14 @@
 #include "engine/RateJobs.h"
 #include "engine/AccountRates.h"
 #include "platform/Dates.h"
+#include "platform/AppContext.h"
 #include "screens/account/BalanceProjection.h"
+#include "screens/account/ChartTab.h"
+#include "screens/account/EntryTab.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QStatusBar>
 #include <QTextStream>
 
 #include <cmath>
@@ -131,10 +135,28 @@ double limitMs(const Solves& s, const std::vector<RateResult>& results) {
     return ms;
 }
 
+// From nothing to the first painted frame of a tab at the default size; the
+// best of five, so what the first window of a process pays counts for neither.
+double firstFrameMs(const std::function<QWidget*()>& make) {
+    double best = 0;
+    for (int round = 0; round < 5; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        std::unique_ptr<QWidget> tab(make());
+        tab->resize(1180, 620);
+        tab->grab();
+        const double ms = msSince(timer);
+        best = round == 0 ? ms : std::min(best, ms);
+    }
+    return best;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     TestHome home;
     ScriptedDialogs dialogs;
     home.paths().prepare();
@@ -204,5 +226,23 @@ int main(int argc, char* argv[]) {
     const double limit = limitMs(solves, results);
     report("limit_10k_ms", limit, "ms");
     report("ratio_recalc_to_limit", recalcMs / limit, "ratio");
+
+    AppContext context(home.paths(), dialogs, [] { return QDate::currentDate(); });
+    context.database = std::move(db);
+    context.currentAccountKey = bigKey;
+    QStatusBar status;
+    const double gridMs = firstFrameMs([&] {
+        auto* tab = new EntryTab(context, &status);
+        tab->loadEntries();
+        return tab;
+    });
+    const double chartMs = firstFrameMs([&] {
+        auto* tab = new ChartTab(context);
+        tab->load();
+        return tab;
+    });
+    report("entry_grid_10k_ms", gridMs, "ms");
+    report("growth_chart_10k_ms", chartMs, "ms");
+    report("ratio_chart_to_grid", chartMs / gridMs, "ratio");
     return 0;
 }

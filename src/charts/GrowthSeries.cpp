@@ -6,16 +6,25 @@
 #include <QDate>
 
 #include <algorithm>
+#include <charconv>
 #include <stdexcept>
 
 namespace {
 
+// A stored rate ("10.01", with a point whatever the locale); nullopt for "--".
+// Read without a locale: a chart reads every rate of an account.
 std::optional<double> storedRate(const std::optional<QString>& text) {
-    if (!text)
+    char digits[32];
+    if (!text || text->size() >= qsizetype(sizeof digits))
         return std::nullopt;
-    bool ok = false;
-    const double rate = text->toDouble(&ok); // stored with a point whatever the locale
-    return ok ? std::optional(rate) : std::nullopt;
+    const qsizetype length = text->size();
+    for (qsizetype i = 0; i < length; ++i)
+        digits[i] = text->at(i).toLatin1();
+    double rate = 0;
+    const auto [end, error] = std::from_chars(digits, digits + length, rate);
+    if (error != std::errc() || end != digits + length)
+        return std::nullopt;
+    return rate;
 }
 
 void widen(std::optional<GrowthSeries::Span>& span, double value) {

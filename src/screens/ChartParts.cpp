@@ -2,7 +2,10 @@
 
 #include "platform/Dates.h"
 
+#include <cmath>
+
 #include <QChart>
+#include <QDate>
 #include <QDateTime>
 #include <QDateTimeAxis>
 #include <QLegendMarker>
@@ -32,12 +35,24 @@ QValueAxis* newValueAxis(const QString& title, const QString& labelFormat) {
     return axis;
 }
 
-// Local midnight, as the date axis shows its labels in local time.
-qreal chartX(qint64 day) { return qreal(QDate::fromJulianDay(day).startOfDay().toMSecsSinceEpoch()); }
+namespace {
 
-qint64 dayOfChartX(qreal x) {
-    return QDateTime::fromMSecsSinceEpoch(qint64(x)).date().toJulianDay();
+constexpr qint64 MsADay = 24 * 60 * 60 * 1000;
+constexpr qint64 UnixEpochDay = 2440588; // 1970-01-01
+
+// Local noon of today's offset from UTC: the date axis labels in local time,
+// and noon stays on its date through any daylight-saving shift. Plain
+// arithmetic, as a time zone lookup a point would cost more than the drawing.
+qint64 localNoon() {
+    static const qint64 noon = MsADay / 2 - qint64(QDateTime::currentDateTime().offsetFromUtc()) * 1000;
+    return noon;
 }
+
+} // namespace
+
+qreal chartX(qint64 day) { return qreal((day - UnixEpochDay) * MsADay + localNoon()); }
+
+qint64 dayOfChartX(qreal x) { return UnixEpochDay + qint64(std::floor((x - qreal(localNoon())) / MsADay + 0.5)); }
 
 QLineSeries* newLine(const ChartLine& line, const QString& name) {
     auto* series = new QLineSeries;

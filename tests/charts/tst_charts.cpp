@@ -33,6 +33,7 @@ private slots:
     void tooltipInTheUsersLocale();
     void nearestBalance_data();
     void nearestBalance();
+    void thinnedLinesKeepTheirShape();
     void projectionLinesEndAtAnOverflow();
     void balanceBarsAreSortedWithTheNetLast();
 
@@ -171,6 +172,35 @@ void TestCharts::nearestBalance() {
         series.balances.push_back({day(d), Money(), Money(), std::nullopt});
     QCOMPARE(series.nearest(day(qPrintable(hovered)))->day, day(qPrintable(expected)));
     QVERIFY(!GrowthSeries().nearest(0));
+}
+
+void TestCharts::thinnedLinesKeepTheirShape() {
+    ChartLine line;
+    for (qint64 d = 0; d < 10000; ++d)
+        line.push_back({d, d == 5003 ? 900.0 : d == 5007 ? -900.0 : double(d % 10)});
+    // Few points: all those shown and a neighbour each side.
+    QCOMPARE(thinned(line, 100, 103, 10), ChartLine(line.begin() + 99, line.begin() + 105));
+    QCOMPARE(thinned(line, -50, 2, 10), ChartLine(line.begin(), line.begin() + 4));
+    QCOMPARE(thinned(line, 20000, 30000, 10), ChartLine{line.back()});
+
+    const ChartLine thin = thinned(line, 0, 9999, 100);
+    QVERIFY(thin.size() <= 400);
+    QVERIFY(std::is_sorted(thin.begin(), thin.end(), [](const ChartPoint& a, const ChartPoint& b) { return a.day < b.day; }));
+    QCOMPARE(thin.front(), line.front());
+    QCOMPARE(thin.back(), line.back());
+    // Every peak survives, and every bucket keeps its low and high.
+    QVERIFY(std::find(thin.begin(), thin.end(), line[5003]) != thin.end());
+    QVERIFY(std::find(thin.begin(), thin.end(), line[5007]) != thin.end());
+    for (qint64 bucket = 0; bucket < 100; ++bucket) {
+        int lows = 0, highs = 0;
+        for (const ChartPoint& p : thin) {
+            if (p.day / 100 == bucket) {
+                lows += p.value <= 0;
+                highs += p.value >= 9;
+            }
+        }
+        QVERIFY2(lows > 0 && highs > 0, qPrintable(QString::number(bucket)));
+    }
 }
 
 void TestCharts::projectionLinesEndAtAnOverflow() {

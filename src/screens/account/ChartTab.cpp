@@ -24,6 +24,8 @@ std::pair<double, double> padded(const GrowthSeries::Span& span) {
     return {span.low - margin, span.high + margin};
 }
 
+constexpr int MostPointsShown = 200;
+
 // Neighbouring periods share a checked balance: one stepped line each run.
 std::vector<ChartLine> periodRuns(const std::vector<PeriodSegment>& periods) {
     std::vector<ChartLine> runs;
@@ -73,61 +75,90 @@ void ChartTab::draw() {
     chart->addAxis(m_dateAxis, Qt::AlignBottom);
     chart->addAxis(m_amountAxis, Qt::AlignLeft);
     chart->addAxis(m_rateAxis, Qt::AlignRight);
+    m_drawn.clear();
     auto add = [&](QAbstractSeries* series, QValueAxis* valueAxis) {
         chart->addSeries(series);
         series->attachAxis(m_dateAxis);
         series->attachAxis(valueAxis);
     };
+    auto line = [this](const ChartLine& figures, const QString& name) {
+        auto* series = new QLineSeries;
+        series->setName(name);
+        m_drawn.push_back({series, &figures});
+        return series;
+    };
 
-    ChartLine balances;
+    m_balanceLine.clear();
     for (const BalancePoint& p : m_series.balances)
-        balances.push_back({p.day, p.balance.toDouble()});
+        m_balanceLine.push_back({p.day, p.balance.toDouble()});
+    m_periodRuns = periodRuns(m_series.periods);
     if (!m_series.invested.empty()) {
-        auto* gain = new QAreaSeries(newLine(balances, QString()), newLine(m_series.invested, QString()));
+        auto* gain = new QAreaSeries(line(m_balanceLine, QString()), line(m_series.invested, QString()));
         gain->setName(QStringLiteral("Gain"));
-        QColor shade(46, 160, 67, 60);
-        gain->setBrush(shade);
+        gain->setBrush(QColor(46, 160, 67, 60));
         gain->setPen(Qt::NoPen);
         add(gain, m_amountAxis);
-        QLineSeries* invested = newLine(m_series.invested, QStringLiteral("Invested"));
+        QLineSeries* invested = line(m_series.invested, QStringLiteral("Invested"));
         invested->setPen(QPen(QColor(90, 90, 90), 2));
         add(invested, m_amountAxis);
     }
-    QLineSeries* balance = newLine(balances, QStringLiteral("Balance"));
-    balance->setPointsVisible(true);
-    balance->setPen(QPen(QColor(31, 119, 180), 2));
-    connect(balance, &QLineSeries::hovered, this, &ChartTab::showTooltip);
-    add(balance, m_amountAxis);
+    m_balanceSeries = line(m_balanceLine, QStringLiteral("Balance"));
+    m_balanceSeries->setPen(QPen(QColor(31, 119, 180), 2));
+    connect(m_balanceSeries, &QLineSeries::hovered, this, &ChartTab::showTooltip);
+    add(m_balanceSeries, m_amountAxis);
 
     auto addRuns = [&](const std::vector<ChartLine>& runs, const QString& name, const QPen& pen) {
         QList<QAbstractSeries*> group;
         for (const ChartLine& run : runs) {
-            QLineSeries* line = newLine(run, name);
-            line->setPen(pen);
-            line->setPointsVisible(run.size() == 1);
-            connect(line, &QLineSeries::hovered, this, &ChartTab::showTooltip);
-            add(line, m_rateAxis);
-            group << line;
+            QLineSeries* series = line(run, name);
+            series->setPen(pen);
+            series->setPointsVisible(run.size() == 1);
+            connect(series, &QLineSeries::hovered, this, &ChartTab::showTooltip);
+            add(series, m_rateAxis);
+            group << series;
         }
         return group;
     };
     const auto startRates = addRuns(m_series.startRates, QStringLiteral("Start rate"), QPen(QColor(214, 39, 40), 1.5));
-    const auto periodRates = addRuns(periodRuns(m_series.periods), QStringLiteral("Period rate"),
-                                     QPen(QColor(148, 103, 189), 2, Qt::DashLine));
+    const auto periodRates = addRuns(m_periodRuns, QStringLiteral("Period rate"), QPen(QColor(148, 103, 189), 2));
     for (QAbstractSeries* series : chart->series())
         if (!startRates.contains(series) && !periodRates.contains(series))
             toggleFromLegend(chart, {series});
     toggleFromLegend(chart, startRates);
     toggleFromLegend(chart, periodRates);
     m_rateAxis->setVisible(!startRates.isEmpty() || !periodRates.isEmpty());
-
+    connect(m_dateAxis, &QDateTimeAxis::rangeChanged, this, [this] {
+        if (!m_settingRange)
+            fillLines();
+    });
     m_view->showChart(chart);
     showRange();
+}
+
+void ChartTab::fillLines() {
+    const qint64 from = dayOfChartX(qreal(m_dateAxis->min().toMSecsSinceEpoch()));
+    const qint64 to = dayOfChartX(qreal(m_dateAxis->max().toMSecsSinceEpoch()));
+    // A bucket every two pixels; before the chart is laid out, as many as a
+    // common screen has.
+    const int buckets = std::max(500, int(m_view->chart()->plotArea().width()) / 2);
+    for (const Drawn& drawn : m_drawn) {
+        QList<QPointF> points;
+        for (const ChartPoint& p : thinned(*drawn.line, from, to, buckets))
+            points.append({chartX(p.day), p.value});
+        drawn.series->replace(points);
+    }
+    // Points are told apart only while there are few.
+    m_balanceSeries->setPointsVisible(m_balanceSeries->count() <= MostPointsShown);
 }
 
 void ChartTab::showRange() {
     if (m_series.balances.empty())
         return;
+    // The axes move over empty lines and the lines fill once: every move
+    // recomputes what the lines hold.
+    for (const Drawn& drawn : m_drawn)
+        drawn.series->clear();
+    m_settingRange = true;
     m_view->chart()->zoomReset();
     qint64 first = m_series.balances.front().day;
     qint64 last = m_series.balances.back().day;
@@ -152,6 +183,8 @@ void ChartTab::showRange() {
         m_rateAxis->setRange(low, high);
         m_rateAxis->applyNiceNumbers();
     }
+    m_settingRange = false;
+    fillLines();
 }
 
 void ChartTab::showTooltip(const QPointF& point, bool hovered) {

@@ -12,6 +12,7 @@ class ChartTab;
 class ChartView;
 class QAbstractSeries;
 class QChart;
+class QLineSeries;
 class QValueAxis;
 class QDateTimeAxis;
 struct AppContext;
@@ -31,14 +32,27 @@ public:
     ChartView* view() const { return m_view; }
 
 private:
+    // A drawn line and the figures it shows.
+    struct Drawn {
+        QLineSeries* series;
+        const ChartLine* line;
+    };
+
     void draw();
     void showRange();
+    // Each line thinned to the days shown, so a long account draws fast.
+    void fillLines();
     void showTooltip(const QPointF& point, bool hovered);
 
     std::unique_ptr<Ui::ChartTab> m_ui;
     AppContext& m_context;
     ChartView* m_view;
     GrowthSeries m_series;
+    ChartLine m_balanceLine;
+    std::vector<ChartLine> m_periodRuns;
+    std::vector<Drawn> m_drawn;
+    QLineSeries* m_balanceSeries = nullptr;
+    bool m_settingRange = false;
     QDateTimeAxis* m_dateAxis = nullptr;
     QValueAxis* m_amountAxis = nullptr;
     QValueAxis* m_rateAxis = nullptr;
