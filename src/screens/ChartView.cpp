@@ -23,6 +23,7 @@ ChartView::ChartView(Dialogs& dialogs, QWidget* parent) : QChartView(parent), m_
     setRenderHint(QPainter::Antialiasing);
     setRubberBand(QChartView::RectangleRubberBand);
     setFocusPolicy(Qt::StrongFocus);
+    viewport()->setMouseTracking(true);
     setContextMenuPolicy(Qt::DefaultContextMenu);
 }
 
@@ -30,6 +31,22 @@ void ChartView::showChart(QChart* chart) {
     QChart* old = this->chart();
     setChart(chart);
     delete old;
+    showFocus();
+}
+
+// The chart's frame shows the keyboard focus, as a view frame would.
+void ChartView::showFocus() {
+    chart()->setBackgroundPen(hasFocus() ? QPen(palette().color(QPalette::Highlight), 2) : QPen(Qt::NoPen));
+}
+
+void ChartView::focusInEvent(QFocusEvent* event) {
+    QChartView::focusInEvent(event);
+    showFocus();
+}
+
+void ChartView::focusOutEvent(QFocusEvent* event) {
+    QChartView::focusOutEvent(event);
+    showFocus();
 }
 
 void ChartView::wheelEvent(QWheelEvent* event) {
@@ -38,6 +55,18 @@ void ChartView::wheelEvent(QWheelEvent* event) {
         return QChartView::wheelEvent(event);
     chart()->zoom(steps > 0 ? ZoomStep : 1 / ZoomStep);
     event->accept();
+}
+
+void ChartView::mouseMoveEvent(QMouseEvent* event) {
+    QChartView::mouseMoveEvent(event);
+    emit pointed(chart()->mapFromScene(mapToScene(event->position().toPoint())));
+}
+
+bool ChartView::viewportEvent(QEvent* event) {
+    // The scene would hide the tooltip its owner shows: no chart item has one.
+    if (event->type() == QEvent::ToolTip)
+        return true;
+    return QChartView::viewportEvent(event);
 }
 
 void ChartView::keyPressEvent(QKeyEvent* event) {

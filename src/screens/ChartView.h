@@ -23,14 +23,21 @@ public:
 signals:
     // The user asked for the whole chart again.
     void resetRequested();
+    // The pointer moved to that place of the chart (its own coordinates).
+    void pointed(const QPointF& at);
 
 protected:
     void wheelEvent(QWheelEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void saveWithDialog();
+    void showFocus();
 
     Dialogs& m_dialogs;
     QString m_imageName = QStringLiteral("chart.png");

@@ -667,8 +667,12 @@ void TestAccountScreen::chartTab() {
 
     // Hovering a point tells its figures.
     const BalancePoint& last = tab->series().balances.back();
-    emit seriesNamed(view->chart(), QStringLiteral("Balance"))->hovered(QPointF(chartX(last.day), 0), true);
-    QCOMPARE(QToolTip::text(), growthTooltip(last));
+    const QPointF lastPoint = view->chart()->mapToPosition(QPointF(chartX(last.day), last.balance.toDouble()),
+                                                           seriesNamed(view->chart(), QStringLiteral("Balance")));
+    QTest::mouseMove(view->viewport(), lastPoint.toPoint() - QPoint(5, 40));
+    QTRY_COMPARE(QToolTip::text(), growthTooltip(last));
+    QTest::mouseMove(view->viewport(), QPoint(1, 1)); // outside the plot
+    QTRY_VERIFY(!QToolTip::isVisible());
 
     // A legend entry hides and shows its line.
     QLineSeries* balance = seriesNamed(view->chart(), QStringLiteral("Balance"));

@@ -25,6 +25,8 @@ std::pair<double, double> padded(const GrowthSeries::Span& span) {
 }
 
 constexpr int MostPointsShown = 200;
+// How far from a balance, in pixels, the pointer still tells its figures.
+constexpr qreal TooltipReach = 12;
 
 // Neighbouring periods share a checked balance: one stepped line each run.
 std::vector<ChartLine> periodRuns(const std::vector<PeriodSegment>& periods) {
@@ -48,11 +50,13 @@ ChartTab::ChartTab(AppContext& context, QWidget* parent)
     m_view->setAccessibleName(QStringLiteral("Growth chart"));
     m_view->setImageName(QStringLiteral("growth.png"));
     m_ui->layout->addWidget(m_view, 1);
+    setTabOrder(m_ui->resetZoomButton, m_view);
     m_ui->rangeBox->addItems({QStringLiteral("All"), QStringLiteral("10 years"), QStringLiteral("5 years"),
                               QStringLiteral("1 year")});
     connect(m_ui->rangeBox, &QComboBox::currentIndexChanged, this, &ChartTab::showRange);
     connect(m_ui->resetZoomButton, &QPushButton::clicked, this, &ChartTab::showRange);
     connect(m_view, &ChartView::resetRequested, this, &ChartTab::showRange);
+    connect(m_view, &ChartView::pointed, this, &ChartTab::showTooltip);
 }
 
 ChartTab::~ChartTab() = default;
@@ -104,7 +108,6 @@ void ChartTab::draw() {
     }
     m_balanceSeries = line(m_balanceLine, QStringLiteral("Balance"));
     m_balanceSeries->setPen(QPen(QColor(31, 119, 180), 2));
-    connect(m_balanceSeries, &QLineSeries::hovered, this, &ChartTab::showTooltip);
     add(m_balanceSeries, m_amountAxis);
 
     auto addRuns = [&](const std::vector<ChartLine>& runs, const QString& name, const QPen& pen) {
@@ -113,7 +116,6 @@ void ChartTab::draw() {
             QLineSeries* series = line(run, name);
             series->setPen(pen);
             series->setPointsVisible(run.size() == 1);
-            connect(series, &QLineSeries::hovered, this, &ChartTab::showTooltip);
             add(series, m_rateAxis);
             group << series;
         }
@@ -187,9 +189,16 @@ void ChartTab::showRange() {
     fillLines();
 }
 
-void ChartTab::showTooltip(const QPointF& point, bool hovered) {
-    const BalancePoint* nearest = m_series.nearest(dayOfChartX(point.x()));
-    if (!hovered || !nearest) {
+void ChartTab::showTooltip(const QPointF& at) {
+    QChart* chart = m_view->chart();
+    const BalancePoint* nearest =
+        m_balanceSeries && chart->plotArea().contains(at)
+            ? m_series.nearest(dayOfChartX(chart->mapToValue(at, m_balanceSeries).x()))
+            : nullptr;
+    const QPointF point =
+        nearest ? chart->mapToPosition(QPointF(chartX(nearest->day), nearest->balance.toDouble()), m_balanceSeries)
+                : QPointF();
+    if (!nearest || std::fabs(point.x() - at.x()) > TooltipReach) {
         QToolTip::hideText();
         return;
     }

@@ -42,7 +42,8 @@ private:
     void showRange();
     // Each line thinned to the days shown, so a long account draws fast.
     void fillLines();
-    void showTooltip(const QPointF& point, bool hovered);
+    // The figures of the balance nearest the pointer, when it is near one.
+    void showTooltip(const QPointF& at);
 
     std::unique_ptr<Ui::ChartTab> m_ui;
     AppContext& m_context;
