@@ -1,3 +1,5 @@
+#include "Console.h"
+#include "EntryCommands.h"
 #include "RateInput.h"
 #include "platform/ErrorLog.h"
 #include "db/DataFile.h"
@@ -22,18 +24,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-constexpr int BadUsage = 2;
-
-QTextStream& out() {
-    static QTextStream stream(stdout);
-    return stream;
-}
-
-int complain(const QString& message) {
-    QTextStream(stderr) << "tamarindledger-cli: " << message << Qt::endl;
-    return BadUsage;
-}
 
 QStringList commandArguments(const QStringList& arguments) {
     // The program name, then the command's own options and arguments.
@@ -126,22 +116,6 @@ void reportUnusableAmounts(Database& db, const std::vector<int>& keys) {
     }
 }
 
-// The home the command was given, when it holds a data file; otherwise the
-// user is told why and there is none.
-std::optional<HomePaths> homeWithDataFile(const QCommandLineParser& parser, const QCommandLineOption& home,
-                                          const char* command) {
-    if (!parser.isSet(home)) {
-        complain(QStringLiteral("%1 needs --home DIR").arg(QLatin1String(command)));
-        return std::nullopt;
-    }
-    const HomePaths paths(parser.value(home));
-    if (!QFile::exists(paths.dataFile())) {
-        complain(QStringLiteral("there is no data file %1").arg(paths.dataFile()));
-        return std::nullopt;
-    }
-    return paths;
-}
-
 int recalc(const QStringList& arguments) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
@@ -217,15 +191,6 @@ int check(const QStringList& arguments) {
 
 } // namespace
 
-// A result that could not be written is a failure, whatever the command did.
-int written(int status) {
-    out().flush();
-    if (out().status() == QTextStream::Ok && std::fflush(stdout) == 0)
-        return status;
-    QTextStream(stderr) << "tamarindledger-cli: the output could not be written" << Qt::endl;
-    return 1;
-}
-
 int main(int argc, char* argv[]) {
     // Every file the companion makes (the error log) is the user's alone.
     umask(077);
@@ -239,11 +204,24 @@ int main(int argc, char* argv[]) {
         return written(recalc(commandArguments(arguments)));
     if (command == QLatin1String("check"))
         return written(check(commandArguments(arguments)));
+    if (command == QLatin1String("accounts"))
+        return written(listAccounts(commandArguments(arguments)));
+    if (command == QLatin1String("entries"))
+        return written(listEntries(commandArguments(arguments)));
+    if (command == QLatin1String("import"))
+        return written(importEntries(commandArguments(arguments)));
+    if (command == QLatin1String("export"))
+        return written(exportEntries(commandArguments(arguments)));
     const QString usage = QStringLiteral(
         "Usage: tamarindledger-cli rate [--end DATE --balance AMOUNT] [--raw] [FILE]\n"
         "       tamarindledger-cli recalc --home DIR [--account NAME]\n"
         "       tamarindledger-cli check --home DIR\n"
-        "Each command explains itself with --help.\n");
+        "       tamarindledger-cli accounts --home DIR [--json]\n"
+        "       tamarindledger-cli entries --home DIR --account NAME [--json]\n"
+        "       tamarindledger-cli import --home DIR --account NAME [--create] [--dry-run] [--replace|--skip]\n"
+        "                                 [--date-format FORM] [--decimal C] FILE\n"
+        "       tamarindledger-cli export --home DIR --account NAME [--format csv|journal] [--output FILE]\n"
+        "Each command explains itself with --help. Exit status: 0 done, 1 a finding or refused input, 2 usage.\n");
     if (command == QLatin1String("--help") || command == QLatin1String("-h")) {
         out() << usage;
         return 0;

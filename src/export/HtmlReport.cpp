@@ -1,5 +1,7 @@
 #include "HtmlReport.h"
 
+#include "platform/Windows1252.h"
+
 #include <QHash>
 #include <QSaveFile>
 
@@ -85,13 +87,7 @@ bool isNumericText(const QString& text) {
 }
 
 QByteArray windows1252(const QString& text) {
-    // The code page's own letters in 0x80-0x9F; the rest of its upper half is Latin-1.
-    static const QHash<char32_t, char> extra = {
-        {0x20AC, '\x80'}, {0x201A, '\x82'}, {0x0192, '\x83'}, {0x201E, '\x84'}, {0x2026, '\x85'}, {0x2020, '\x86'},
-        {0x2021, '\x87'}, {0x02C6, '\x88'}, {0x2030, '\x89'}, {0x0160, '\x8A'}, {0x2039, '\x8B'}, {0x0152, '\x8C'},
-        {0x017D, '\x8E'}, {0x2018, '\x91'}, {0x2019, '\x92'}, {0x201C, '\x93'}, {0x201D, '\x94'}, {0x2022, '\x95'},
-        {0x2013, '\x96'}, {0x2014, '\x97'}, {0x02DC, '\x98'}, {0x2122, '\x99'}, {0x0161, '\x9A'}, {0x203A, '\x9B'},
-        {0x0153, '\x9C'}, {0x017E, '\x9E'}, {0x0178, '\x9F'}};
+    const QHash<char32_t, char>& extra = windows1252Letters();
     QByteArray bytes;
     bytes.reserve(text.size());
     for (char32_t c : text.toUcs4()) {

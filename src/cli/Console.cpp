@@ -1,0 +1,42 @@
+#include "Console.h"
+
+#include <QFile>
+
+#include <cstdio>
+
+QTextStream& out() {
+    static QTextStream stream(stdout);
+    return stream;
+}
+
+int complain(const QString& message) {
+    QTextStream(stderr) << "tamarindledger-cli: " << message << Qt::endl;
+    return BadUsage;
+}
+
+int refuse(const QString& message) {
+    complain(message);
+    return Refused;
+}
+
+std::optional<HomePaths> homeWithDataFile(const QCommandLineParser& parser, const QCommandLineOption& home,
+                                          const char* command) {
+    if (!parser.isSet(home)) {
+        complain(QStringLiteral("%1 needs --home DIR").arg(QLatin1String(command)));
+        return std::nullopt;
+    }
+    const HomePaths paths(parser.value(home));
+    if (!QFile::exists(paths.dataFile())) {
+        complain(QStringLiteral("there is no data file %1").arg(paths.dataFile()));
+        return std::nullopt;
+    }
+    return paths;
+}
+
+int written(int status) {
+    out().flush();
+    if (out().status() == QTextStream::Ok && std::fflush(stdout) == 0)
+        return status;
+    QTextStream(stderr) << "tamarindledger-cli: the output could not be written" << Qt::endl;
+    return Refused;
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/HomePaths.h"
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QTextStream>
+
+#include <optional>
+
+// Exit statuses: done, a finding or refused input, a mistake in the command.
+constexpr int Done = 0;
+constexpr int Refused = 1;
+constexpr int BadUsage = 2;
+
+QTextStream& out();
+// Tells the user on standard error; returns BadUsage.
+int complain(const QString& message);
+// Tells the user on standard error; returns Refused.
+int refuse(const QString& message);
+
+// The home the command was given, when it holds a data file; otherwise the
+// user is told why and there is none.
+std::optional<HomePaths> homeWithDataFile(const QCommandLineParser& parser, const QCommandLineOption& home,
+                                          const char* command);
+
+// A result that could not be written is a failure, whatever the command did.
+int written(int status);

@@ -1,0 +1,255 @@
+#include "EntryCommands.h"
+
+#include "Console.h"
+#include "accounts/AccountRegistry.h"
+#include "db/DataFile.h"
+#include "db/NameKey.h"
+#include "export/EntryExport.h"
+#include "export/EntryImport.h"
+#include "platform/ErrorLog.h"
+#include "platform/SingleInstance.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <QSqlQuery>
+
+#include <stdexcept>
+
+namespace {
+
+const QCommandLineOption HomeOption(QStringLiteral("home"), QStringLiteral("The program's home."), QStringLiteral("DIR"));
+const QCommandLineOption AccountOption(QStringLiteral("account"), QStringLiteral("The account's name."),
+                                       QStringLiteral("NAME"));
+const QCommandLineOption JsonOption(QStringLiteral("json"), QStringLiteral("Print JSON for scripts."));
+
+void describe(QCommandLineParser& parser, const QString& description) {
+    parser.setApplicationDescription(description);
+    parser.addHelpOption();
+    parser.addOption(HomeOption);
+}
+
+// The key of the named account; nullopt when there is none.
+std::optional<int> accountKey(Database& db, const QString& name) {
+    const QVariant key = db.scalar(QStringLiteral("SELECT ACCT_KY FROM ACCOUNT WHERE ACCT_NM_KEY = ? AND ACCT_NM <> ?"),
+                                   {accountNameKey(name), AccountRegistry::Placeholder});
+    return key.isNull() ? std::nullopt : std::optional(key.toInt());
+}
+
+int noAccount(const QString& name) { return refuse(QStringLiteral("there is no account named \"%1\"").arg(name)); }
+
+int databaseFailure(const HomePaths& paths, const DbError& e) {
+    return refuse(QStringLiteral("%1: %2 (error %3)").arg(paths.dataFile(), e.text()).arg(e.code()));
+}
+
+QJsonValue jsonAmount(const std::optional<Money>& amount) {
+    return amount ? QJsonValue(EntryExport::plainAmount(amount)) : QJsonValue(QJsonValue::Null);
+}
+
+void printJson(const QJsonArray& rows) { out() << QJsonDocument(rows).toJson(QJsonDocument::Indented); }
+
+} // namespace
+
+int listAccounts(const QStringList& arguments) {
+    QCommandLineParser parser;
+    describe(parser, QStringLiteral("Lists the accounts: name, currency, latest balance and its date, its start "
+                                    "rate, and whether the account counts in the net balance."));
+    parser.addOption(JsonOption);
+    parser.process(arguments);
+    const std::optional<HomePaths> paths = homeWithDataFile(parser, HomeOption, "accounts");
+    if (!paths)
+        return BadUsage;
+    try {
+        std::unique_ptr<Database> db = DataFile::open(paths->dataFile());
+        QSqlQuery q = db->query(QStringLiteral(
+            "SELECT A.ACCT_NM, A.CRRNCY_CD, R.BLNCE, R.DT, R.RT, A.NETBLNCE_FLG FROM ACCOUNT AS A "
+            "LEFT JOIN Q_LatestAcctBlnce AS L ON L.ACCT_KY = A.ACCT_KY "
+            "LEFT JOIN RATE AS R ON R.ACCT_KY = L.ACCT_KY AND R.DT = L.MaxOfDT "
+            "WHERE A.ACCT_NM <> ? ORDER BY A.ACCT_NM_KEY"),
+            {AccountRegistry::Placeholder});
+        QJsonArray rows;
+        QStringList lines{QStringLiteral("Account\tCurrency\tBalance\tDate\tRate\tNet balance")};
+        while (q.next()) {
+            const std::optional<Money> balance = Money::fromSql(q.value(2));
+            const bool marked = q.value(5).toInt() == -1;
+            rows.append(QJsonObject{{QStringLiteral("name"), q.value(0).toString()},
+                                    {QStringLiteral("currency"), q.value(1).toString()},
+                                    {QStringLiteral("balance"), jsonAmount(balance)},
+                                    {QStringLiteral("date"), q.value(3).isNull() ? QJsonValue() : q.value(3).toString()},
+                                    {QStringLiteral("rate"), q.value(4).isNull() ? QJsonValue() : q.value(4).toString()},
+                                    {QStringLiteral("netBalance"), marked}});
+            lines << QStringList{q.value(0).toString(), q.value(1).toString(), EntryExport::plainAmount(balance),
+                                 q.value(3).toString(), q.value(4).toString(),
+                                 marked ? QStringLiteral("yes") : QStringLiteral("no")}
+                         .join(QLatin1Char('\t'));
+        }
+        if (parser.isSet(JsonOption))
+            printJson(rows);
+        else
+            out() << lines.join(QLatin1Char('\n')) << Qt::endl;
+        return Done;
+    } catch (const DbError& e) {
+        return databaseFailure(*paths, e);
+    }
+}
+
+int listEntries(const QStringList& arguments) {
+    QCommandLineParser parser;
+    describe(parser, QStringLiteral("Lists an account's entries with their stored rates, oldest first."));
+    parser.addOptions({AccountOption, JsonOption});
+    parser.process(arguments);
+    const std::optional<HomePaths> paths = homeWithDataFile(parser, HomeOption, "entries");
+    if (!paths)
+        return BadUsage;
+    if (!parser.isSet(AccountOption))
+        return complain(QStringLiteral("entries needs --account NAME"));
+    try {
+        std::unique_ptr<Database> db = DataFile::open(paths->dataFile());
+        const std::optional<int> key = accountKey(*db, parser.value(AccountOption));
+        if (!key)
+            return noAccount(parser.value(AccountOption));
+        QJsonArray rows;
+        QStringList lines{QStringLiteral("Date\tInvestment\tBalance\tStart rate\tPeriod rate\tChecked\tComment")};
+        for (const EntryExport::Entry& e : EntryExport::entries(*db, *key)) {
+            rows.append(QJsonObject{{QStringLiteral("date"), e.date},
+                                    {QStringLiteral("investment"), jsonAmount(e.investment)},
+                                    {QStringLiteral("balance"), jsonAmount(e.balance)},
+                                    {QStringLiteral("startRate"), e.startRate.isEmpty() ? QJsonValue() : e.startRate},
+                                    {QStringLiteral("periodRate"), e.periodRate.isEmpty() ? QJsonValue() : e.periodRate},
+                                    {QStringLiteral("checked"), e.checked},
+                                    {QStringLiteral("comment"), e.comment}});
+            lines << QStringList{e.date, EntryExport::plainAmount(e.investment), EntryExport::plainAmount(e.balance),
+                                 e.startRate, e.periodRate, e.checked ? QStringLiteral("x") : QString(),
+                                 e.comment.simplified()}
+                         .join(QLatin1Char('\t'));
+        }
+        if (parser.isSet(JsonOption))
+            printJson(rows);
+        else
+            out() << lines.join(QLatin1Char('\n')) << Qt::endl;
+        return Done;
+    } catch (const DbError& e) {
+        return databaseFailure(*paths, e);
+    }
+}
+
+int importEntries(const QStringList& arguments) {
+    QCommandLineParser parser;
+    describe(parser, QStringLiteral(
+        "Imports entries from a CSV file into an account, with the reader the program uses: it finds the encoding, "
+        "the separator, a header line, the date form and the decimal separator, and the columns by their names. "
+        "All entries land, with the account's rates recomputed, or none: a line that cannot be read stops the "
+        "import, and so do entries on dates the account has, unless --replace or --skip says what to do."));
+    const QCommandLineOption create(QStringLiteral("create"), QStringLiteral("Make the account when there is none."));
+    const QCommandLineOption dryRun(QStringLiteral("dry-run"), QStringLiteral("Tell what would be done; change nothing."));
+    const QCommandLineOption replace(QStringLiteral("replace"), QStringLiteral("Replace entries on dates the account has."));
+    const QCommandLineOption skip(QStringLiteral("skip"), QStringLiteral("Keep entries on dates the account has."));
+    const QCommandLineOption dateForm(QStringLiteral("date-format"),
+                                      QStringLiteral("iso, locale, day-first or month-first."), QStringLiteral("FORM"));
+    const QCommandLineOption decimal(QStringLiteral("decimal"), QStringLiteral("The decimal separator: . or ,"),
+                                     QStringLiteral("C"));
+    parser.addOptions({AccountOption, create, dryRun, replace, skip, dateForm, decimal});
+    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The CSV file."));
+    parser.process(arguments);
+    const std::optional<HomePaths> paths = homeWithDataFile(parser, HomeOption, "import");
+    if (!paths)
+        return BadUsage;
+    if (!parser.isSet(AccountOption) || parser.positionalArguments().size() != 1)
+        return complain(QStringLiteral("import needs --account NAME and one FILE"));
+    if (parser.isSet(replace) && parser.isSet(skip))
+        return complain(QStringLiteral("--replace and --skip exclude each other"));
+    std::optional<ImportSettings::DateForm> form;
+    if (parser.isSet(dateForm) && !(form = ImportSettings::dateFormNamed(parser.value(dateForm))))
+        return complain(QStringLiteral("--date-format takes iso, locale, day-first or month-first"));
+    if (parser.isSet(decimal) && parser.value(decimal) != QLatin1String(".") && parser.value(decimal) != QLatin1String(","))
+        return complain(QStringLiteral("--decimal takes . or ,"));
+
+    QFile file(parser.positionalArguments().first());
+    if (!file.open(QIODevice::ReadOnly))
+        return refuse(QStringLiteral("cannot read %1: %2").arg(file.fileName(), file.errorString()));
+    const CsvTable table = CsvTable::read(file.readAll());
+    ImportSettings settings = ImportSettings::guess(table);
+    if (form)
+        settings.dateForm = *form;
+    if (parser.isSet(decimal))
+        settings.decimal = parser.value(decimal) == QLatin1String(",") ? ImportSettings::Decimal::Comma
+                                                                        : ImportSettings::Decimal::Point;
+
+    SingleInstance instance(paths->lockFile());
+    if (const std::optional<QString> refusal = instance.acquire())
+        return refuse(*refusal);
+    try {
+        std::unique_ptr<Database> db = DataFile::open(paths->dataFile());
+        const QString name = parser.value(AccountOption);
+        std::optional<int> key = accountKey(*db, name);
+        Transaction transaction(*db);
+        if (!key && !parser.isSet(create))
+            return refuse(QStringLiteral("there is no account named \"%1\"; --create makes it").arg(name));
+        if (!key) {
+            if (name == AccountRegistry::Placeholder)
+                return refuse(QStringLiteral("\"%1\" cannot name an account").arg(name));
+            db->exec(QStringLiteral("INSERT INTO ACCOUNT (ACCT_NM, ACCT_NM_KEY, CRRNCY_CD) VALUES (?, ?, 'USD')"),
+                     {name.trimmed(), accountNameKey(name.trimmed())});
+            key = accountKey(*db, name);
+        }
+        const ImportPlan plan = ImportPlan::make(table, settings, *db, *key);
+        out() << plan.summary() << Qt::endl;
+        for (const LineProblem& p : plan.problems)
+            QTextStream(stderr) << (p.line > 0 ? QStringLiteral("line %1: ").arg(p.line) : QString()) << p.reason << Qt::endl;
+        if (!plan.problems.empty())
+            return Refused;
+        if (!plan.replacements.empty() && !parser.isSet(replace) && !parser.isSet(skip))
+            return refuse(QStringLiteral("%1 of the entries fall on dates the account has: choose --replace or --skip")
+                              .arg(plan.replacements.size()));
+        if (parser.isSet(dryRun))
+            return Done;
+        const ErrorLog log(paths->errorLog(), [] { return QDate::currentDate(); });
+        const int written = applyImport(*db, log, *key, plan,
+                                        parser.isSet(replace) ? ExistingEntries::Replace : ExistingEntries::Skip);
+        transaction.commit();
+        out() << written << (written == 1 ? " entry written" : " entries written") << Qt::endl;
+        return Done;
+    } catch (const DbError& e) {
+        return databaseFailure(*paths, e);
+    }
+}
+
+int exportEntries(const QStringList& arguments) {
+    QCommandLineParser parser;
+    describe(parser, QStringLiteral("Writes an account's entries as CSV (with the stored rates) or as a plain-text "
+                                    "accounting journal, to standard output or a file."));
+    const QCommandLineOption format(QStringLiteral("format"), QStringLiteral("csv (the default) or journal."),
+                                    QStringLiteral("FORMAT"), QStringLiteral("csv"));
+    const QCommandLineOption output(QStringLiteral("output"), QStringLiteral("The file to write."), QStringLiteral("FILE"));
+    parser.addOptions({AccountOption, format, output});
+    parser.process(arguments);
+    const std::optional<HomePaths> paths = homeWithDataFile(parser, HomeOption, "export");
+    if (!paths)
+        return BadUsage;
+    if (!parser.isSet(AccountOption))
+        return complain(QStringLiteral("export needs --account NAME"));
+    const bool journal = parser.value(format) == QLatin1String("journal");
+    if (!journal && parser.value(format) != QLatin1String("csv"))
+        return complain(QStringLiteral("--format takes csv or journal"));
+    try {
+        std::unique_ptr<Database> db = DataFile::open(paths->dataFile());
+        const std::optional<int> key = accountKey(*db, parser.value(AccountOption));
+        if (!key)
+            return noAccount(parser.value(AccountOption));
+        const QByteArray text = (journal ? EntryExport::journal(*db, *key) : EntryExport::csv(*db, *key)).toUtf8();
+        if (!parser.isSet(output)) {
+            out() << QString::fromUtf8(text);
+            return Done;
+        }
+        QSaveFile file(parser.value(output));
+        if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
+            return refuse(QStringLiteral("cannot write %1: %2").arg(parser.value(output), file.errorString()));
+        return Done;
+    } catch (const DbError& e) {
+        return databaseFailure(*paths, e);
+    } catch (const std::overflow_error&) {
+        return refuse(QStringLiteral("a running total of the account is beyond what an amount can hold"));
+    }
+}
