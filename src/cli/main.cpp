@@ -135,7 +135,7 @@ int recalc(const QStringList& arguments) {
     const HomePaths& paths = *found;
     SingleInstance instance(paths.lockFile());
     if (const std::optional<QString> refusal = instance.acquire())
-        return complain(*refusal);
+        return refuse(*refusal);
     try {
         std::unique_ptr<Database> db = DataFile::open(paths.dataFile());
         std::vector<int> keys;
@@ -147,7 +147,7 @@ int recalc(const QStringList& arguments) {
             keys.push_back(q.value(0).toInt());
         q = QSqlQuery();
         if (parser.isSet(account) && keys.empty())
-            return complain(QStringLiteral("there is no account named \"%1\"").arg(parser.value(account)));
+            return refuse(QStringLiteral("there is no account named \"%1\"").arg(parser.value(account)));
 
         reportUnusableAmounts(*db, keys);
         const ErrorLog log(paths.errorLog(), [] { return QDate::currentDate(); });
@@ -160,7 +160,7 @@ int recalc(const QStringList& arguments) {
         out() << changed << (changed == 1 ? " entry changed" : " entries changed") << Qt::endl;
         return 0;
     } catch (const DbError& e) {
-        return complain(QStringLiteral("%1: %2 (error %3)").arg(paths.dataFile(), e.text()).arg(e.code()));
+        return refuse(QStringLiteral("%1: %2 (error %3)").arg(paths.dataFile(), e.text()).arg(e.code()));
     }
 }
 

@@ -4,6 +4,9 @@
 #include "platform/SingleInstance.h"
 
 #include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QThread>
@@ -39,6 +42,7 @@ private slots:
     void rateReadsAFile();
     void recalc();
     void recalcRefuses();
+    void entryCommands();
     void checkReportsWhatItFinds_data();
     void checkReportsWhatItFinds();
     void outputThatCannotBeWrittenFails();
@@ -142,14 +146,76 @@ void TestCli::recalcRefuses() {
         DataFile(home.paths(), dialogs).openOrCreate();
     }
     const Result unknown = runCli(arguments + QStringList{QStringLiteral("--account"), QStringLiteral("Nobody")});
-    QCOMPARE(unknown.status, 2);
+    QCOMPARE(unknown.status, 1);
     QVERIFY(unknown.err.contains(QStringLiteral("no account named \"Nobody\"")));
 
     SingleInstance running(home.paths().lockFile());
     QVERIFY(!running.acquire());
     const Result locked = runCli(arguments);
-    QCOMPARE(locked.status, 2);
+    QCOMPARE(locked.status, 1);
     QVERIFY(locked.err.contains(QStringLiteral("running")));
+    writeFile(home.path() + QStringLiteral("/new.csv"), "2030-01-01,100\n");
+    const Result importWhileRunning = runCli({QStringLiteral("import"), QStringLiteral("--home"), home.path(),
+                                              QStringLiteral("--account"), QStringLiteral("A Sample"),
+                                              home.path() + QStringLiteral("/new.csv")});
+    QCOMPARE(importWhileRunning.status, 1);
+    QVERIFY(importWhileRunning.err.contains(QStringLiteral("running")));
+}
+
+void TestCli::entryCommands() {
+    TestHome home;
+    {
+        ScriptedDialogs dialogs;
+        QVERIFY(home.paths().prepare());
+        DataFile(home.paths(), dialogs).openOrCreate();
+    }
+    const QStringList onHome{QStringLiteral("--home"), home.path()};
+    const Result accounts = runCli(QStringList{QStringLiteral("accounts"), QStringLiteral("--json")} + onHome);
+    QCOMPARE(accounts.status, 0);
+    const QJsonArray listed = QJsonDocument::fromJson(accounts.out.toUtf8()).array();
+    QCOMPARE(listed.size(), 1);
+    QCOMPARE(listed[0].toObject().value(QStringLiteral("balance")).toString(), QStringLiteral("53780.16"));
+    QCOMPARE(listed[0].toObject().value(QStringLiteral("rate")).toString(), QStringLiteral("10.92"));
+
+    const QStringList sample{QStringLiteral("--account"), QStringLiteral("a sample")};
+    const Result entries = runCli(QStringList{QStringLiteral("entries"), QStringLiteral("--json")} + onHome + sample);
+    QCOMPARE(QJsonDocument::fromJson(entries.out.toUtf8()).array().size(), 31);
+
+    // Exported, then imported into a new account: the same entries and rates.
+    const QString csv = home.path() + QStringLiteral("/sample.csv");
+    QCOMPARE(runCli(QStringList{QStringLiteral("export"), QStringLiteral("--output"), csv} + onHome + sample).status, 0);
+    const QStringList copy{QStringLiteral("--account"), QStringLiteral("Copy")};
+    const Result noAccount = runCli(QStringList{QStringLiteral("import"), csv} + onHome + copy);
+    QCOMPARE(noAccount.status, 1);
+    QVERIFY(noAccount.err.contains(QStringLiteral("--create")));
+    const Result dry = runCli(QStringList{QStringLiteral("import"), QStringLiteral("--create"), QStringLiteral("--dry-run"), csv} + onHome + copy);
+    QCOMPARE(dry.out, QStringLiteral("31 entries to add, 0 entries to replace, 0 lines that cannot be read.\n"));
+    QCOMPARE(runCli(QStringList{QStringLiteral("accounts")} + onHome).out.count(QLatin1Char('\n')), 2); // nothing made
+    QCOMPARE(runCli(QStringList{QStringLiteral("import"), QStringLiteral("--create"), csv} + onHome + copy).status, 0);
+    auto listing = [&](const QStringList& account) {
+        return runCli(QStringList{QStringLiteral("entries")} + onHome + account).out;
+    };
+    QCOMPARE(listing(copy), listing(sample));
+
+    // Again: every entry is on a date the account has.
+    const Result again = runCli(QStringList{QStringLiteral("import"), csv} + onHome + copy);
+    QCOMPARE(again.status, 1);
+    QVERIFY(again.err.contains(QStringLiteral("--replace or --skip")));
+    QCOMPARE(runCli(QStringList{QStringLiteral("import"), QStringLiteral("--skip"), csv} + onHome + copy).out,
+             QStringLiteral("0 entries to add, 31 entries to replace, 0 lines that cannot be read.\n0 entries written\n"));
+
+    // A line that cannot be read stops it, named on standard error.
+    const QString bad = home.path() + QStringLiteral("/bad.csv");
+    writeFile(bad, "Date,Investment\n2020-01-01,100\n2020-02-30,100\n");
+    const Result refused = runCli(QStringList{QStringLiteral("import"), bad} + onHome + copy);
+    QCOMPARE(refused.status, 1);
+    QVERIFY(refused.err.contains(QStringLiteral("line 3: \"2020-02-30\" is not a date")));
+    QCOMPARE(runCli(QStringList{QStringLiteral("import"), QStringLiteral("--decimal"), QStringLiteral(";"), bad} + onHome + copy).status, 2);
+
+    const Result journal = runCli(QStringList{QStringLiteral("export"), QStringLiteral("--format"), QStringLiteral("journal")} + onHome + sample);
+    QVERIFY(journal.out.startsWith(QStringLiteral("; Tamarindledger account \"A Sample\" in USD\n")));
+    QCOMPARE(runCli(QStringList{QStringLiteral("export"), QStringLiteral("--format"), QStringLiteral("xml")} + onHome + sample).status, 2);
+    QCOMPARE(runCli(QStringList{QStringLiteral("export")} + onHome + QStringList{QStringLiteral("--account"), QStringLiteral("Nobody")}).status, 1);
 }
 
 void TestCli::checkReportsWhatItFinds_data() {
