@@ -22,6 +22,8 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QDesktopServices>
 #include <QFile>
@@ -65,6 +67,8 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent)
     connect(m_ui->deleteAccountAction, &QAction::triggered, this, onAccountScreen(&AccountScreen::deleteCurrentAccount));
     connect(m_ui->renameAccountAction, &QAction::triggered, this, [this] { runCommand([this] { renameAccount(); }); });
     connect(m_ui->accountDetailsAction, &QAction::triggered, this, [this] { runCommand([this] { accountDetails(); }); });
+    connect(m_ui->importEntriesAction, &QAction::triggered, this, [this] { runCommand([this] { importEntries(); }); });
+    connect(m_ui->exportEntriesAction, &QAction::triggered, this, [this] { runCommand([this] { exportEntries(); }); });
     connect(m_ui->explainRateAction, &QAction::triggered, this, [this] {
         if (AccountScreen* screen = accountScreen())
             runCommand([screen] { screen->explainRate(); });
@@ -163,6 +167,8 @@ void MainWindow::connectScreen(AccountScreen* screen) {
     connect(screen, &AccountScreen::accountCommandsChanged, this, &MainWindow::setAccountCommands);
     connect(screen, &AccountScreen::closed, this, [this] {
         m_ui->accountMenu->menuAction()->setEnabled(false);
+        m_ui->importEntriesAction->setEnabled(false);
+        m_ui->exportEntriesAction->setEnabled(false);
         m_ui->showAccountScreenAction->setEnabled(true);
     });
     screen->start();
@@ -278,7 +284,36 @@ void MainWindow::closeScreensOtherThan(StartupScreen kind) {
     }
 }
 
+void MainWindow::importEntries() {
+    AccountScreen* screen = accountScreen();
+    if (!screen)
+        return;
+    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Import Entries"), QDir::homePath(),
+                                                      QStringLiteral("CSV files (*.csv *.txt);;All files (*)"));
+    if (!path.isEmpty())
+        screen->importEntries(path);
+}
+
+void MainWindow::exportEntries() {
+    AccountScreen* screen = accountScreen();
+    if (!screen)
+        return;
+    const QString csv = QStringLiteral("CSV (*.csv)");
+    QString format = csv;
+    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Export Entries"),
+                                                QDir(QDir::homePath()).filePath(screen->windowTitle() + QStringLiteral(".csv")),
+                                                csv + QStringLiteral(";;Plain-text accounting journal (*.journal)"), &format);
+    if (path.isEmpty())
+        return;
+    const QString suffix = format == csv ? QStringLiteral(".csv") : QStringLiteral(".journal");
+    if (QFileInfo(path).suffix().isEmpty())
+        path += suffix;
+    screen->exportEntries(path);
+}
+
 void MainWindow::setMenusFor(StartupScreen screen) {
+    m_ui->importEntriesAction->setEnabled(screen == StartupScreen::Account);
+    m_ui->exportEntriesAction->setEnabled(screen == StartupScreen::Account);
     m_ui->showAccountScreenAction->setEnabled(screen != StartupScreen::Account);
     m_ui->showConsolidatedScreenAction->setEnabled(screen != StartupScreen::Consolidated);
     m_ui->showCurrencyScreenAction->setEnabled(screen != StartupScreen::Currency);

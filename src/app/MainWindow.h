@@ -47,6 +47,8 @@ public:
 
     // Runs a menu command; a database failure is shown, not thrown on.
     void runCommand(const std::function<void()>& command);
+    void importEntries();
+    void exportEntries();
 
     // The help topic of the screen in use.
     QString helpTopic() const;

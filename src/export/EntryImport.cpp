@@ -67,8 +67,9 @@ QStringList sample(const CsvTable& table, bool header, int column) {
     return values;
 }
 
-bool allAre(const QStringList& values, const std::function<bool(const QString&)>& test) {
-    return !values.isEmpty() && std::all_of(values.begin(), values.end(), test);
+// More than half: a mistyped value or two does not hide what a column holds.
+bool mostAre(const QStringList& values, const std::function<bool(const QString&)>& test) {
+    return 2 * std::count_if(values.begin(), values.end(), test) > values.size();
 }
 
 const QList<ImportSettings::DateForm>& formsToTry(const QLocale& locale) {
@@ -156,13 +157,13 @@ ImportSettings ImportSettings::guess(const CsvTable& table, const QLocale& local
     }
     if (s.dateColumn < 0)
         for (int c = 0; c < columns && s.dateColumn < 0; ++c)
-            if (allAre(sample(table, s.header, c), [&](const QString& v) { return isDate(v, locale); }))
+            if (mostAre(sample(table, s.header, c), [&](const QString& v) { return isDate(v, locale); }))
                 s.dateColumn = c;
     // Columns of numbers no name claimed: the first the investment, the next the balance.
     QList<int> numeric;
     for (int c = 0; c < columns; ++c)
         if (c != s.dateColumn && c != s.investmentColumn && c != s.withdrawalColumn && c != s.balanceColumn &&
-            allAre(sample(table, s.header, c), [&](const QString& v) { return isNumber(v, s.decimal); }))
+            mostAre(sample(table, s.header, c), [&](const QString& v) { return isNumber(v, s.decimal); }))
             numeric << c;
     if (s.investmentColumn < 0 && s.withdrawalColumn < 0 && !numeric.isEmpty())
         s.investmentColumn = numeric.takeFirst();
@@ -173,12 +174,17 @@ ImportSettings ImportSettings::guess(const CsvTable& table, const QLocale& local
             if (c != s.dateColumn && c != s.investmentColumn && c != s.balanceColumn)
                 s.commentColumn = c;
 
+    // The form most dates read in; a mistyped date or two does not turn it.
     const QStringList dates = sample(table, s.header, s.dateColumn);
-    for (DateForm form : formsToTry(locale))
-        if (allAre(dates, [&](const QString& v) { return readDate(v, form, locale).has_value(); })) {
+    qsizetype mostRead = 0;
+    for (DateForm form : formsToTry(locale)) {
+        const qsizetype read = std::count_if(dates.begin(), dates.end(),
+                                             [&](const QString& v) { return readDate(v, form, locale).has_value(); });
+        if (read > mostRead) {
+            mostRead = read;
             s.dateForm = form;
-            break;
         }
+    }
     return s;
 }
 

@@ -12,6 +12,7 @@
 #include "screens/account/AccountRowsModel.h"
 #include "screens/account/ChartTab.h"
 #include "screens/account/EntryTab.h"
+#include "screens/account/ImportDialog.h"
 #include "screens/account/ProjectionTab.h"
 #include "screens/account/RateExplanationDialog.h"
 #include "screens/account/RateTab.h"
@@ -22,6 +23,7 @@
 #include <QCalendarWidget>
 #include <QChart>
 #include <QClipboard>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QDateTimeAxis>
@@ -103,6 +105,7 @@ private slots:
     void projectionTab();
     void chartTab();
     void explainRate();
+    void importAndExportEntries();
     void reportOfTheEntryGrid();
     void busyIndicatorAfterHalfASecond();
     void screenshots();
@@ -747,6 +750,50 @@ void TestAccountScreen::explainRate() {
     run.mdi().action(QStringLiteral("explainRateAction"))->trigger();
     QCOMPARE(kinds, (QStringList{"Period rate", "Start rate"}));
     QVERIFY(copied.startsWith(QStringLiteral("Flow\tDate\tAmount\tYears\tGrown to 12/31/2021\nInvestment\t1/15/2019\t5,000.00\t2.9596\t7,689.66\n")));
+}
+
+void TestAccountScreen::importAndExportEntries() {
+    TestHome home;
+    Run run(home);
+    const QString csv = home.path() + QStringLiteral("/export.csv");
+    run.screen().exportEntries(csv);
+    QCOMPARE(run.status(), QStringLiteral("The entries have been exported to %1.").arg(csv));
+    QVERIFY(fileBytes(csv).startsWith("Date,Investment,Balance,Start Rate,Period Rate,Checked,Comment\n"));
+    run.screen().exportEntries(home.path() + QStringLiteral("/sample.journal"));
+    QVERIFY(fileBytes(home.path() + QStringLiteral("/sample.journal")).startsWith("; Tamarindledger account"));
+    run.screen().exportEntries(home.path() + QStringLiteral("/no such folder/x.csv"));
+    QVERIFY(run.dialogs.texts().last().startsWith(QStringLiteral("The entries could not be exported to ")));
+
+    // German statement: one new entry, one on a date the account has, one line that cannot be read.
+    const QString statement = home.path() + QStringLiteral("/statement.csv");
+    writeFile(statement, "Datum;Betrag;Saldo;Text\n15.01.2019;5.000,00;5.100,00;ersetzt\n"
+                         "31.12.2025;;60.000,00;Jahresende\n31.13.2025;1,00;;kein Datum\n");
+    const QString before = run.scalar(QStringLiteral("SELECT group_concat(DT || BLNCE) FROM RATE")).toString();
+    QStringList shown;
+    QTimer::singleShot(0, this, [&] {
+        auto* dialog = qobject_cast<ImportDialog*>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        auto* preview = dialog->findChild<QTableWidget*>(QStringLiteral("previewTable"));
+        for (int row = 0; row < preview->rowCount(); ++row)
+            shown << preview->item(row, 0)->text() + QLatin1Char(' ') + preview->item(row, 1)->text();
+        QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("summaryLabel"))->text(),
+                 QStringLiteral("1 entry to add, 1 entry to replace, 1 line that cannot be read."));
+        // Nothing lands when the user declines the lines left out.
+        run.dialogs.answers << Dialogs::Answer::No;
+        dialog->importEntries();
+        QCOMPARE(run.scalar(QStringLiteral("SELECT group_concat(DT || BLNCE) FROM RATE")).toString(), before);
+        dialog->findChild<QRadioButton*>(QStringLiteral("replaceOption"))->click();
+        QCOMPARE(preview->item(0, 1)->text(), QStringLiteral("Replace"));
+        QVERIFY(dialog->grab().save(QStringLiteral(SCREENSHOT_DIR "/import-entries.png")));
+        run.dialogs.answers << Dialogs::Answer::Yes;
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("importButton")), Qt::LeftButton);
+    });
+    run.screen().importEntries(statement);
+    QCOMPARE(shown, (QStringList{"2 Keep the account's", "3 Add", "4 Cannot read"}));
+    QCOMPARE(run.status(), QStringLiteral("2 entries have been imported."));
+    QCOMPARE(run.scalar(QStringLiteral("SELECT BLNCE || CMNT FROM RATE WHERE DT = '2019-01-15'")).toString(), QStringLiteral("51000000ersetzt"));
+    QCOMPARE(run.find<QTableView>("entryGrid")->model()->rowCount(), 32);
+    QVERIFY(run.ratesAreCurrent());
 }
 
 void TestAccountScreen::reportOfTheEntryGrid() {

@@ -2,10 +2,12 @@
 
 #include "ChartTab.h"
 #include "EntryTab.h"
+#include "ImportDialog.h"
 #include "ProjectionTab.h"
 #include "RateTab.h"
 #include "accounts/AccountRegistry.h"
 #include "engine/RateWriter.h"
+#include "export/EntryExport.h"
 #include "platform/AppContext.h"
 #include "screens/ScrollingTabs.h"
 #include "platform/Program.h"
@@ -14,6 +16,8 @@
 #include "ui_AccountScreen.h"
 
 #include <QCloseEvent>
+#include <QDir>
+#include <QSaveFile>
 #include <QSqlQuery>
 #include <QStatusBar>
 
@@ -194,6 +198,42 @@ void AccountScreen::refreshRates() {
 void AccountScreen::explainRate() {
     m_ui->tabs->setCurrentIndex(Rates);
     m_rateTab->explainSelectedRate();
+}
+
+void AccountScreen::importEntries(const QString& path) {
+    if (m_entryTab->mode() != EntryTab::Mode::Browse)
+        m_entryTab->cancelEntry();
+    ImportDialog dialog(m_context, m_context.currentAccountKey, path, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    loadAccount();
+    setStatus(dialog.written() == 1 ? QStringLiteral("1 entry has been imported.")
+                                    : QStringLiteral("%1 entries have been imported.").arg(dialog.written()));
+}
+
+void AccountScreen::exportEntries(const QString& path) {
+    const bool journal = path.endsWith(QLatin1String(".journal")) || path.endsWith(QLatin1String(".ledger"));
+    QString problem;
+    try {
+        const QByteArray text = (journal ? EntryExport::journal(*m_context.database, m_context.currentAccountKey)
+                                         : EntryExport::csv(*m_context.database, m_context.currentAccountKey))
+                                    .toUtf8();
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
+            problem = file.errorString();
+    } catch (const DbError& error) {
+        m_context.dialogs.message(databaseFailure(error));
+        return;
+    } catch (const std::overflow_error&) {
+        problem = QStringLiteral("a running total is beyond what an amount can hold");
+    }
+    if (!problem.isEmpty()) {
+        m_context.dialogs.message({Dialogs::Icon::Exclamation, Dialogs::Buttons::Ok, Dialogs::Answer::Ok, programTitle(),
+                                   QStringLiteral("The entries could not be exported to %1: %2.")
+                                       .arg(QDir::toNativeSeparators(path), problem)});
+        return;
+    }
+    setStatus(QStringLiteral("The entries have been exported to %1.").arg(QDir::toNativeSeparators(path)));
 }
 
 void AccountScreen::showAccountCurrency() {

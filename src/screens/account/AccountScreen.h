@@ -39,6 +39,12 @@ public:
     void refreshRates();
     // The rates of the entry selected on the Rates tab, explained.
     void explainRate();
+    // Entries of a CSV file into the account shown, after the user saw
+    // what each line does.
+    void importEntries(const QString& path);
+    // The account's entries as CSV, or as a journal for a path ending in
+    // .journal or .ledger.
+    void exportEntries(const QString& path);
     // The closing questions; false when the user keeps the screen open.
     bool askBeforeClose();
 
