@@ -7,6 +7,7 @@
 #include "engine/RateJobs.h"
 #include "engine/AccountRates.h"
 #include "platform/Dates.h"
+#include "export/EntryImport.h"
 #include "platform/AppContext.h"
 #include "screens/account/BalanceProjection.h"
 #include "screens/account/ChartTab.h"
@@ -226,6 +227,35 @@ int main(int argc, char* argv[]) {
     const double limit = limitMs(solves, results);
     report("limit_10k_ms", limit, "ms");
     report("ratio_recalc_to_limit", recalcMs / limit, "ratio");
+
+    {
+        QByteArray file = "Date,Investment,Balance\n";
+        for (std::size_t i = 0; i < big.days.size(); ++i)
+            file += QDate::fromJulianDay(big.days[i]).toString(Qt::ISODate).toLatin1() + ',' +
+                    big.invested[i].toPlainString().toLatin1() + ',' +
+                    QByteArray::number(big.balances[i].toDouble(), 'f', 2) + '\n';
+        db->exec(QStringLiteral("INSERT INTO ACCOUNT (ACCT_NM, ACCT_NM_KEY) VALUES ('Imported', 'imported')"));
+        const int key = db->scalar(QStringLiteral("SELECT ACCT_KY FROM ACCOUNT WHERE ACCT_NM = 'Imported'")).toInt();
+        QElapsedTimer timer;
+        timer.start();
+        const CsvTable table = CsvTable::read(file);
+        const ImportPlan plan = ImportPlan::make(table, ImportSettings::guess(table), *db, key);
+        report("import_read_preview_10k_ms", msSince(timer), "ms");
+        if (plan.additions.size() != big.days.size())
+            return 1;
+        // The write alone: the same rows without their balances leave no rate to solve.
+        ImportPlan investmentsOnly = plan;
+        for (ImportRow& row : investmentsOnly.additions)
+            row.balance.reset();
+        db->exec(QStringLiteral("INSERT INTO ACCOUNT (ACCT_NM, ACCT_NM_KEY) VALUES ('Written', 'written')"));
+        timer.restart();
+        applyImport(*db, log, db->scalar(QStringLiteral("SELECT ACCT_KY FROM ACCOUNT WHERE ACCT_NM = 'Written'")).toInt(),
+                    investmentsOnly, ExistingEntries::Skip);
+        report("import_write_10k_ms", msSince(timer), "ms");
+        timer.restart();
+        applyImport(*db, log, key, plan, ExistingEntries::Skip);
+        report("import_write_and_recompute_10k_ms", msSince(timer), "ms");
+    }
 
     AppContext context(home.paths(), dialogs, [] { return QDate::currentDate(); });
     context.database = std::move(db);

@@ -6,6 +6,7 @@
 
 #include <QRegularExpression>
 #include <QSet>
+#include <QSqlQuery>
 
 #include <algorithm>
 
@@ -290,18 +291,21 @@ int applyImport(Database& db, const ErrorLog& log, int accountKey, const ImportP
     };
     Transaction transaction(db);
     int written = 0;
-    for (const ImportRow& row : plan.additions) {
-        db.exec(QStringLiteral("INSERT INTO RATE (PRNCPL, BLNCE, FLG, CMNT, ACCT_KY, DT) VALUES (?, ?, ?, ?, ?, ?)"),
-                values(row));
-        ++written;
-    }
-    if (existing == ExistingEntries::Replace)
-        for (const ImportRow& row : plan.replacements) {
-            db.exec(QStringLiteral("UPDATE RATE SET PRNCPL = ?, BLNCE = ?, FLG = ?, CMNT = ?, RT = NULL, RT_FLG = NULL "
-                                   "WHERE ACCT_KY = ? AND DT = ?"),
-                    values(row));
+    {
+        QSqlQuery insert = db.prepare(
+            QStringLiteral("INSERT INTO RATE (PRNCPL, BLNCE, FLG, CMNT, ACCT_KY, DT) VALUES (?, ?, ?, ?, ?, ?)"));
+        for (const ImportRow& row : plan.additions) {
+            db.run(insert, values(row));
             ++written;
         }
+        QSqlQuery update = db.prepare(QStringLiteral(
+            "UPDATE RATE SET PRNCPL = ?, BLNCE = ?, FLG = ?, CMNT = ?, RT = NULL, RT_FLG = NULL WHERE ACCT_KY = ? AND DT = ?"));
+        if (existing == ExistingEntries::Replace)
+            for (const ImportRow& row : plan.replacements) {
+                db.run(update, values(row));
+                ++written;
+            }
+    }
     AccountRates(db, log, waiting).refreshRates(accountKey);
     transaction.commit();
     return written;
