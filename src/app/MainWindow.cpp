@@ -22,6 +22,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -84,8 +85,9 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent)
     connect(m_ui->aboutAction, &QAction::triggered, this, [this] {
         QMessageBox::about(this, QStringLiteral("About ") + programTitle(),
                            QStringLiteral("<b>%1</b><br>Version %2<br>Keeps your investment accounts and tells how "
-                                          "fast each has grown.")
-                               .arg(programTitle(), programVersion()));
+                                          "fast each has grown.<br><br>%3<br><br>Data file: %4")
+                               .arg(programTitle(), programVersion(), programLicence(),
+                                    QDir::toNativeSeparators(m_context.paths.dataFile()).toHtmlEscaped()));
     });
     connect(m_ui->securityAction, &QAction::triggered, this, [this] { runCommand([this] { security(); }); });
     connect(m_ui->backupAction, &QAction::triggered, this, [this] { runCommand([this] { backup(); }); });

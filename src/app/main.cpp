@@ -6,27 +6,46 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QFileInfo>
+
+#include <cstdio>
 
 #include <sys/stat.h>
 
 int main(int argc, char* argv[]) {
     // Every file the program makes is the user's alone.
     umask(077);
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(programTitle());
-    QApplication::setApplicationVersion(programVersion());
+    QCoreApplication::setApplicationName(programTitle());
+    QCoreApplication::setApplicationVersion(programVersion());
 
+    // Read before any window system is needed, so --help and --version work
+    // without a display.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Keeps investment accounts and the rates at which they grew."));
-    parser.addHelpOption();
-    parser.addVersionOption();
+    const QCommandLineOption helpOption = parser.addHelpOption();
+    const QCommandLineOption versionOption = parser.addVersionOption();
     const QCommandLineOption homeOption(QStringLiteral("home"),
                                         QStringLiteral("Keep the data in <dir>."),
                                         QStringLiteral("dir"));
     parser.addOption(homeOption);
-    parser.process(app);
+    if (!parser.parse(arguments)) {
+        fprintf(stderr, "%s\n", qPrintable(parser.errorText()));
+        return 2;
+    }
+    if (parser.isSet(helpOption)) {
+        fputs(qPrintable(parser.helpText().replace(QStringLiteral("<executable_name>"),
+                                                   QFileInfo(arguments.first()).fileName())),
+              stdout);
+        return 0;
+    }
+    if (parser.isSet(versionOption))
+        parser.showVersion();
 
+    QApplication app(argc, argv);
     QtDialogs dialogs;
     AppContext context(HomePaths(HomePaths::resolve(parser.value(homeOption))), dialogs,
                        [] { return QDate::currentDate(); });

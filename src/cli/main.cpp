@@ -10,6 +10,7 @@
 #include "engine/AccountRates.h"
 #include "engine/FileCheck.h"
 #include "platform/HomePaths.h"
+#include "platform/Program.h"
 #include "platform/SingleInstance.h"
 
 #include <QCommandLineParser>
@@ -222,6 +223,10 @@ int main(int argc, char* argv[]) {
         "                                 [--date-format FORM] [--decimal C] FILE\n"
         "       tamarindledger-cli export --home DIR --account NAME [--format csv|journal] [--output FILE]\n"
         "Each command explains itself with --help. Exit status: 0 done, 1 a finding or refused input, 2 usage.\n");
+    if (command == QLatin1String("--version")) {
+        out() << "tamarindledger-cli " << programVersion() << Qt::endl;
+        return written(Done);
+    }
     if (command == QLatin1String("--help") || command == QLatin1String("-h")) {
         out() << usage;
         return 0;
