@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFileInfo>
+#include <QIcon>
 
 #include <cstdio>
 
@@ -46,6 +47,9 @@ int main(int argc, char* argv[]) {
         parser.showVersion();
 
     QApplication app(argc, argv);
+    // Every window and dialog shows it; the desktop entry names it too.
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/org.tamarindledger.Tamarindledger.svg")));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.tamarindledger.Tamarindledger"));
     QtDialogs dialogs;
     AppContext context(HomePaths(HomePaths::resolve(parser.value(homeOption))), dialogs,
                        [] { return QDate::currentDate(); });
