@@ -12,7 +12,16 @@ QCalendarWidget* makeDatePopup(QWidget* parent) {
     calendar->setWindowFlags(Qt::Popup);
     calendar->setDateRange(EarliestDate, LatestDate);
     calendar->hide();
+    nameCalendarParts(calendar);
     return calendar;
+}
+
+void nameCalendarParts(QCalendarWidget* calendar) {
+    calendar->setAccessibleName(QStringLiteral("Calendar"));
+    if (auto* days = calendar->findChild<QWidget*>(QStringLiteral("qt_calendar_calendarview")))
+        days->setAccessibleName(QStringLiteral("Days of the month"));
+    if (auto* year = calendar->findChild<QWidget*>(QStringLiteral("qt_calendar_yearedit")))
+        year->setAccessibleName(QStringLiteral("Year"));
 }
 
 void toggleDatePopup(QCalendarWidget* calendar, const QLineEdit* box, const QWidget* button, const QDate& fallback) {

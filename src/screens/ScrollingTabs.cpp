@@ -15,6 +15,7 @@ void makeTabsScroll(QTabWidget* tabs) {
         area->setObjectName(page->objectName() + QStringLiteral("Scroll"));
         area->setWidgetResizable(true);
         area->setFrameShape(QFrame::NoFrame);
+        area->setFocusPolicy(Qt::NoFocus);
         area->setWidget(page);
         tabs->insertTab(i, area, text);
     }

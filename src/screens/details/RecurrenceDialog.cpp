@@ -1,5 +1,7 @@
 #include "RecurrenceDialog.h"
 
+#include "screens/DatePopup.h"
+
 #include "DetailItems.h"
 #include "Recurrence.h"
 #include "platform/AppContext.h"
@@ -14,6 +16,7 @@ RecurrenceDialog::RecurrenceDialog(AppContext& context, QWidget* parent)
     : QDialog(parent), m_ui(std::make_unique<Ui::RecurrenceDialog>()), m_context(context),
       m_calendar(new QCalendarWidget(this)) {
     m_ui->setupUi(this);
+    nameCalendarParts(m_calendar);
     showResultControls(false);
     const QDate today = context.today();
     for (int year = 1991; year <= 2350; ++year) {
