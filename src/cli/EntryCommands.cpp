@@ -48,7 +48,13 @@ QJsonValue jsonAmount(const std::optional<Money>& amount) {
     return amount ? QJsonValue(EntryExport::plainAmount(amount)) : QJsonValue(QJsonValue::Null);
 }
 
-void printJson(const QJsonArray& rows) { out() << QJsonDocument(rows).toJson(QJsonDocument::Indented); }
+// A listing prints either as JSON for scripts or as tab-separated lines for people.
+void printListing(bool asJson, const QJsonArray& rows, const QStringList& lines) {
+    if (asJson)
+        out() << QJsonDocument(rows).toJson(QJsonDocument::Indented);
+    else
+        out() << lines.join(QLatin1Char('\n')) << Qt::endl;
+}
 
 } // namespace
 
@@ -85,10 +91,7 @@ int listAccounts(const QStringList& arguments) {
                                  marked ? QStringLiteral("yes") : QStringLiteral("no")}
                          .join(QLatin1Char('\t'));
         }
-        if (parser.isSet(JsonOption))
-            printJson(rows);
-        else
-            out() << lines.join(QLatin1Char('\n')) << Qt::endl;
+        printListing(parser.isSet(JsonOption), rows, lines);
         return Done;
     } catch (const DbError& e) {
         return databaseFailure(*paths, e);
@@ -125,10 +128,7 @@ int listEntries(const QStringList& arguments) {
                                  e.comment.simplified()}
                          .join(QLatin1Char('\t'));
         }
-        if (parser.isSet(JsonOption))
-            printJson(rows);
-        else
-            out() << lines.join(QLatin1Char('\n')) << Qt::endl;
+        printListing(parser.isSet(JsonOption), rows, lines);
         return Done;
     } catch (const DbError& e) {
         return databaseFailure(*paths, e);
