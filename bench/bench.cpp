@@ -1,17 +1,17 @@
 // Prints one figure a line as "name value unit".
 #include "ScriptedDialogs.h"
 #include "TestHome.h"
-#include "platform/ErrorLog.h"
-#include "db/DataFile.h"
-#include "db/NameKey.h"
-#include "engine/RateJobs.h"
-#include "engine/AccountRates.h"
-#include "platform/Dates.h"
-#include "export/EntryImport.h"
-#include "platform/AppContext.h"
-#include "screens/account/BalanceProjection.h"
-#include "screens/account/ChartTab.h"
-#include "screens/account/EntryTab.h"
+#include "core/exchange/EntryImport.h"
+#include "core/money/Dates.h"
+#include "core/program/AppContext.h"
+#include "core/program/ErrorLog.h"
+#include "core/projection/BalanceProjection.h"
+#include "core/rates/AccountRates.h"
+#include "core/rates/RateJobs.h"
+#include "core/storage/DataFile.h"
+#include "core/storage/NameKey.h"
+#include "gui/account/ChartTab.h"
+#include "gui/account/EntryTab.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,13 +1,13 @@
 #include "EntryCommands.h"
 
 #include "Console.h"
-#include "accounts/AccountRegistry.h"
-#include "db/DataFile.h"
-#include "db/NameKey.h"
-#include "export/EntryExport.h"
-#include "export/EntryImport.h"
-#include "platform/ErrorLog.h"
-#include "platform/SingleInstance.h"
+#include "core/accounts/AccountRegistry.h"
+#include "core/exchange/EntryExport.h"
+#include "core/exchange/EntryImport.h"
+#include "core/program/ErrorLog.h"
+#include "core/program/SingleInstance.h"
+#include "core/storage/DataFile.h"
+#include "core/storage/NameKey.h"
 
 #include <QFile>
 #include <QJsonArray>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Money.h"
+#include "core/money/Money.h"
 
 #include <QDate>
 #include <QString>

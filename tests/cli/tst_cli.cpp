@@ -1,7 +1,7 @@
 #include "ScriptedDialogs.h"
 #include "TestHome.h"
-#include "db/DataFile.h"
-#include "platform/SingleInstance.h"
+#include "core/program/SingleInstance.h"
+#include "core/storage/DataFile.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>

@@ -1,6 +1,6 @@
 #include "Fixtures.h"
 
-#include "db/DataFile.h"
+#include "core/storage/DataFile.h"
 
 void makeOlderFile(const QString& path) {
     std::unique_ptr<Database> db = Database::create(path);

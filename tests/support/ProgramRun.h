@@ -3,9 +3,9 @@
 #include "ModalCloser.h"
 #include "ScriptedDialogs.h"
 #include "TestHome.h"
-#include "app/MainWindow.h"
-#include "app/Startup.h"
-#include "platform/AppContext.h"
+#include "core/program/AppContext.h"
+#include "gui/mainwindow/MainWindow.h"
+#include "gui/mainwindow/Startup.h"
 
 // The program on a test home, with scripted dialogs and the tip of the day
 // closed as it shows; started by start.run().

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/HomePaths.h"
+#include "core/program/HomePaths.h"
 
 #include <QByteArray>
 #include <QDate>

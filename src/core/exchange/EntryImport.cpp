@@ -1,0 +1,312 @@
+#include "EntryImport.h"
+
+#include "core/money/Dates.h"
+#include "core/money/TypedNumbers.h"
+#include "core/rates/AccountRates.h"
+
+#include <QRegularExpression>
+#include <QSet>
+#include <QSqlQuery>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int LongestComment = 255;
+constexpr int SampledValues = 50;
+
+QLocale numberLocale(ImportSettings::Decimal decimal) {
+    return QLocale(decimal == ImportSettings::Decimal::Comma ? QLocale::German : QLocale::English,
+                   decimal == ImportSettings::Decimal::Comma ? QLocale::Germany : QLocale::UnitedStates);
+}
+
+std::optional<QDate> numericDate(const QString& text, bool dayFirst) {
+    static const QRegularExpression form(QStringLiteral("^(\\d{1,2})[./-](\\d{1,2})[./-](\\d{4})$"));
+    const QRegularExpressionMatch m = form.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const int first = m.captured(1).toInt(), second = m.captured(2).toInt();
+    const QDate date(m.captured(3).toInt(), dayFirst ? second : first, dayFirst ? first : second);
+    return date.isValid() ? std::optional(date) : std::nullopt;
+}
+
+std::optional<QDate> readDate(const QString& raw, ImportSettings::DateForm form, const QLocale& locale) {
+    const QString text = raw.trimmed();
+    std::optional<QDate> date;
+    switch (form) {
+    case ImportSettings::DateForm::Iso: {
+        static const QRegularExpression iso(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
+        if (iso.match(text).hasMatch())
+            if (const QDate d = QDate::fromString(text, Qt::ISODate); d.isValid())
+                date = d;
+        break;
+    }
+    case ImportSettings::DateForm::Locale:
+        return dateFromShortText(text, locale);
+    case ImportSettings::DateForm::DayFirst:
+        date = numericDate(text, true);
+        break;
+    case ImportSettings::DateForm::MonthFirst:
+        date = numericDate(text, false);
+        break;
+    }
+    if (date && (*date < EarliestDate || *date > LatestDate))
+        return std::nullopt;
+    return date;
+}
+
+bool isNumber(const QString& text, ImportSettings::Decimal decimal) {
+    return readNumber(text.trimmed(), AmountRule, numberLocale(decimal)).value.has_value();
+}
+
+// The values of a column in the rows after the header, the first few.
+QStringList sample(const CsvTable& table, bool header, int column) {
+    QStringList values;
+    for (std::size_t r = header ? 1 : 0; r < table.records.size() && values.size() < SampledValues; ++r)
+        if (const QString v = table.records[r].fields.value(column).trimmed(); !v.isEmpty())
+            values << v;
+    return values;
+}
+
+// More than half: a mistyped value or two does not hide what a column holds.
+bool mostAre(const QStringList& values, const std::function<bool(const QString&)>& test) {
+    return 2 * std::count_if(values.begin(), values.end(), test) > values.size();
+}
+
+const QList<ImportSettings::DateForm>& formsToTry(const QLocale& locale) {
+    using F = ImportSettings::DateForm;
+    static const QList<F> dayFirst{F::Iso, F::Locale, F::DayFirst, F::MonthFirst};
+    static const QList<F> monthFirst{F::Iso, F::Locale, F::MonthFirst, F::DayFirst};
+    return shortDateFormat(locale).startsWith(QLatin1Char('d')) ? dayFirst : monthFirst;
+}
+
+bool isDate(const QString& text, const QLocale& locale) {
+    return std::any_of(formsToTry(locale).begin(), formsToTry(locale).end(),
+                       [&](ImportSettings::DateForm f) { return readDate(text, f, locale).has_value(); });
+}
+
+int columnNamed(const QStringList& names, std::initializer_list<const char*> words) {
+    for (const char* word : words)
+        for (int c = 0; c < names.size(); ++c)
+            if (names[c].trimmed().compare(QLatin1String(word), Qt::CaseInsensitive) == 0)
+                return c;
+    return -1;
+}
+
+bool checkedText(const QString& text) {
+    static const QStringList yes{QStringLiteral("x"), QStringLiteral("yes"), QStringLiteral("true"),
+                                 QStringLiteral("1"), QStringLiteral("-1"), QStringLiteral("✓")};
+    return yes.contains(text.trimmed(), Qt::CaseInsensitive);
+}
+
+} // namespace
+
+QString ImportSettings::dateFormName(DateForm form, const QLocale& locale) {
+    switch (form) {
+    case DateForm::Iso:
+        return QStringLiteral("YYYY-MM-DD");
+    case DateForm::Locale:
+        return shortDateFormat(locale).toUpper();
+    case DateForm::DayFirst:
+        return QStringLiteral("D/M/YYYY");
+    case DateForm::MonthFirst:
+        return QStringLiteral("M/D/YYYY");
+    }
+    return QString();
+}
+
+std::optional<ImportSettings::DateForm> ImportSettings::dateFormNamed(const QString& name) {
+    static const QHash<QString, DateForm> forms{{QStringLiteral("iso"), DateForm::Iso},
+                                                {QStringLiteral("locale"), DateForm::Locale},
+                                                {QStringLiteral("day-first"), DateForm::DayFirst},
+                                                {QStringLiteral("month-first"), DateForm::MonthFirst}};
+    if (const auto it = forms.constFind(name.toLower()); it != forms.constEnd())
+        return *it;
+    return std::nullopt;
+}
+
+ImportSettings ImportSettings::guess(const CsvTable& table, const QLocale& locale) {
+    ImportSettings s;
+    if (table.records.empty())
+        return s;
+    const QStringList first = table.records.front().fields;
+    const bool firstHasDate = std::any_of(first.begin(), first.end(), [&](const QString& f) { return isDate(f, locale); });
+    s.header = !firstHasDate;
+    const int columns = int(first.size());
+
+    // The decimal separator most amounts of the file end with: one or two
+    // digits after it (three would be a group).
+    static const QRegularExpression pointEnd(QStringLiteral("\\.\\d{1,2}$")), commaEnd(QStringLiteral(",\\d{1,2}$"));
+    int point = 0, comma = 0;
+    for (int c = 0; c < columns; ++c)
+        for (const QString& v : sample(table, s.header, c)) {
+            point += pointEnd.match(v).hasMatch();
+            comma += commaEnd.match(v).hasMatch();
+        }
+    s.decimal = comma > point || (comma == point && locale.decimalPoint() == QStringLiteral(","))
+                    ? Decimal::Comma
+                    : Decimal::Point;
+
+    if (s.header) {
+        s.dateColumn = columnNamed(first, {"date", "datum", "day", "booking date", "value date"});
+        s.investmentColumn = columnNamed(
+            first, {"investment", "amount", "deposit", "in", "paid in", "contribution", "credit", "einzahlung", "betrag"});
+        s.withdrawalColumn = columnNamed(first, {"withdrawal", "out", "paid out", "debit", "auszahlung"});
+        s.balanceColumn = columnNamed(first, {"balance", "value", "saldo", "market value", "kontostand"});
+        s.commentColumn = columnNamed(first, {"comment", "description", "memo", "note", "text", "kommentar"});
+        s.checkColumn = columnNamed(first, {"checked", "check"});
+    }
+    if (s.dateColumn < 0)
+        for (int c = 0; c < columns && s.dateColumn < 0; ++c)
+            if (mostAre(sample(table, s.header, c), [&](const QString& v) { return isDate(v, locale); }))
+                s.dateColumn = c;
+    // Columns of numbers no name claimed: the first the investment, the next the balance.
+    QList<int> numeric;
+    for (int c = 0; c < columns; ++c)
+        if (c != s.dateColumn && c != s.investmentColumn && c != s.withdrawalColumn && c != s.balanceColumn &&
+            mostAre(sample(table, s.header, c), [&](const QString& v) { return isNumber(v, s.decimal); }))
+            numeric << c;
+    if (s.investmentColumn < 0 && s.withdrawalColumn < 0 && !numeric.isEmpty())
+        s.investmentColumn = numeric.takeFirst();
+    if (s.balanceColumn < 0 && !numeric.isEmpty())
+        s.balanceColumn = numeric.takeFirst();
+    if (s.commentColumn < 0 && !s.header)
+        for (int c = 0; c < columns && s.commentColumn < 0; ++c)
+            if (c != s.dateColumn && c != s.investmentColumn && c != s.balanceColumn)
+                s.commentColumn = c;
+
+    // The form most dates read in; a mistyped date or two does not turn it.
+    const QStringList dates = sample(table, s.header, s.dateColumn);
+    qsizetype mostRead = 0;
+    for (DateForm form : formsToTry(locale)) {
+        const qsizetype read = std::count_if(dates.begin(), dates.end(),
+                                             [&](const QString& v) { return readDate(v, form, locale).has_value(); });
+        if (read > mostRead) {
+            mostRead = read;
+            s.dateForm = form;
+        }
+    }
+    return s;
+}
+
+ImportPlan ImportPlan::make(const CsvTable& table, const ImportSettings& s, Database& db, int accountKey,
+                            const QLocale& locale) {
+    ImportPlan plan;
+    plan.problems = table.problems;
+    const std::size_t firstRow = s.header ? 1 : 0;
+    if (table.records.size() <= firstRow) {
+        if (table.problems.empty())
+            plan.problems.push_back({0, s.header ? QStringLiteral("The file has a header line but no entries.")
+                                                 : QStringLiteral("The file holds no entries.")});
+        return plan;
+    }
+    if (s.dateColumn < 0) {
+        plan.problems.push_back({0, QStringLiteral("No column is chosen for the date.")});
+        return plan;
+    }
+    if (s.investmentColumn < 0 && s.withdrawalColumn < 0 && s.balanceColumn < 0) {
+        plan.problems.push_back({0, QStringLiteral("No column is chosen for an investment or a balance.")});
+        return plan;
+    }
+
+    QSet<qint64> existing;
+    db.forEachRow(QStringLiteral("SELECT DT FROM RATE WHERE ACCT_KY = ?"), {accountKey}, [&](const SqlRow& row) {
+        existing.insert(QDate::fromString(row.text(0), Qt::ISODate).toJulianDay());
+    });
+    const QLocale numbers = numberLocale(s.decimal);
+    const qsizetype width = table.records[s.header ? 0 : firstRow].fields.size();
+    QHash<qint64, int> seen; // day → line
+    for (std::size_t r = firstRow; r < table.records.size(); ++r) {
+        const CsvRecord& record = table.records[r];
+        auto refuse = [&](const QString& reason) { plan.problems.push_back({record.line, reason}); };
+        if (record.fields.size() != width) {
+            refuse(QStringLiteral("The line has %1 fields where the %2 has %3.")
+                       .arg(record.fields.size())
+                       .arg(s.header ? QStringLiteral("header") : QStringLiteral("first line"))
+                       .arg(width));
+            continue;
+        }
+        auto field = [&](int column) { return column < 0 ? QString() : record.fields.value(column).trimmed(); };
+        ImportRow row;
+        row.line = record.line;
+        const std::optional<QDate> date = readDate(field(s.dateColumn), s.dateForm, locale);
+        if (!date) {
+            refuse(QStringLiteral("\"%1\" is not a date of the form %2 between the years 1000 and 9999.")
+                       .arg(field(s.dateColumn), ImportSettings::dateFormName(s.dateForm, locale)));
+            continue;
+        }
+        row.date = *date;
+        QStringList refusals;
+        auto amount = [&](int column, const QString& what) -> std::optional<Money> {
+            const TypedNumber typed = readNumber(field(column), AmountRule, numbers);
+            if (typed.problem != TypedNumber::Problem::None)
+                refusals << numberRefusal(QStringLiteral("%1 \"%2\"").arg(what, field(column)), typed, AmountRule, numbers);
+            return typed.value;
+        };
+        const std::optional<Money> paidIn = amount(s.investmentColumn, QStringLiteral("The investment"));
+        const std::optional<Money> paidOut = amount(s.withdrawalColumn, QStringLiteral("The withdrawal"));
+        row.balance = amount(s.balanceColumn, QStringLiteral("The balance"));
+        if (paidIn || paidOut)
+            row.investment = paidIn.value_or(Money()) - paidOut.value_or(Money());
+        row.comment = field(s.commentColumn);
+        row.checked = row.balance && checkedText(field(s.checkColumn));
+        if (!refusals.isEmpty()) {
+            refuse(refusals.join(QLatin1Char(' ')));
+            continue;
+        }
+        if (!row.investment && !row.balance) {
+            refuse(QStringLiteral("The line has neither an investment nor a balance."));
+            continue;
+        }
+        if (row.comment.size() > LongestComment) {
+            refuse(QStringLiteral("The comment is longer than %1 characters.").arg(LongestComment));
+            continue;
+        }
+        const qint64 day = row.date.toJulianDay();
+        if (const auto earlier = seen.constFind(day); earlier != seen.constEnd()) {
+            refuse(QStringLiteral("Line %1 has the same date; an account has one entry a day.").arg(*earlier));
+            continue;
+        }
+        seen.insert(day, row.line);
+        (existing.contains(day) ? plan.replacements : plan.additions).push_back(row);
+    }
+    return plan;
+}
+
+QString ImportPlan::summary() const {
+    auto count = [](std::size_t n, const char* one, const char* many) {
+        return n == 1 ? QStringLiteral("1 ") + QLatin1String(one) : QStringLiteral("%1 ").arg(n) + QLatin1String(many);
+    };
+    return QStringLiteral("%1 to add, %2 to replace, %3 that cannot be read.")
+        .arg(count(additions.size(), "entry", "entries"), count(replacements.size(), "entry", "entries"),
+             count(problems.size(), "line", "lines"));
+}
+
+int applyImport(Database& db, const ErrorLog& log, int accountKey, const ImportPlan& plan, ExistingEntries existing,
+                const std::function<void()>& waiting) {
+    auto values = [accountKey](const ImportRow& row) {
+        const QVariant check = row.balance ? QVariant(row.checked ? -1.0 : 0.0) : QVariant(QMetaType::fromType<double>());
+        return QVariantList{Money::toSql(row.investment), Money::toSql(row.balance), check, sqlText(row.comment),
+                            accountKey, sqlDate(row.date)};
+    };
+    Transaction transaction(db);
+    int written = 0;
+    {
+        QSqlQuery insert = db.prepare(
+            QStringLiteral("INSERT INTO RATE (PRNCPL, BLNCE, FLG, CMNT, ACCT_KY, DT) VALUES (?, ?, ?, ?, ?, ?)"));
+        for (const ImportRow& row : plan.additions) {
+            db.run(insert, values(row));
+            ++written;
+        }
+        QSqlQuery update = db.prepare(QStringLiteral(
+            "UPDATE RATE SET PRNCPL = ?, BLNCE = ?, FLG = ?, CMNT = ?, RT = NULL, RT_FLG = NULL WHERE ACCT_KY = ? AND DT = ?"));
+        if (existing == ExistingEntries::Replace)
+            for (const ImportRow& row : plan.replacements) {
+                db.run(update, values(row));
+                ++written;
+            }
+    }
+    AccountRates(db, log, waiting).refreshRates(accountKey);
+    transaction.commit();
+    return written;
+}

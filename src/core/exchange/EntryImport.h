@@ -1,0 +1,67 @@
+#pragma once
+
+#include "CsvTable.h"
+#include "core/money/Money.h"
+#include "core/storage/Database.h"
+
+#include <QDate>
+#include <QLocale>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class ErrorLog;
+
+// How the columns of a file read as entries; -1 for a column not used.
+struct ImportSettings {
+    enum class DateForm { Iso, Locale, DayFirst, MonthFirst };
+    enum class Decimal { Point, Comma };
+
+    bool header = false;
+    DateForm dateForm = DateForm::Iso;
+    Decimal decimal = Decimal::Point;
+    int dateColumn = -1;
+    int investmentColumn = -1; // a signed amount, or money in
+    int withdrawalColumn = -1; // money out, subtracted from the investment
+    int balanceColumn = -1;
+    int commentColumn = -1;
+    int checkColumn = -1; // a balance checked for the period rates
+
+    // What the columns and their first values suggest.
+    static ImportSettings guess(const CsvTable& table, const QLocale& locale = QLocale());
+    static QString dateFormName(DateForm form, const QLocale& locale = QLocale());
+    static std::optional<DateForm> dateFormNamed(const QString& name);
+};
+
+struct ImportRow {
+    int line = 0;
+    QDate date;
+    std::optional<Money> investment;
+    std::optional<Money> balance;
+    QString comment;
+    bool checked = false;
+};
+
+// What an import would do to an account, and every line it cannot use.
+struct ImportPlan {
+    std::vector<ImportRow> additions;
+    std::vector<ImportRow> replacements; // an entry of the account has the date
+    std::vector<LineProblem> problems;
+
+    static ImportPlan make(const CsvTable& table, const ImportSettings& settings, Database& db, int accountKey,
+                           const QLocale& locale = QLocale());
+    // "12 entries to add, 3 to replace, 1 line that cannot be read".
+    QString summary() const;
+};
+
+// Thrown by `waiting` to stop an import; nothing of it is kept.
+struct ImportCancelled {};
+
+// Writes the plan, replacing or skipping the entries it would replace, and
+// recomputes the account's rates, all in one transaction: all or nothing.
+// `waiting` runs now and then while the rates are solved. Returns how many
+// entries were written.
+enum class ExistingEntries { Replace, Skip };
+int applyImport(Database& db, const ErrorLog& log, int accountKey, const ImportPlan& plan, ExistingEntries existing,
+                const std::function<void()>& waiting = {});

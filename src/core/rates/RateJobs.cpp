@@ -1,0 +1,49 @@
+#include "RateJobs.h"
+
+#include "RateText.h"
+#include "core/program/ErrorLog.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+std::vector<RateResult> solveAll(const std::vector<RateJob>& jobs, const ErrorLog& log,
+                                 const std::function<void()>& waiting) {
+    std::vector<RateResult> results(jobs.size());
+    std::atomic<std::size_t> next{0};
+    std::atomic<std::size_t> running{0};
+    auto work = [&] {
+        RateSolver solver;
+        for (std::size_t i = next++; i < jobs.size(); i = next++) {
+            const RateJob& job = jobs[i];
+            const SolvedRate rate = solver.calculateRate(job.endDay, job.endBalance, job.days, job.amounts);
+            results[i] = {solverRateText(rate), solver.failures(),
+                          solver.evaluations()};
+        }
+    };
+    const std::size_t threads =
+        std::min<std::size_t>(jobs.size(), std::max(1u, std::thread::hardware_concurrency()));
+    std::vector<std::jthread> helpers;
+    if (waiting && !jobs.empty()) {
+        running = threads;
+        for (std::size_t t = 0; t < threads; ++t)
+            helpers.emplace_back([&] {
+                work();
+                --running;
+            });
+        while (running > 0) {
+            waiting();
+            std::this_thread::sleep_for(std::chrono::milliseconds(15));
+        }
+    } else {
+        for (std::size_t t = 1; t < threads; ++t)
+            helpers.emplace_back(work);
+        work();
+    }
+    helpers.clear();
+    for (const RateResult& r : results)
+        for (const SolverFailure& f : r.failures)
+            log.logError(f.routine, 0, f.number, f.description);
+    return results;
+}

@@ -1,0 +1,150 @@
+#include "DataFile.h"
+
+#include "DataFileFormat.h"
+#include "Files.h"
+#include "SchemaUpgrade.h"
+#include "core/accounts/SampleAccount.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+DataFile::DataFile(const HomePaths& paths, Dialogs& dialogs)
+    : m_paths(paths), m_dialogs(dialogs) {}
+
+std::unique_ptr<Database> DataFile::openOrCreate() {
+    const QFileInfo file(m_paths.dataFile());
+    // A link to nowhere would have the new file made outside the home.
+    if (file.isSymLink() && !file.exists())
+        throw DbError(SQLITE_CANTOPEN, QStringLiteral("The data file %1 is a link to %2, which does not exist.")
+                                           .arg(file.filePath(), file.symLinkTarget()));
+    // Existence, not openability, decides: a file that fails to open is
+    // reported, never replaced.
+    if (!file.exists())
+        createDataFile();
+    return open(m_paths.dataFile());
+}
+
+std::unique_ptr<Database> DataFile::open(const QString& path) {
+    std::unique_ptr<Database> db = Database::open(path);
+    verify(*db);
+    db->exec(QStringLiteral("PRAGMA journal_mode = DELETE"));
+    db->checkWritable();
+    return db;
+}
+
+namespace {
+
+// Every table, column, index, view and trigger, as one text a line.
+QStringList schemaOf(Database& db) {
+    QStringList lines;
+    QSqlQuery q = db.query(QStringLiteral("SELECT type, name, tbl_name, coalesce(sql, '') FROM sqlite_schema "
+                                          "WHERE name NOT LIKE 'sqlite_%' ORDER BY type, name"));
+    while (q.next())
+        lines << QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                             q.value(3).toString().simplified()}
+                     .join(QLatin1Char('|'));
+    return lines;
+}
+
+// Never asked anything: the reference files are built from the program's own data.
+class NoDialogs : public Dialogs {
+public:
+    Answer message(const Message& message) override { return message.defaultButton; }
+    std::optional<QString> input(const QString&, const QString&, const QString&) override { return std::nullopt; }
+};
+
+// The schema this version of the program writes for a schema version, built
+// once in a scratch file.
+const QStringList& expectedSchema(int version) {
+    static QHash<int, QStringList> schemas;
+    if (!schemas.contains(version)) {
+        QTemporaryDir scratch;
+        std::unique_ptr<Database> db = Database::create(scratch.filePath(QStringLiteral("reference.db")));
+        DataFile::createBaseSchema(*db);
+        NoDialogs dialogs;
+        if (version > DataFileFormat::BaseSchema)
+            SchemaUpgrade(*db, dialogs).runSteps(version);
+        schemas.insert(version, schemaOf(*db));
+    }
+    return schemas[version];
+}
+
+} // namespace
+
+void DataFile::verify(Database& db) {
+    const int applicationId = db.scalar(QStringLiteral("PRAGMA application_id")).toInt();
+    const int version = db.scalar(QStringLiteral("PRAGMA user_version")).toInt();
+    if (applicationId != DataFileFormat::ApplicationId || version < DataFileFormat::BaseSchema)
+        throw DbError(SQLITE_NOTADB, QStringLiteral("The file is not a Tamarindledger data file."));
+    if (version > DataFileFormat::CurrentSchema)
+        throw DbError(SQLITE_NOTADB,
+                      QStringLiteral("The file was written by a newer version of Tamarindledger."));
+    const QString check = db.scalar(QStringLiteral("PRAGMA quick_check(1)")).toString();
+    if (check != QLatin1String("ok"))
+        throw DbError(SQLITE_CORRUPT, QStringLiteral("The file is damaged: ") + check);
+    // Nothing added or changed: no trigger or view of another's runs on our data.
+    if (schemaOf(db) != expectedSchema(version))
+        throw DbError(SQLITE_CORRUPT, QStringLiteral("The file's tables, indexes, views or triggers are not those "
+                                                     "Tamarindledger makes; it is refused as it is."));
+}
+
+void DataFile::createDataFile() {
+    // Built under a temporary name and renamed when complete, so a crash
+    // midway never leaves a half-made file where the data file belongs.
+    const QString building = m_paths.dataFile() + QStringLiteral(".new");
+    QFile::remove(building);
+    try {
+        std::unique_ptr<Database> db = Database::create(building);
+        Transaction transaction(*db);
+        createBaseSchema(*db);
+        db->exec(QStringLiteral("INSERT INTO APPLICATION (ShowAtStartup) VALUES (-1)"));
+        SampleAccount sample(*db);
+        sample.setSampleFile(m_paths.sampleFile());
+        sample.load();
+        SchemaUpgrade(*db, m_dialogs).runSteps();
+        transaction.commit();
+    } catch (const DbError&) {
+        QFile::remove(building);
+        QFile::remove(building + QStringLiteral("-journal"));
+        throw;
+    }
+    QFile::setPermissions(building, QFile::ReadOwner | QFile::WriteOwner);
+    if (!QFile::rename(building, m_paths.dataFile())) {
+        QFile::remove(building);
+        throw DbError(SQLITE_CANTOPEN, QStringLiteral("The new data file could not be put in place."));
+    }
+    syncFolderOf(m_paths.dataFile());
+}
+
+void DataFile::createBaseSchema(Database& db) {
+    db.exec(QStringLiteral("PRAGMA application_id = %1").arg(DataFileFormat::ApplicationId));
+    db.exec(QStringLiteral(
+        "CREATE TABLE ACCOUNT ("
+        " ACCT_KY INTEGER PRIMARY KEY AUTOINCREMENT,"
+        " ACCT_NM TEXT NOT NULL COLLATE NOCASE_UNICODE UNIQUE"
+        "  CHECK (length(ACCT_NM) BETWEEN 1 AND 100),"
+        " LST_VST INTEGER NOT NULL DEFAULT 0 CHECK (LST_VST IN (-1, 0))"
+        ") STRICT"));
+    db.exec(QStringLiteral(
+        "CREATE TABLE RATE ("
+        " DT TEXT NOT NULL CHECK (date(julianday(DT)) IS DT),"
+        " ACCT_KY INTEGER NOT NULL REFERENCES ACCOUNT (ACCT_KY),"
+        " PRNCPL INTEGER,"
+        " BLNCE INTEGER,"
+        " RT TEXT CHECK (length(RT) BETWEEN 1 AND 50),"
+        " FLG REAL,"
+        " RT_FLG TEXT CHECK (length(RT_FLG) <= 50),"
+        " CMNT TEXT CHECK (length(CMNT) <= 255),"
+        " PRIMARY KEY (ACCT_KY, DT)"
+        ") STRICT, WITHOUT ROWID"));
+    db.exec(QStringLiteral(
+        "CREATE TABLE APPLICATION ("
+        " ShowAtStartup INTEGER NOT NULL DEFAULT 0 CHECK (ShowAtStartup IN (-1, 0))"
+        ") STRICT"));
+    db.exec(QStringLiteral("PRAGMA user_version = %1").arg(DataFileFormat::BaseSchema));
+}

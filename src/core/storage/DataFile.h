@@ -1,0 +1,35 @@
+#pragma once
+
+#include "Database.h"
+#include "core/program/Dialogs.h"
+#include "core/program/HomePaths.h"
+
+#include <memory>
+
+// Opens the data file of a home, or creates it with the current schema, the
+// settings row and the sample account when there is none.
+class DataFile {
+public:
+    DataFile(const HomePaths& paths, Dialogs& dialogs);
+
+    // Throws DbError when the file cannot be opened, is not one of ours, is
+    // damaged or cannot be written; such a file is left untouched.
+    std::unique_ptr<Database> openOrCreate();
+
+    // Opens an existing data file, refusing one that is not ours, is damaged
+    // or cannot be written. Throws DbError.
+    static std::unique_ptr<Database> open(const QString& path);
+
+    // The older schema: ACCOUNT, RATE and APPLICATION with ShowAtStartup.
+    static void createBaseSchema(Database& db);
+
+    // Throws DbError unless the file is ours, of a version this program
+    // knows, undamaged and of exactly the schema that version has.
+    static void verify(Database& db);
+
+private:
+    void createDataFile();
+
+    const HomePaths& m_paths;
+    Dialogs& m_dialogs;
+};

@@ -1,0 +1,129 @@
+#include "Maintenance.h"
+
+#include "Files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStorageInfo>
+
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace Maintenance {
+
+namespace {
+
+constexpr auto Private = QFile::ReadOwner | QFile::WriteOwner;
+
+[[noreturn]] void fileFailure(const QString& what, const QString& cause) {
+    throw DbError(SQLITE_IOERR, what + QStringLiteral(": ") + cause);
+}
+
+// Replaces `target` with `source` in one step (a rename within one folder).
+void putInPlace(const QString& source, const QString& target) {
+    if (std::rename(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) != 0) {
+        const QString cause = QString::fromLocal8Bit(std::strerror(errno));
+        QFile::remove(source);
+        fileFailure(QStringLiteral("The file %1 could not be written").arg(target), cause);
+    }
+    syncFolderOf(target);
+}
+
+// A byte copy made whole beside the target, then put in place.
+void copyWhole(const QString& source, const QString& target) {
+    QFile from(source);
+    if (!from.open(QIODevice::ReadOnly))
+        fileFailure(QStringLiteral("The file %1 could not be read").arg(source), from.errorString());
+    QSaveFile to(target);
+    if (!to.open(QIODevice::WriteOnly))
+        fileFailure(QStringLiteral("The file %1 could not be made").arg(target), to.errorString());
+    while (!from.atEnd()) {
+        const QByteArray chunk = from.read(1 << 20);
+        if (chunk.isEmpty() && from.error() != QFile::NoError)
+            fileFailure(QStringLiteral("The file %1 could not be read").arg(source), from.errorString());
+        if (to.write(chunk) != chunk.size())
+            break; // the error is kept and told below
+    }
+    if (!to.commit())
+        fileFailure(QStringLiteral("The file %1 could not be written").arg(target), to.errorString());
+    QFile::setPermissions(target, Private);
+    syncFolderOf(target);
+}
+
+// VACUUM INTO a new file beside the target, then put in place.
+void vacuumInto(Database& db, const QString& target) {
+    const QString building = target + QStringLiteral(".part");
+    QFile::remove(building);
+    try {
+        db.exec(QStringLiteral("VACUUM INTO ?"), {building});
+    } catch (const DbError&) {
+        QFile::remove(building);
+        QFile::remove(building + QStringLiteral("-journal"));
+        throw;
+    }
+    QFile::setPermissions(building, Private);
+    putInPlace(building, target);
+}
+
+QString megabytes(qint64 bytes) { return QString::number(double(bytes) / 1e6, 'f', 1) + QStringLiteral(" MB"); }
+
+// Throws DbError naming the cause when the folder is missing, cannot be
+// written or has less room than needed.
+void ensureRoom(const QString& folder, qint64 needed) {
+    const QFileInfo info(folder);
+    if (!info.isDir())
+        throw DbError(SQLITE_CANTOPEN, QStringLiteral("The folder %1 does not exist.").arg(folder));
+    if (!info.isWritable())
+        throw DbError(SQLITE_READONLY,
+                      QStringLiteral("The folder %1 cannot be written (read-only, or no permission).").arg(folder));
+    const qint64 free = QStorageInfo(folder).bytesAvailable();
+    if (free >= 0 && free < needed)
+        throw DbError(SQLITE_FULL, QStringLiteral("There is not enough room on the disk of %1: %2 are needed, %3 are free.")
+                                       .arg(folder, megabytes(needed), megabytes(free)));
+}
+
+} // namespace
+
+QString backupTarget(const QString& typed) {
+    const QString target = typed.trimmed();
+    return target.endsWith(QLatin1String(".mdb")) ? target : target + QStringLiteral(".mdb");
+}
+
+void backupDataFile(Database& db, const QString& target) {
+    ensureRoom(QFileInfo(target).absolutePath(), QFileInfo(db.path()).size());
+    vacuumInto(db, target);
+}
+
+void compactDataFile(std::unique_ptr<Database>& db) {
+    const QString data = db->path();
+    const QString old = data + QStringLiteral("_old");
+    const QString compact = data + QStringLiteral("_compact");
+    // The copy of the file as it was and the compacted one.
+    ensureRoom(QFileInfo(data).absolutePath(), 2 * QFileInfo(data).size());
+    db.reset();
+    for (const QString& left : {compact, old})
+        if (QFileInfo::exists(left) && !QFile::remove(left))
+            throw DbError(SQLITE_IOERR, QStringLiteral("The file %1 could not be removed.").arg(left));
+    try {
+        copyWhole(data, old);
+        {
+            std::unique_ptr<Database> source = Database::open(data);
+            source->exec(QStringLiteral("VACUUM INTO ?"), {compact});
+        }
+        QFile::setPermissions(compact, Private);
+        copyWhole(compact, data);
+    } catch (const DbError&) {
+        // The data file is replaced only by a rename, so it is as it was:
+        // what this compaction made goes, and the next start finds the file alone.
+        for (const QString& made : {old, compact, compact + QStringLiteral("-journal")})
+            QFile::remove(made);
+        throw;
+    }
+}
+
+} // namespace Maintenance

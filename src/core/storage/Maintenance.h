@@ -1,0 +1,27 @@
+#pragma once
+
+#include "Database.h"
+
+#include <memory>
+
+// Backup and compaction of the data file. Neither leaves a half-written or
+// lost data file behind, whatever fails.
+namespace Maintenance {
+
+// The target as the backup writes it: ".mdb" appended unless it ends so
+// (the test is case-sensitive).
+QString backupTarget(const QString& typed);
+
+// A consistent copy of the open data file at the target, made whole under
+// another name and then put in place (replacing a file there). Throws
+// DbError; the data file stays open and as it was.
+void backupDataFile(Database& db, const QString& target);
+
+// Compacts the data file in place, keeping the file as it was beside it
+// ("_old") and the compacted copy ("_compact"). The connection is closed
+// first and stays closed. Throws DbError naming the cause when a step
+// failed; the data file is then as it was, and no file of the compaction is
+// left.
+void compactDataFile(std::unique_ptr<Database>& db);
+
+} // namespace Maintenance

@@ -1,0 +1,214 @@
+#include "ImportDialog.h"
+
+#include "core/money/Dates.h"
+#include "core/money/DisplayFormats.h"
+#include "core/program/AppContext.h"
+#include "core/program/Program.h"
+#include "ui_ImportDialog.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QProgressDialog>
+#include <QPushButton>
+
+namespace {
+
+constexpr int ShownLines = 8;
+
+QTableWidgetItem* cell(const QString& text) {
+    auto* item = new QTableWidgetItem(text);
+    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    return item;
+}
+
+} // namespace
+
+ImportDialog::ImportDialog(AppContext& context, int accountKey, const QString& path, QWidget* parent)
+    : QDialog(parent), m_ui(std::make_unique<Ui::ImportDialog>()), m_context(context), m_accountKey(accountKey) {
+    m_ui->setupUi(this);
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly))
+        m_bytes = file.readAll();
+    m_ui->fileLabel->setText(file.error() == QFileDevice::NoError
+                                 ? QDir::toNativeSeparators(path)
+                                 : QStringLiteral("%1 cannot be read: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+    m_ui->separatorBox->addItem(QStringLiteral("Comma"), QChar(QLatin1Char(',')));
+    m_ui->separatorBox->addItem(QStringLiteral("Semicolon"), QChar(QLatin1Char(';')));
+    m_ui->separatorBox->addItem(QStringLiteral("Tab"), QChar(QLatin1Char('\t')));
+    for (auto form : {ImportSettings::DateForm::Iso, ImportSettings::DateForm::Locale, ImportSettings::DateForm::DayFirst,
+                      ImportSettings::DateForm::MonthFirst})
+        m_ui->dateFormBox->addItem(ImportSettings::dateFormName(form), int(form));
+    m_ui->decimalBox->addItem(QStringLiteral("Point (1,234.56)"), int(ImportSettings::Decimal::Point));
+    m_ui->decimalBox->addItem(QStringLiteral("Comma (1.234,56)"), int(ImportSettings::Decimal::Comma));
+    QPushButton* import = m_ui->buttons->addButton(QStringLiteral("&Import"), QDialogButtonBox::AcceptRole);
+    import->setObjectName(QStringLiteral("importButton"));
+    connect(m_ui->buttons, &QDialogButtonBox::accepted, this, &ImportDialog::importEntries);
+    connect(m_ui->buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    m_table = CsvTable::read(m_bytes);
+    readFile();
+    showSettings(ImportSettings::guess(m_table));
+    connect(m_ui->separatorBox, &QComboBox::currentIndexChanged, this, [this] {
+        if (m_filling)
+            return;
+        m_table = CsvTable::read(m_bytes, m_ui->separatorBox->currentData().toChar());
+        readFile();
+        showSettings(ImportSettings::guess(m_table));
+    });
+    for (QComboBox* box : {m_ui->dateColumnBox, m_ui->investmentColumnBox, m_ui->withdrawalColumnBox,
+                           m_ui->balanceColumnBox, m_ui->commentColumnBox, m_ui->checkColumnBox, m_ui->dateFormBox,
+                           m_ui->decimalBox})
+        connect(box, &QComboBox::currentIndexChanged, this, &ImportDialog::preview);
+    connect(m_ui->headerCheck, &QCheckBox::toggled, this, &ImportDialog::preview);
+    connect(m_ui->replaceOption, &QRadioButton::toggled, this, &ImportDialog::preview);
+    preview();
+}
+
+ImportDialog::~ImportDialog() = default;
+
+// The first lines as read, and the columns to choose from.
+void ImportDialog::readFile() {
+    m_filling = true;
+    m_ui->separatorBox->setCurrentIndex(m_ui->separatorBox->findData(m_table.separator));
+    qsizetype columns = 0;
+    for (const CsvRecord& r : m_table.records)
+        columns = std::max(columns, r.fields.size());
+    QTableWidget* raw = m_ui->rawTable;
+    raw->clear();
+    raw->setColumnCount(int(columns));
+    raw->setRowCount(int(std::min<std::size_t>(ShownLines, m_table.records.size())));
+    QStringList names;
+    for (int c = 0; c < columns; ++c)
+        names << QStringLiteral("%1").arg(c + 1);
+    raw->setHorizontalHeaderLabels(names);
+    QStringList lineNumbers;
+    for (int r = 0; r < raw->rowCount(); ++r) {
+        const CsvRecord& record = m_table.records[std::size_t(r)];
+        lineNumbers << QString::number(record.line);
+        for (int c = 0; c < record.fields.size(); ++c)
+            raw->setItem(r, c, cell(record.fields[c]));
+    }
+    raw->setVerticalHeaderLabels(lineNumbers);
+    raw->resizeColumnsToContents();
+
+    const QStringList first = m_table.records.empty() ? QStringList() : m_table.records.front().fields;
+    for (QComboBox* box : {m_ui->dateColumnBox, m_ui->investmentColumnBox, m_ui->withdrawalColumnBox,
+                           m_ui->balanceColumnBox, m_ui->commentColumnBox, m_ui->checkColumnBox}) {
+        box->clear();
+        box->addItem(QStringLiteral("(none)"), -1);
+        for (int c = 0; c < columns; ++c)
+            box->addItem(QStringLiteral("%1: %2").arg(c + 1).arg(first.value(c).left(30)), c);
+    }
+    m_ui->fileLabel->setText(m_ui->fileLabel->text().section(QLatin1Char('\n'), 0, 0) + QLatin1Char('\n') +
+                             QStringLiteral("Read as %1, %2 lines.").arg(m_table.encoding).arg(m_table.records.size()));
+    m_filling = false;
+}
+
+void ImportDialog::showSettings(const ImportSettings& s) {
+    m_filling = true;
+    auto pick = [](QComboBox* box, int value) { box->setCurrentIndex(std::max(0, box->findData(value))); };
+    pick(m_ui->dateColumnBox, s.dateColumn);
+    pick(m_ui->investmentColumnBox, s.investmentColumn);
+    pick(m_ui->withdrawalColumnBox, s.withdrawalColumn);
+    pick(m_ui->balanceColumnBox, s.balanceColumn);
+    pick(m_ui->commentColumnBox, s.commentColumn);
+    pick(m_ui->checkColumnBox, s.checkColumn);
+    pick(m_ui->dateFormBox, int(s.dateForm));
+    pick(m_ui->decimalBox, int(s.decimal));
+    m_ui->headerCheck->setChecked(s.header);
+    m_filling = false;
+    preview();
+}
+
+ImportSettings ImportDialog::settingsShown() const {
+    ImportSettings s;
+    s.header = m_ui->headerCheck->isChecked();
+    s.dateForm = ImportSettings::DateForm(m_ui->dateFormBox->currentData().toInt());
+    s.decimal = ImportSettings::Decimal(m_ui->decimalBox->currentData().toInt());
+    s.dateColumn = m_ui->dateColumnBox->currentData().toInt();
+    s.investmentColumn = m_ui->investmentColumnBox->currentData().toInt();
+    s.withdrawalColumn = m_ui->withdrawalColumnBox->currentData().toInt();
+    s.balanceColumn = m_ui->balanceColumnBox->currentData().toInt();
+    s.commentColumn = m_ui->commentColumnBox->currentData().toInt();
+    s.checkColumn = m_ui->checkColumnBox->currentData().toInt();
+    return s;
+}
+
+void ImportDialog::preview() {
+    if (m_filling)
+        return;
+    m_plan = ImportPlan::make(m_table, settingsShown(), *m_context.database, m_accountKey);
+    struct Line {
+        int line;
+        QStringList cells;
+    };
+    std::vector<Line> lines;
+    auto entry = [](const ImportRow& r, const QString& action) {
+        return Line{r.line, {QString::number(r.line), action, shortDateText(r.date), amountText(r.investment),
+                             amountText(r.balance), r.checked ? QStringLiteral("✓") : QString(), r.comment}};
+    };
+    for (const ImportRow& r : m_plan.additions)
+        lines.push_back(entry(r, QStringLiteral("Add")));
+    const bool replace = m_ui->replaceOption->isChecked();
+    for (const ImportRow& r : m_plan.replacements)
+        lines.push_back(entry(r, replace ? QStringLiteral("Replace") : QStringLiteral("Keep the account's")));
+    for (const LineProblem& p : m_plan.problems)
+        lines.push_back({p.line, {p.line > 0 ? QString::number(p.line) : QString(), QStringLiteral("Cannot read"),
+                                  QString(), QString(), QString(), QString(), p.reason}});
+    std::stable_sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) { return a.line < b.line; });
+
+    QTableWidget* table = m_ui->previewTable;
+    table->setUpdatesEnabled(false);
+    table->clear();
+    table->setColumnCount(7);
+    table->setHorizontalHeaderLabels({QStringLiteral("Line"), QStringLiteral("Action"), QStringLiteral("Date"),
+                                      QStringLiteral("Investment"), QStringLiteral("Balance"), QStringLiteral("✓"),
+                                      QStringLiteral("Comment or reason")});
+    table->setRowCount(int(lines.size()));
+    for (int r = 0; r < int(lines.size()); ++r)
+        for (int c = 0; c < 7; ++c) {
+            QTableWidgetItem* item = cell(lines[std::size_t(r)].cells[c]);
+            if (c == 0 || c == 3 || c == 4)
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            table->setItem(r, c, item);
+        }
+    table->verticalHeader()->hide();
+    table->resizeColumnsToContents();
+    table->horizontalHeader()->setStretchLastSection(true);
+    table->setUpdatesEnabled(true);
+    m_ui->summaryLabel->setText(m_plan.summary());
+    const bool anything = !m_plan.additions.empty() || (replace && !m_plan.replacements.empty());
+    m_ui->buttons->findChild<QPushButton*>(QStringLiteral("importButton"))->setEnabled(anything);
+}
+
+void ImportDialog::importEntries() {
+    if (!m_plan.problems.empty() &&
+        m_context.dialogs.message({Dialogs::Icon::Question, Dialogs::Buttons::YesNo, Dialogs::Answer::No, programTitle(),
+                                   QStringLiteral("%1 cannot be read and will be left out. Import the other entries?")
+                                       .arg(m_plan.problems.size() == 1 ? QStringLiteral("1 line")
+                                                                        : QStringLiteral("%1 lines").arg(m_plan.problems.size()))}) !=
+            Dialogs::Answer::Yes)
+        return;
+    QProgressDialog progress(QStringLiteral("Writing the entries and recomputing the rates…"), QStringLiteral("Cancel"),
+                             0, 0, this);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(500);
+    try {
+        m_written = applyImport(*m_context.database, m_context.log, m_accountKey, m_plan,
+                                        m_ui->replaceOption->isChecked() ? ExistingEntries::Replace : ExistingEntries::Skip,
+                                        [&progress] {
+                                            progress.setValue(0);
+                                            QApplication::processEvents();
+                                            if (progress.wasCanceled())
+                                                throw ImportCancelled();
+                                        });
+        accept();
+    } catch (const ImportCancelled&) {
+        m_context.dialogs.message({Dialogs::Icon::Information, Dialogs::Buttons::Ok, Dialogs::Answer::Ok, programTitle(),
+                                   QStringLiteral("The import was cancelled; the account is as it was.")});
+    } catch (const DbError& error) {
+        m_context.dialogs.message(databaseFailure(error));
+    }
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "core/exchange/EntryImport.h"
+
+#include <QDialog>
+
+#include <memory>
+
+namespace Ui {
+class ImportDialog;
+}
+struct AppContext;
+
+// Reads a CSV file into an account: shows the first lines as read and the
+// guessed columns and forms, lets the user turn every guess, and lists what
+// each line would do before anything is written.
+class ImportDialog : public QDialog {
+    Q_OBJECT
+public:
+    ImportDialog(AppContext& context, int accountKey, const QString& path, QWidget* parent = nullptr);
+    ~ImportDialog() override;
+
+    const ImportPlan& plan() const { return m_plan; }
+    // How many entries the import wrote.
+    int written() const { return m_written; }
+    // Writes the plan after the user confirmed it; closes on success.
+    void importEntries();
+
+private:
+    void readFile();
+    void showSettings(const ImportSettings& settings);
+    ImportSettings settingsShown() const;
+    void preview();
+
+    std::unique_ptr<Ui::ImportDialog> m_ui;
+    AppContext& m_context;
+    int m_accountKey;
+    QByteArray m_bytes;
+    CsvTable m_table;
+    ImportPlan m_plan;
+    bool m_filling = false;
+    int m_written = 0;
+};

@@ -1,0 +1,117 @@
+#include "RateTab.h"
+
+#include "GridLayout.h"
+#include "KeyFilter.h"
+#include "RateExplanationDialog.h"
+#include "core/accounts/RateChecks.h"
+#include "core/money/DisplayFormats.h"
+#include "core/program/AppContext.h"
+#include "gui/widgets/BusyIndicator.h"
+#include "ui_RateTab.h"
+
+#include <QMenu>
+#include <QShortcut>
+#include <QStatusBar>
+
+#include <QScrollBar>
+
+namespace {
+
+constexpr int FlagColumn = 0;
+constexpr int PeriodRateColumn = 5;
+constexpr int CommentColumn = 6;
+
+} // namespace
+
+RateTab::RateTab(AppContext& context, QStatusBar* status, QWidget* parent)
+    : QWidget(parent), m_ui(std::make_unique<Ui::RateTab>()), m_context(context), m_status(status),
+      m_model(AccountRowsModel::Kind::Rates) {
+    m_ui->setupUi(this);
+    m_ui->rateGrid->setModel(&m_model);
+    filterCommentBox(m_ui->commentSearchEdit);
+    connect(m_ui->allItemsOption, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            load();
+    });
+    connect(m_ui->checkedItemsOption, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            load();
+    });
+    connect(m_ui->searchButton, &QPushButton::clicked, this, &RateTab::search);
+    connect(new QShortcut(QKeySequence::Find, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut),
+            &QShortcut::activated, m_ui->commentSearchEdit, [this] { m_ui->commentSearchEdit->setFocus(); });
+    connect(m_ui->commentSearchEdit, &QLineEdit::textChanged, this, [this] { m_searchAgain = false; });
+    connect(m_ui->commentSearchEdit, &QLineEdit::returnPressed, m_ui->searchButton, &QPushButton::click);
+    connect(&m_model, &AccountRowsModel::checkToggled, this, &RateTab::setCheckMark);
+    m_ui->rateGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_ui->rateGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        QMenu menu(this);
+        menu.addAction(QStringLiteral("E&xplain Rate…"), this, &RateTab::explainSelectedRate)
+            ->setEnabled(m_ui->rateGrid->currentIndex().isValid());
+        menu.exec(m_ui->rateGrid->viewport()->mapToGlobal(at));
+    });
+}
+
+void RateTab::explainSelectedRate() {
+    const QModelIndex current = m_ui->rateGrid->currentIndex();
+    if (!current.isValid()) {
+        m_status->showMessage(QStringLiteral("Select an entry whose rate is to be explained."));
+        return;
+    }
+    const AccountRowsModel::Row& entry = m_model.row(current.row());
+    const AccountEntries entries(*m_context.database, m_context.currentAccountKey);
+    const qint64 day = entry.date.toJulianDay();
+    std::optional<RateExplanation> period;
+    if (!entry.periodRate.isEmpty())
+        period = RateExplanation::ofPeriodRate(entries, day);
+    RateExplanationDialog dialog(RateExplanation::ofStartRate(entries, day), period,
+                                 current.column() == PeriodRateColumn, this);
+    dialog.exec();
+}
+
+RateTab::~RateTab() = default;
+
+void RateTab::load() {
+    Database& db = *m_context.database;
+    const std::optional<Money> total = RateChecks::totalInvestment(db, m_context.currentAccountKey);
+    m_ui->totalInvestmentEdit->setText(total ? amountText(total) : QStringLiteral("--"));
+    const bool checkedOnly = m_ui->checkedItemsOption->isChecked();
+    m_model.load(db, m_context.currentAccountKey, checkedOnly);
+    m_ui->rateGrid->setColumnHidden(FlagColumn, checkedOnly);
+    fitColumns(m_ui->rateGrid, m_context.paths.windowSettings());
+    m_ui->searchButton->setDefault(true);
+}
+
+void RateTab::search() {
+    const QString text = m_ui->commentSearchEdit->text();
+    if (text.trimmed().isEmpty())
+        return;
+    const int from = m_searchAgain ? m_ui->rateGrid->currentIndex().row() + 1 : 0;
+    for (int row = from; row < m_model.rowCount(); ++row) {
+        if (RateChecks::commentMatches(m_model.row(row).comment, text)) {
+            m_ui->rateGrid->setCurrentIndex(m_model.index(row, CommentColumn));
+            m_status->showMessage(QStringLiteral("Found in row %1; Go finds the next.").arg(row + 1));
+            m_searchAgain = true;
+            return;
+        }
+    }
+    m_status->showMessage(m_searchAgain ? QStringLiteral("No further comment has \"%1\".").arg(text)
+                                        : QStringLiteral("No comment has \"%1\".").arg(text));
+    m_searchAgain = false;
+}
+
+void RateTab::setCheckMark(int row, bool checked) {
+    const AccountRowsModel::Row entry = m_model.row(row);
+    const int top = m_ui->rateGrid->verticalScrollBar()->value();
+    try {
+        BusyIndicator busy(m_status);
+        RateChecks::setCheckMark(*m_context.database, m_context.log, entry.date, checked, m_context.currentAccountKey,
+                                 busy.callback());
+    } catch (const DbError& error) {
+        m_context.dialogs.message(databaseFailure(error));
+    }
+    // Re-read without letting the view jump.
+    m_model.load(*m_context.database, m_context.currentAccountKey, m_ui->checkedItemsOption->isChecked());
+    m_ui->rateGrid->verticalScrollBar()->setValue(top);
+    m_ui->rateGrid->setCurrentIndex(m_model.index(row, FlagColumn));
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "core/accounts/AccountRowsModel.h"
+
+#include <QWidget>
+
+#include <memory>
+
+namespace Ui {
+class RateTab;
+}
+class QStatusBar;
+struct AppContext;
+
+// The rate tab: every entry with both rates; checking a balance here sets
+// the periods of the period rates.
+class RateTab : public QWidget {
+    Q_OBJECT
+public:
+    RateTab(AppContext& context, QStatusBar* status, QWidget* parent = nullptr);
+    ~RateTab() override;
+
+    // The total, the rows in the chosen display and the grid's layout.
+    void load();
+    AccountRowsModel& model() { return m_model; }
+    // Explains the rates of the selected entry in a dialog.
+    void explainSelectedRate();
+
+private:
+    void search();
+    void setCheckMark(int row, bool checked);
+
+    std::unique_ptr<Ui::RateTab> m_ui;
+    AppContext& m_context;
+    QStatusBar* m_status;
+    AccountRowsModel m_model;
+    bool m_searchAgain = false;
+};

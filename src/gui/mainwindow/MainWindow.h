@@ -1,0 +1,98 @@
+#pragma once
+
+#include "core/storage/Settings.h"
+
+#include <QMainWindow>
+#include <QSettings>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace Ui {
+class MainWindow;
+}
+class QMdiSubWindow;
+class AccountScreen;
+class AccountDetailsWindow;
+class ConsolidatedScreen;
+class CurrencyScreen;
+struct AppContext;
+struct ListedAccount;
+
+// The main window: menu bar, the open screen and the program-wide commands.
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit MainWindow(AppContext& context, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    QAction* action(const QString& name) const;
+    QMenu* menu(const QString& name) const;
+    void setSecurityCaption(const QString& caption);
+
+    void showScreen(StartupScreen screen);
+    // Opens the account screen, loading it when needed.
+    AccountScreen* showAccountScreen();
+    AccountScreen* accountScreen() const;
+    void showConsolidatedScreen();
+    // Opens the detail screen of the current account anew.
+    void showAccountDetails();
+    // False when the user kept the details window open.
+    bool closeAccountDetails();
+    bool accountDetailsOpen() const;
+    void showCurrencyScreen();
+    // Sets the menus for the screen that opens.
+    void setMenusFor(StartupScreen screen);
+
+    // Runs a menu command; a database failure is shown, not thrown on.
+    void runCommand(const std::function<void()>& command);
+    void importEntries();
+    void exportEntries();
+
+    // The help topic of the screen in use.
+    QString helpTopic() const;
+    struct ReportTarget {
+        QString grid;
+        QString title;
+    };
+    // The grid a report of the screen in view shows, and its title.
+    std::optional<ReportTarget> reportTarget() const;
+    // Writes the grid in view to the file (the home's tmp.html by default,
+    // then opened in the user's browser).
+    void writeReport(const QString& fileName = QString());
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QList<QWidget*> screens() const;
+    // Which of the screens that start-up can open this is.
+    static std::optional<StartupScreen> screenKind(const QWidget* screen);
+    template <class Screen> Screen* openScreen(StartupScreen kind);
+    void closeScreensOtherThan(StartupScreen kind);
+    void connectScreen(AccountScreen* screen);
+    void connectScreen(ConsolidatedScreen* screen);
+    void connectScreen(CurrencyScreen* screen);
+    void fillOpenAccountMenu(const QList<ListedAccount>& accounts);
+    void openAccount(int accountKey);
+    void markOpenAccount(int accountKey);
+    void setAccountCommands(bool newAccountUnsaved);
+    void renameAccount();
+    void accountDetails();
+    void openMemo();
+    void openDatabaseDirectory();
+    void fillWindowMenu();
+    void showHelp(const QString& topic);
+    void security();
+    void backup();
+    void compact();
+    void checkDataFile();
+    void endProgram();
+    // Size, place and maximised state of the window, kept in the home.
+    QSettings windowSettings() const;
+
+    std::unique_ptr<Ui::MainWindow> m_ui;
+    AppContext& m_context;
+    class HelpWindow* m_help = nullptr;
+};

@@ -1,0 +1,103 @@
+#include "Startup.h"
+
+#include "MainWindow.h"
+#include "core/details/ReminderScan.h"
+#include "core/program/AppContext.h"
+#include "core/program/ErrorLog.h"
+#include "core/program/Program.h"
+#include "core/storage/DataFile.h"
+#include "core/storage/SchemaUpgrade.h"
+#include "core/storage/Settings.h"
+#include "gui/account/AccountScreen.h"
+#include "gui/details/ReminderDialog.h"
+#include "gui/help/TipDialog.h"
+#include "gui/maintenance/LoginDialog.h"
+
+namespace {
+
+Dialogs::Message dataFileFailure(const QString& path, const DbError& error) {
+    Dialogs::Message message = databaseFailure(error);
+    message.text = QStringLiteral("The data file %1 could not be opened:\n%2").arg(path, error.text());
+    return message;
+}
+
+} // namespace
+
+Startup::Startup(AppContext& context)
+    : m_context(context), m_instance(context.paths.lockFile()) {}
+
+Startup::~Startup() = default;
+
+std::optional<int> Startup::run() {
+    Dialogs& dialogs = m_context.dialogs;
+    if (!m_context.paths.prepare()) {
+        dialogs.message({Dialogs::Icon::Critical, Dialogs::Buttons::Ok, Dialogs::Answer::Ok,
+                         programTitle(),
+                         QStringLiteral("The folder %1 could not be made.").arg(m_context.paths.home())});
+        return 1;
+    }
+    if (const std::optional<QString> refusal = m_instance.acquire()) {
+        dialogs.message({Dialogs::Icon::Exclamation, Dialogs::Buttons::Ok, Dialogs::Answer::Ok, programTitle(),
+                         *refusal});
+        return 1;
+    }
+    if (!openDataFile())
+        return 1;
+
+    try {
+        if (const std::optional<int> status = openFirstScreen())
+            return status;
+    } catch (const DbError& error) {
+        dialogs.message(dataFileFailure(m_context.paths.dataFile(), error));
+        return 1;
+    }
+
+    m_context.log.trim();
+    showTipOfTheDay(m_context, 1, m_mainWindow.get());
+    scanReminders();
+    return m_mainWindow ? std::nullopt : std::optional(0);
+}
+
+std::optional<int> Startup::openFirstScreen() {
+    const SettingsRow settings = readSettingsRow(*m_context.database).value_or(SettingsRow{});
+    m_context.loginRequired = settings.loginRequired();
+    if (m_context.loginRequired) {
+        LoginDialog login(m_context, LoginDialog::Use::Login);
+        login.exec();
+        // Nothing of the data shows before a login: no tip, no reminder.
+        if (!m_context.loginPassed)
+            return login.attemptsUsedUp() ? 1 : 0;
+        m_mainWindow = std::make_unique<MainWindow>(m_context);
+        m_mainWindow->show();
+        m_mainWindow->setSecurityCaption(QStringLiteral("Remove Login Security"));
+        m_mainWindow->showAccountScreen();
+    } else if (const std::optional<StartupScreen> screen = settings.startupScreen()) {
+        m_mainWindow = std::make_unique<MainWindow>(m_context);
+        m_mainWindow->show();
+        m_mainWindow->showScreen(*screen);
+    }
+    if (m_mainWindow && settings.user.trimmed().isEmpty())
+        m_mainWindow->setSecurityCaption(QStringLiteral("Add Login Security"));
+    return std::nullopt;
+}
+
+bool Startup::openDataFile() {
+    const QString path = m_context.paths.dataFile();
+    try {
+        m_context.database = DataFile(m_context.paths, m_context.dialogs).openOrCreate();
+        SchemaUpgrade upgrade(*m_context.database, m_context.dialogs);
+        if (!upgrade.isCurrent())
+            upgrade.run();
+        return true;
+    } catch (const DbError& error) {
+        m_context.database.reset();
+        m_context.dialogs.message(dataFileFailure(path, error));
+        return false;
+    }
+}
+
+void Startup::scanReminders() {
+    QWidget* parent = m_mainWindow.get();
+    ReminderScan(m_context, [parent](const ReminderScan::Reminder& reminder) { return ReminderDialog::ask(reminder, parent); })
+        .scanAll();
+}

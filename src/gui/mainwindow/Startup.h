@@ -1,0 +1,34 @@
+#pragma once
+
+#include "core/program/SingleInstance.h"
+
+#include <memory>
+#include <optional>
+
+struct AppContext;
+class MainWindow;
+
+// The start-up sequence: one copy per home, the data file opened or made and
+// upgraded, the settings applied and the first screen opened.
+class Startup {
+public:
+    explicit Startup(AppContext& context);
+    ~Startup();
+
+    // The exit status when the program ends during start-up; nullopt when a
+    // window is open and the program runs on.
+    std::optional<int> run();
+    MainWindow* mainWindow() const { return m_mainWindow.get(); }
+
+private:
+    bool openDataFile();
+    // The login when one is set, then the main window with the screen the
+    // settings name. The exit status when the login was cancelled (0) or
+    // failed three times (1).
+    std::optional<int> openFirstScreen();
+    void scanReminders();
+
+    AppContext& m_context;
+    SingleInstance m_instance;
+    std::unique_ptr<MainWindow> m_mainWindow;
+};

@@ -1,0 +1,95 @@
+#include "ChartParts.h"
+
+#include "core/money/Dates.h"
+
+#include <cmath>
+
+#include <QChart>
+#include <QDate>
+#include <QDateTime>
+#include <QDateTimeAxis>
+#include <QLegendMarker>
+#include <QLineSeries>
+#include <QValueAxis>
+
+QChart* newChart() {
+    auto* chart = new QChart;
+    chart->setLocale(QLocale());
+    chart->setLocalizeNumbers(true);
+    chart->legend()->setAlignment(Qt::AlignBottom);
+    chart->setMargins(QMargins(4, 4, 4, 4));
+    return chart;
+}
+
+QDateTimeAxis* newDateAxis() {
+    auto* axis = new QDateTimeAxis;
+    axis->setFormat(shortDateFormat());
+    axis->setTickCount(7);
+    return axis;
+}
+
+QValueAxis* newValueAxis(const QString& title, const QString& labelFormat) {
+    auto* axis = new QValueAxis;
+    axis->setTitleText(title);
+    axis->setLabelFormat(labelFormat);
+    return axis;
+}
+
+namespace {
+
+constexpr qint64 MsADay = 24 * 60 * 60 * 1000;
+constexpr qint64 UnixEpochDay = 2440588; // 1970-01-01
+
+// Local noon of today's offset from UTC: the date axis labels in local time,
+// and noon stays on its date through any daylight-saving shift. Plain
+// arithmetic, as a time zone lookup a point would cost more than the drawing.
+qint64 localNoon() {
+    static const qint64 noon = MsADay / 2 - qint64(QDateTime::currentDateTime().offsetFromUtc()) * 1000;
+    return noon;
+}
+
+} // namespace
+
+qreal chartX(qint64 day) { return qreal((day - UnixEpochDay) * MsADay + localNoon()); }
+
+qint64 dayOfChartX(qreal x) { return UnixEpochDay + qint64(std::floor((x - qreal(localNoon())) / MsADay + 0.5)); }
+
+QLineSeries* newLine(const ChartLine& line, const QString& name) {
+    auto* series = new QLineSeries;
+    series->setName(name);
+    QList<QPointF> points;
+    points.reserve(qsizetype(line.size()));
+    for (const ChartPoint& p : line)
+        points.append({chartX(p.day), p.value});
+    series->replace(points);
+    return series;
+}
+
+namespace {
+
+void hideFollowers(QChart* chart, const QList<QAbstractSeries*>& group) {
+    for (qsizetype i = 1; i < group.size(); ++i)
+        for (QLegendMarker* marker : chart->legend()->markers(group[i]))
+            marker->setVisible(false);
+}
+
+} // namespace
+
+void toggleFromLegend(QChart* chart, const QList<QAbstractSeries*>& group) {
+    if (group.isEmpty())
+        return;
+    hideFollowers(chart, group);
+    for (QLegendMarker* marker : chart->legend()->markers(group.first()))
+        QObject::connect(marker, &QLegendMarker::clicked, marker, [chart, marker, group] {
+            const bool show = !group.first()->isVisible();
+            for (QAbstractSeries* series : group)
+                series->setVisible(show);
+            // A series shown or hidden shows or hides its marker too; the
+            // entry stays to be clicked again.
+            hideFollowers(chart, group);
+            marker->setVisible(true);
+            QFont font = marker->font();
+            font.setStrikeOut(!show);
+            marker->setFont(font);
+        });
+}

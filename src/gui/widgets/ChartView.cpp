@@ -1,0 +1,132 @@
+#include "ChartView.h"
+
+#include "core/program/Dialogs.h"
+#include "core/program/Program.h"
+
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QMenu>
+#include <QPainter>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QSvgGenerator>
+#include <QWheelEvent>
+
+namespace {
+
+constexpr qreal ZoomStep = 1.25;
+
+} // namespace
+
+ChartView::ChartView(Dialogs& dialogs, QWidget* parent) : QChartView(parent), m_dialogs(dialogs) {
+    setRenderHint(QPainter::Antialiasing);
+    setRubberBand(QChartView::RectangleRubberBand);
+    setFocusPolicy(Qt::StrongFocus);
+    viewport()->setMouseTracking(true);
+    setContextMenuPolicy(Qt::DefaultContextMenu);
+}
+
+void ChartView::showChart(QChart* chart) {
+    QChart* old = this->chart();
+    setChart(chart);
+    delete old;
+    showFocus();
+}
+
+// The chart's frame shows the keyboard focus, as a view frame would.
+void ChartView::showFocus() {
+    chart()->setBackgroundPen(hasFocus() ? QPen(palette().color(QPalette::Highlight), 2) : QPen(Qt::NoPen));
+}
+
+void ChartView::focusInEvent(QFocusEvent* event) {
+    QChartView::focusInEvent(event);
+    showFocus();
+}
+
+void ChartView::focusOutEvent(QFocusEvent* event) {
+    QChartView::focusOutEvent(event);
+    showFocus();
+}
+
+void ChartView::wheelEvent(QWheelEvent* event) {
+    const int steps = event->angleDelta().y();
+    if (steps == 0)
+        return QChartView::wheelEvent(event);
+    chart()->zoom(steps > 0 ? ZoomStep : 1 / ZoomStep);
+    event->accept();
+}
+
+void ChartView::mouseMoveEvent(QMouseEvent* event) {
+    QChartView::mouseMoveEvent(event);
+    emit pointed(chart()->mapFromScene(mapToScene(event->position().toPoint())));
+}
+
+bool ChartView::viewportEvent(QEvent* event) {
+    // The scene would hide the tooltip its owner shows: no chart item has one.
+    if (event->type() == QEvent::ToolTip)
+        return true;
+    return QChartView::viewportEvent(event);
+}
+
+void ChartView::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+        chart()->zoom(ZoomStep);
+        break;
+    case Qt::Key_Minus:
+        chart()->zoom(1 / ZoomStep);
+        break;
+    case Qt::Key_0:
+        emit resetRequested();
+        break;
+    case Qt::Key_Left:
+        chart()->scroll(-chart()->plotArea().width() / 10, 0);
+        break;
+    case Qt::Key_Right:
+        chart()->scroll(chart()->plotArea().width() / 10, 0);
+        break;
+    default:
+        return QChartView::keyPressEvent(event);
+    }
+    event->accept();
+}
+
+void ChartView::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu menu(this);
+    menu.addAction(QStringLiteral("&Reset Zoom"), this, &ChartView::resetRequested);
+    menu.addAction(QStringLiteral("&Save Chart As…"), this, &ChartView::saveWithDialog);
+    menu.exec(event->globalPos());
+}
+
+void ChartView::saveWithDialog() {
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save Chart"),
+                                                      QDir(folder).filePath(m_imageName),
+                                                      QStringLiteral("PNG image (*.png);;SVG drawing (*.svg)"));
+    if (path.isEmpty())
+        return;
+    if (!saveImage(path))
+        m_dialogs.message({Dialogs::Icon::Exclamation, Dialogs::Buttons::Ok, Dialogs::Answer::Ok, programTitle(),
+                           QStringLiteral("The chart could not be saved as %1.").arg(QDir::toNativeSeparators(path))});
+}
+
+bool ChartView::saveImage(const QString& path) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (path.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive)) {
+        QSvgGenerator svg;
+        svg.setOutputDevice(&file);
+        svg.setSize(size());
+        svg.setViewBox(rect());
+        svg.setTitle(chart()->title());
+        QPainter painter(&svg);
+        render(&painter);
+    } else if (!grab().save(&file, "PNG")) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}

@@ -1,0 +1,150 @@
+#include "ScriptedDialogs.h"
+#include "TestHome.h"
+#include "core/accounts/AccountRowsModel.h"
+#include "core/accounts/EntryBoxes.h"
+#include "core/accounts/RateChecks.h"
+#include "core/money/DisplayFormats.h"
+#include "core/money/TypedNumbers.h"
+#include "core/storage/DataFile.h"
+
+#include <QAbstractItemModelTester>
+#include <QTest>
+
+Q_DECLARE_METATYPE(KeyVerdict)
+
+class TestEntryRules : public QObject {
+    Q_OBJECT
+private slots:
+    void keyFilter_data();
+    void keyFilter();
+    void typedAmounts_data();
+    void typedAmounts();
+    void displayFormats();
+    void commentSearch_data();
+    void commentSearch();
+    void modelsAreSound();
+};
+
+void TestEntryRules::keyFilter_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QChar>("key");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<KeyVerdict>("verdict");
+    QTest::newRow("digit") << "en_US" << QChar('5') << "12" << 2 << 2 << KeyVerdict::Pass;
+    QTest::newRow("third decimal") << "en_US" << QChar('5') << "12.34" << 5 << 2 << KeyVerdict::Beep;
+    QTest::newRow("digit before the point") << "en_US" << QChar('5') << "12.34" << 1 << 2 << KeyVerdict::Pass;
+    QTest::newRow("second decimal of a rate") << "en_US" << QChar('3') << "1.2" << 3 << 1 << KeyVerdict::Beep;
+    QTest::newRow("first decimal") << "en_US" << QChar('3') << "1." << 2 << 1 << KeyVerdict::Pass;
+    QTest::newRow("second point") << "en_US" << QChar('.') << "1.2" << 3 << 2 << KeyVerdict::Beep;
+    QTest::newRow("point") << "en_US" << QChar('.') << "12" << 2 << 2 << KeyVerdict::Pass;
+    QTest::newRow("group separator") << "en_US" << QChar(',') << "1" << 1 << 2 << KeyVerdict::Pass;
+    QTest::newRow("leading minus") << "en_US" << QChar('-') << "12" << 0 << 2 << KeyVerdict::Pass;
+    QTest::newRow("minus inside") << "en_US" << QChar('-') << "12" << 1 << 2 << KeyVerdict::Swallow;
+    QTest::newRow("second minus") << "en_US" << QChar('-') << "-12" << 0 << 2 << KeyVerdict::Beep;
+    QTest::newRow("backspace") << "en_US" << QChar(8) << "12.34" << 5 << 2 << KeyVerdict::Pass;
+    QTest::newRow("letter") << "en_US" << QChar('a') << "" << 0 << 2 << KeyVerdict::Beep;
+    QTest::newRow("blank") << "en_US" << QChar(' ') << "1" << 1 << 2 << KeyVerdict::Beep;
+    QTest::newRow("German decimal comma") << "de_DE" << QChar(',') << "1234" << 4 << 2 << KeyVerdict::Pass;
+    QTest::newRow("German group point") << "de_DE" << QChar('.') << "1" << 1 << 2 << KeyVerdict::Pass;
+    QTest::newRow("German third decimal") << "de_DE" << QChar('7') << "1,25" << 4 << 2 << KeyVerdict::Beep;
+}
+
+void TestEntryRules::keyFilter() {
+    QFETCH(QString, locale);
+    QFETCH(QChar, key);
+    QFETCH(QString, text);
+    QFETCH(int, caret);
+    QFETCH(int, decimals);
+    QTEST(numericKeyVerdict(key, text, caret, decimals, QLocale(locale)), "verdict");
+}
+
+void TestEntryRules::typedAmounts_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored"); // plain text, "" for an empty box, or the refusal
+    QTest::newRow("empty") << "en_US" << "  " << "";
+    QTest::newRow("plain") << "en_US" << "1234.5" << "1234.5";
+    QTest::newRow("grouped") << "en_US" << "1,234.50" << "1234.5";
+    QTest::newRow("no leading zero") << "en_US" << "-.5" << "-0.5";
+    QTest::newRow("trailing point") << "en_US" << "12." << "12";
+    QTest::newRow("German comma") << "de_DE" << "1234,5" << "1234.5";
+    QTest::newRow("German grouped") << "de_DE" << "1.234,50" << "1234.5";
+    QTest::newRow("German point in the wrong place") << "de_DE" << "12.34"
+        << "The balance is not a number. Type it as 1.234,56.";
+    QTest::newRow("lone minus") << "en_US" << "-" << "The balance is not a number. Type it as 1,234.56.";
+    QTest::newRow("lone point") << "en_US" << "." << "The balance is not a number. Type it as 1,234.56.";
+    QTest::newRow("misplaced group") << "en_US" << "12,34" << "The balance is not a number. Type it as 1,234.56.";
+    QTest::newRow("three decimals") << "en_US" << "1.234" << "The balance takes at most 2 decimals.";
+    QTest::newRow("too large") << "en_US" << "999999999999999"
+        << "The balance must lie between -999,999,999,999.99 and 999,999,999,999.99.";
+    QTest::newRow("beyond any amount") << "en_US" << "99999999999999999999"
+        << "The balance must lie between -999,999,999,999.99 and 999,999,999,999.99.";
+    QTest::newRow("largest") << "en_US" << "-999,999,999,999.99" << "-999999999999.99";
+}
+
+void TestEntryRules::typedAmounts() {
+    QFETCH(QString, locale);
+    QFETCH(QString, typed);
+    const TypedNumber number = readNumber(typed, AmountRule, QLocale(locale));
+    const QString stored = number.problem != TypedNumber::Problem::None
+                               ? numberRefusal(QStringLiteral("The balance"), number, AmountRule, QLocale(locale))
+                               : number.value ? number.value->toPlainString() : QString();
+    QTEST(stored, "stored");
+    if (number.value) // shown as it reads back
+        QCOMPARE(readNumber(numberText(*number.value, 2, QLocale(locale)), AmountRule, QLocale(locale)).value, number.value);
+}
+
+void TestEntryRules::displayFormats() {
+    const QLocale us(QLocale::English, QLocale::UnitedStates);
+    QCOMPARE(amountText(Money::parse(QStringLiteral("1234567.895")), us), QStringLiteral("1,234,567.90"));
+    QCOMPARE(amountText(Money::parse(QStringLiteral("-0.004")), us), QStringLiteral("0.00"));
+    QCOMPARE(amountText(std::nullopt, us), QString());
+    QCOMPARE(amountText(Money::parse(QStringLiteral("-1250")), us), QStringLiteral("-1,250.00"));
+    QCOMPARE(rateCellText(QStringLiteral("10.05"), us), QStringLiteral("10.1"));
+    QCOMPARE(rateCellText(QStringLiteral("-0.04"), us), QStringLiteral("0.0"));
+    QCOMPARE(rateCellText(QStringLiteral("--"), us), QStringLiteral("--"));
+    QCOMPARE(rateCellText(QString(), us), QString());
+    const QLocale german(QLocale::German, QLocale::Germany);
+    QCOMPARE(amountText(Money::parse(QStringLiteral("-60000.75")), german), QStringLiteral("-60.000,75"));
+    QCOMPARE(rateCellText(QStringLiteral("10.05"), german), QStringLiteral("10,1"));
+}
+
+void TestEntryRules::commentSearch_data() {
+    QTest::addColumn<QString>("comment");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("match");
+    QTest::newRow("begins") << "Dividend paid" << "div" << true;
+    QTest::newRow("word after a blank") << "Q3 dividend" << "div" << true;
+    QTest::newRow("inside a word") << "individual" << "div" << false;
+    QTest::newRow("percent literally") << "fees of 0.1%" << "0.1%" << true;
+    QTest::newRow("percent is no wildcard") << "fees of 0.15" << "0.1%" << false;
+    QTest::newRow("underscore literally") << "a_b" << "_" << false;
+    QTest::newRow("non-ASCII case") << "Économie" << "écon" << true;
+    QTest::newRow("asterisk literally") << "x*y" << "*" << false;
+}
+
+void TestEntryRules::commentSearch() {
+    QFETCH(QString, comment);
+    QFETCH(QString, text);
+    QTEST(RateChecks::commentMatches(comment, text), "match");
+}
+
+void TestEntryRules::modelsAreSound() {
+    TestHome home;
+    QVERIFY(home.paths().prepare());
+    ScriptedDialogs dialogs;
+    std::unique_ptr<Database> db = DataFile(home.paths(), dialogs).openOrCreate();
+    for (auto kind : {AccountRowsModel::Kind::Entries, AccountRowsModel::Kind::Rates}) {
+        AccountRowsModel model(kind);
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.load(*db, 1);
+        QCOMPARE(model.rowCount(), 31);
+        model.load(*db, 1, true);
+        QCOMPARE(model.rowCount(), 3);
+    }
+}
+
+QTEST_GUILESS_MAIN(TestEntryRules)
+#include "tst_entryrules.moc"

@@ -1,0 +1,92 @@
+#include "ProgramRun.h"
+#include "core/accounts/AccountEntries.h"
+#include "gui/account/AccountScreen.h"
+#include "gui/account/ImportDialog.h"
+#include "gui/account/RateExplanationDialog.h"
+#include "gui/details/AccountDetailsWindow.h"
+#include "gui/details/LeadTimeDialog.h"
+#include "gui/details/RecurrenceDialog.h"
+#include "gui/details/ReminderDialog.h"
+#include "gui/help/HelpWindow.h"
+#include "gui/help/TipDialog.h"
+#include "gui/maintenance/BackupDialog.h"
+#include "gui/maintenance/LoginDialog.h"
+
+#include <QAbstractScrollArea>
+#include <QAccessible>
+#include <QMenu>
+#include <QTabWidget>
+#include <QTest>
+
+namespace {
+
+// Every control a screen reader can reach by the keyboard in the window,
+// shown or on a tab not shown, that has no accessible name.
+QStringList unnamed(QWidget* window) {
+    QStringList found;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (!(w->focusPolicy() & Qt::TabFocus) || qobject_cast<QMenu*>(w) || w->isWindow() != (w == window))
+            continue;
+        if (w->parentWidget() && w->parentWidget()->inherits("QAbstractSpinBox"))
+            continue; // the spin box's own line edit speaks through the box
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(w->parentWidget()); area && area->viewport() == w)
+            continue; // the view carries the name
+        if (w->inherits("QTabBar"))
+            continue; // the tab widget carries the name
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+        if (!a || a->text(QAccessible::Name).trimmed().isEmpty())
+            found << QStringLiteral("%1: %2 (%3 in %4)")
+                         .arg(window->objectName(), w->objectName(), QLatin1String(w->metaObject()->className()),
+                              w->parentWidget() ? w->parentWidget()->objectName() : QString());
+    }
+    return found;
+}
+
+} // namespace
+
+class TestAccessibility : public QObject {
+    Q_OBJECT
+private slots:
+    void everyControlHasAName();
+};
+
+void TestAccessibility::everyControlHasAName() {
+    TestHome home;
+    ProgramRun run(home);
+    QCOMPARE(run.start.run(), std::nullopt);
+    QStringList missing;
+    auto visit = [&missing](QWidget* window) { missing << unnamed(window); };
+
+    visit(&run.mdi());
+    for (const char* action : {"showConsolidatedScreenAction", "showCurrencyScreenAction"}) {
+        run.mdi().action(QLatin1String(action))->trigger();
+        visit(&run.mdi());
+    }
+    run.mdi().action(QStringLiteral("showAccountScreenAction"))->trigger();
+    AccountDetailsWindow details(run.context, QStringLiteral("A Sample"));
+    visit(&details);
+
+    const AccountEntries entries(run.db(), run.context.currentAccountKey);
+    const qint64 day = QDate(2021, 12, 31).toJulianDay();
+    RateExplanationDialog explanation(RateExplanation::ofStartRate(entries, day), RateExplanation::ofPeriodRate(entries, day), false);
+    writeFile(home.path() + QStringLiteral("/entries.csv"), "Date,Investment\n2030-01-01,100\n");
+    ImportDialog import(run.context, run.context.currentAccountKey, home.path() + QStringLiteral("/entries.csv"));
+    LoginDialog login(run.context, LoginDialog::Use::Add);
+    BackupDialog backup(run.context);
+    TipDialog tip(run.context, true);
+    HelpWindow help;
+    LeadTimeDialog leadTime(run.context);
+    RecurrenceDialog recurrence(run.context);
+    ReminderDialog reminder({1, 1, QStringLiteral("A Sample"), QStringLiteral("Renew"), QStringLiteral("Fixed term"),
+                             QDate(2026, 3, 20), 1});
+    for (QWidget* window : std::initializer_list<QWidget*>{&explanation, &import, &login, &backup, &tip, &help, &leadTime,
+                                                           &recurrence, &reminder})
+        visit(window);
+    missing.removeDuplicates();
+    for (const QString& control : missing)
+        qWarning("no accessible name: %s", qPrintable(control));
+    QVERIFY(missing.isEmpty());
+}
+
+QTEST_MAIN(TestAccessibility)
+#include "tst_accessibility.moc"

@@ -1,0 +1,177 @@
+#include "Fixtures.h"
+#include "ProgramRun.h"
+#include "ScriptedDialogs.h"
+#include "TestHome.h"
+#include "core/program/AppContext.h"
+#include "core/storage/DataFile.h"
+#include "gui/mainwindow/MainWindow.h"
+#include "gui/mainwindow/Startup.h"
+
+#include <QAction>
+#include <QFile>
+#include <QMenu>
+#include <QTest>
+
+class TestStartup : public QObject {
+    Q_OBJECT
+private slots:
+    void firstStartMakesAPrivateHome();
+    void menuBar_data();
+    void menuBar();
+    void startupScreen_data();
+    void startupScreen();
+    void olderFileIsUpgradedOnStart();
+    void secondCopyIsRefused();
+    void badDataFileEndsTheProgram();
+
+private:
+    using Run = ProgramRun;
+};
+
+void TestStartup::firstStartMakesAPrivateHome() {
+    TestHome home;
+    const HomePaths paths(home.path() + QStringLiteral("/new home"));
+    QVERIFY(QDir().mkpath(paths.home()));
+    QFile log(paths.errorLog());
+    QVERIFY(log.open(QIODevice::WriteOnly) && log.resize(10'001'001));
+    log.close();
+
+    ModalCloser tips;
+    ScriptedDialogs dialogs;
+    AppContext context(paths, dialogs, testToday);
+    Startup start(context);
+    QCOMPARE(start.run(), std::nullopt);
+    QCOMPARE(dialogs.texts(), QStringList());
+
+    MainWindow* window = start.mainWindow();
+    QVERIFY(window && window->isVisible());
+    QCOMPARE(window->objectName(), QStringLiteral("MainWindow"));
+    QVERIFY(window->windowTitle().startsWith(QStringLiteral("Tamarindledger")));
+    QCOMPARE(window->findChild<QAction*>(QStringLiteral("securityAction"))->text(),
+             QStringLiteral("Add Login Security"));
+    QCOMPARE(unixMode(paths.databaseDir()), 0700);
+    QCOMPARE(unixMode(paths.dataFile()), 0600);
+    QVERIFY(QFile::exists(paths.sampleFile()));
+    QVERIFY(!QFile::exists(paths.errorLog()));
+    QCOMPARE(context.database->scalar(QStringLiteral("SELECT count(*) FROM RATE")).toInt(), 31);
+}
+
+void TestStartup::menuBar_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("shortcut");
+    QTest::newRow("showAccountScreenAction") << "showAccountScreenAction" << "&Show Account Screen" << "Ctrl+A";
+    QTest::newRow("showConsolidatedScreenAction") << "showConsolidatedScreenAction" << "Show &Consolidated Screen" << "Ctrl+S";
+    QTest::newRow("showCurrencyScreenAction") << "showCurrencyScreenAction" << "Set Currency Screen" << "Ctrl+R";
+    QTest::newRow("exitAction") << "exitAction" << "Exit" << "Ctrl+E";
+    QTest::newRow("newAccountAction") << "newAccountAction" << "&New Account" << "Ctrl+N";
+    QTest::newRow("renameAccountAction") << "renameAccountAction" << "Change Account Name" << "";
+    QTest::newRow("saveNewAccountAction") << "saveNewAccountAction" << "Save New Account" << "";
+    QTest::newRow("accountDetailsAction") << "accountDetailsAction" << "Account Details" << "Ctrl+D";
+    QTest::newRow("deleteAccountAction") << "deleteAccountAction" << "Delete Current Account" << "";
+    QTest::newRow("openMemoAction") << "openMemoAction" << "Open Memo" << "";
+    QTest::newRow("helpAction") << "helpAction" << "&Help" << "Ctrl+H";
+    QTest::newRow("howToStartAction") << "howToStartAction" << "How to Start?" << "";
+    QTest::newRow("showTipAction") << "showTipAction" << "Show a &Tip" << "";
+    QTest::newRow("exportHtmlAction") << "exportHtmlAction" << "Export to HTML Report" << "";
+    QTest::newRow("reminderLeadTimeAction") << "reminderLeadTimeAction" << "Set Reminder Alert" << "";
+    QTest::newRow("backupAction") << "backupAction" << "Backup Database to a File" << "";
+    QTest::newRow("compactAction") << "compactAction" << "Compact Database" << "";
+    QTest::newRow("openDatabaseDirectoryAction") << "openDatabaseDirectoryAction" << "Open Database Directory" << "";
+    QTest::newRow("aboutAction") << "aboutAction" << "&About Tamarindledger" << "";
+}
+
+void TestStartup::menuBar() {
+    QFETCH(QString, name);
+    TestHome home;
+    Run run(home);
+    QCOMPARE(run.start.run(), std::nullopt);
+    const QAction* action = run.start.mainWindow()->findChild<QAction*>(name);
+    QVERIFY(action);
+    QTEST(action->text(), "caption");
+    QTEST(action->shortcut().toString(), "shortcut");
+}
+
+void TestStartup::startupScreen_data() {
+    QTest::addColumn<QString>("update");
+    QTest::addColumn<bool>("window");
+    QTest::newRow("account screen") << "UPDATE APPLICATION SET StrtupFrm = 'frmTamarindledger'" << true;
+    QTest::newRow("blank") << "UPDATE APPLICATION SET StrtupFrm = '   '" << true;
+    QTest::newRow("null") << "UPDATE APPLICATION SET StrtupFrm = NULL" << true;
+    QTest::newRow("consolidated") << "UPDATE APPLICATION SET StrtupFrm = 'frmConsolidated'" << true;
+    QTest::newRow("currency") << "UPDATE APPLICATION SET StrtupFrm = 'frmCrrncy'" << true;
+    QTest::newRow("lower case") << "UPDATE APPLICATION SET StrtupFrm = 'frmcrrncy'" << false;
+    QTest::newRow("trailing blank") << "UPDATE APPLICATION SET StrtupFrm = 'frmCrrncy '" << false;
+    QTest::newRow("login set") << "UPDATE APPLICATION SET USR = 'me'" << false;
+}
+
+void TestStartup::startupScreen() {
+    QFETCH(QString, update);
+    QFETCH(bool, window);
+    TestHome home;
+    {
+        ScriptedDialogs dialogs;
+        QVERIFY(home.paths().prepare());
+        DataFile(home.paths(), dialogs).openOrCreate()->exec(update);
+    }
+    ModalCloser login(QStringLiteral("LoginDialog")); // cancelled
+    Run run(home);
+    const std::optional<int> status = run.start.run();
+    QCOMPARE(status == std::nullopt, window);
+    QCOMPARE(run.start.mainWindow() != nullptr, window);
+    if (!window)
+        QCOMPARE(*status, 0);
+}
+
+void TestStartup::olderFileIsUpgradedOnStart() {
+    TestHome home;
+    QVERIFY(home.paths().prepare());
+    makeOlderFile(home.paths().dataFile());
+    Run run(home);
+    QCOMPARE(run.start.run(), std::nullopt);
+    Database& db = *run.context.database;
+    QCOMPARE(db.scalar(QStringLiteral("SELECT StrtupFrm FROM APPLICATION")).toString(),
+             storedScreenName(StartupScreen::Account));
+    QCOMPARE(db.scalar(QStringLiteral("SELECT group_concat(ACCT_NM || '/' || CRRNCY_CD, ',') FROM ACCOUNT")).toString(),
+             QStringLiteral("Pension/USD,Kid's fund/USD"));
+    QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM RATE")).toInt(), 3);
+}
+
+void TestStartup::secondCopyIsRefused() {
+    TestHome home;
+    Run first(home);
+    QCOMPARE(first.start.run(), std::nullopt);
+    const QByteArray before = fileBytes(home.paths().dataFile());
+
+    Run second(home);
+    QCOMPARE(second.start.run(), std::optional(1));
+    QCOMPARE(second.dialogs.shown.size(), 1);
+    const Dialogs::Message& m = second.dialogs.shown.first();
+    QCOMPARE(m.text, QStringLiteral("Tamarindledger is already running."));
+    QCOMPARE(m.caption, QStringLiteral("Tamarindledger"));
+    QCOMPARE(m.icon, Dialogs::Icon::Exclamation);
+    QVERIFY(!second.context.database);
+    QCOMPARE(fileBytes(home.paths().dataFile()), before);
+    QVERIFY(first.start.mainWindow()->isVisible());
+    QCOMPARE(first.context.database->scalar(QStringLiteral("SELECT count(*) FROM ACCOUNT")).toInt(), 1);
+}
+
+void TestStartup::badDataFileEndsTheProgram() {
+    TestHome home;
+    QVERIFY(home.paths().prepare());
+    const QByteArray notes("These are my notes, not a database.\n");
+    writeFile(home.paths().dataFile(), notes);
+    Run run(home);
+    QCOMPARE(run.start.run(), std::optional(1));
+    QVERIFY(!run.start.mainWindow());
+    QCOMPARE(run.dialogs.shown.size(), 1);
+    const Dialogs::Message& m = run.dialogs.shown.first();
+    QCOMPARE(m.icon, Dialogs::Icon::Critical);
+    QCOMPARE(m.caption, QStringLiteral("Error: 26"));
+    QVERIFY2(m.text.contains(home.paths().dataFile()) && m.text.contains(QStringLiteral("file is not a database")),
+             qPrintable(m.text));
+    QCOMPARE(fileBytes(home.paths().dataFile()), notes);
+}
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"

@@ -1,0 +1,255 @@
+#include "ProgramRun.h"
+#include "ScriptedDialogs.h"
+#include "TestHome.h"
+#include "core/program/AppContext.h"
+#include "core/storage/DataFile.h"
+#include "core/storage/LoginSecurity.h"
+#include "gui/help/HelpWindow.h"
+#include "gui/help/TipDialog.h"
+#include "gui/maintenance/BackupDialog.h"
+#include "gui/maintenance/LoginDialog.h"
+#include "gui/mainwindow/MainWindow.h"
+#include "gui/mainwindow/Startup.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <functional>
+
+namespace {
+
+using Run = ProgramRun;
+
+// Answers the next modal login dialog: types into it and presses its button,
+// once for each entry of `tries`.
+void answerLogins(QStringList tries, bool showUser = false) {
+    auto answer = std::make_shared<std::function<void()>>();
+    *answer = [tries, showUser, answer]() mutable {
+        auto* login = qobject_cast<LoginDialog*>(QApplication::activeModalWidget());
+        if (!login) {
+            QTimer::singleShot(5, *answer);
+            return;
+        }
+        const QStringList parts = tries.takeFirst().split(QLatin1Char('/'));
+        login->findChild<QLineEdit*>(QStringLiteral("userEdit"))->setText(parts[0]);
+        login->findChild<QLineEdit*>(QStringLiteral("passwordEdit"))->setText(parts[1]);
+        login->findChild<QCheckBox*>(QStringLiteral("showUserCheck"))->setChecked(showUser);
+        if (!tries.isEmpty())
+            QTimer::singleShot(5, *answer);
+        QTest::mouseClick(login->findChild<QPushButton*>(QStringLiteral("loginButton")), Qt::LeftButton);
+    };
+    QTimer::singleShot(0, *answer);
+}
+
+void startWithLogin(const TestHome& home) {
+    QVERIFY(home.paths().prepare());
+    ScriptedDialogs dialogs;
+    std::unique_ptr<Database> db = DataFile(home.paths(), dialogs).openOrCreate();
+    LoginSecurity::add(*db, QStringLiteral("Ann"), QStringLiteral("Secret"));
+}
+
+} // namespace
+
+class TestTools : public QObject {
+    Q_OBJECT
+private slots:
+    void loginAtStartInAnyCase();
+    void threeFailuresEndTheProgram();
+    void cancelledLoginShowsNothing();
+    void addingAndRemovingTheLogin();
+    void backupDialog();
+    void compactionFromTheMenu();
+    void checkFromTheMenu();
+    void tips();
+    void helpOpensAtTheTopic();
+};
+
+void TestTools::loginAtStartInAnyCase() {
+    TestHome home;
+    startWithLogin(home);
+    answerLogins({QStringLiteral("aNN/sECRET")}, true);
+    Run run(home);
+    QCOMPARE(run.start.run(), std::nullopt);
+    QVERIFY(run.context.loginPassed);
+    QCOMPARE(run.start.mainWindow()->action(QStringLiteral("securityAction"))->text(), QStringLiteral("Remove Login Security"));
+    QVERIFY(run.start.mainWindow()->accountScreen());
+    // "Show User Name" was ticked: the next opening shows the name.
+    LoginDialog again(run.context, LoginDialog::Use::Login);
+    QCOMPARE(again.findChild<QLineEdit*>(QStringLiteral("userEdit"))->text(), QStringLiteral("Ann"));
+    QVERIFY(again.findChild<QCheckBox*>(QStringLiteral("showUserCheck"))->isChecked());
+}
+
+void TestTools::threeFailuresEndTheProgram() {
+    TestHome home;
+    startWithLogin(home);
+    answerLogins({QStringLiteral("Ann/wrong"), QStringLiteral("Ann/Secre"), QStringLiteral("Bob/Secret")});
+    Run run(home);
+    QCOMPARE(run.start.run(), std::optional(1));
+    QVERIFY(!run.start.mainWindow());
+    QCOMPARE(run.dialogs.texts(), (QStringList{"User Name or Password is incorrect. Try Again!",
+                                               "User Name or Password is incorrect. Try Again!",
+                                               "User Name or Password is incorrect."}));
+    QCOMPARE(run.dialogs.shown.last().icon, Dialogs::Icon::Exclamation);
+}
+
+void TestTools::cancelledLoginShowsNothing() {
+    TestHome home;
+    startWithLogin(home);
+    {
+        std::unique_ptr<Database> db = DataFile::open(home.paths().dataFile());
+        db->exec(QStringLiteral("INSERT INTO ACCOUNT_DETAIL (ACCT_KY, ACCT_DTL_NM, RMND_DT, TSK_CMPLTE) "
+                                "VALUES (1, 'Renew', '2026-03-20', 0)"));
+    }
+    ModalCloser login(QStringLiteral("LoginDialog"));
+    ModalCloser reminders(QStringLiteral("ReminderDialog"));
+    Run run(home);
+    QCOMPARE(run.start.run(), std::optional(0));
+    QVERIFY(!run.start.mainWindow());
+    QCOMPARE(login.closed(), 1);
+    QCOMPARE(run.tips.closed(), 0);
+    QCOMPARE(reminders.closed(), 0);
+    QCOMPARE(run.scalar(QStringLiteral("SELECT TSK_CMPLTE FROM ACCOUNT_DETAIL")).toInt(), 0);
+}
+
+void TestTools::addingAndRemovingTheLogin() {
+    TestHome home;
+    Run run(home);
+    QCOMPARE(run.start.run(), std::nullopt);
+    MainWindow& mdi = *run.start.mainWindow();
+    // Adding: a modal dialog that keeps what was typed until both boxes are filled.
+    answerLogins({QStringLiteral("/"), QStringLiteral("Ann/Secret")});
+    mdi.action(QStringLiteral("securityAction"))->trigger();
+    QCOMPARE(run.dialogs.texts().first(), QStringLiteral("User Name or Password cannot be empty"));
+    QCOMPARE(run.dialogs.texts().last(), QStringLiteral("The Login information has been added to the database."));
+    QCOMPARE(mdi.action(QStringLiteral("securityAction"))->text(), QStringLiteral("Remove Login Security"));
+    QVERIFY(run.context.loginRequired);
+    QVERIFY(run.db().scalar(QStringLiteral("SELECT PWD FROM APPLICATION")).toString().startsWith(QStringLiteral("$argon2id$")));
+
+    // Removing needs Yes and a verified login.
+    run.dialogs.answers = {Dialogs::Answer::No};
+    mdi.action(QStringLiteral("securityAction"))->trigger();
+    QVERIFY(run.context.loginRequired);
+    run.dialogs.answers = {Dialogs::Answer::Yes};
+    answerLogins({QStringLiteral("ANN/SECRET")});
+    mdi.action(QStringLiteral("securityAction"))->trigger();
+    QCOMPARE(run.dialogs.texts().last(), QStringLiteral("The security has been successfully removed."));
+    QCOMPARE(run.dialogs.shown.last().caption, QStringLiteral("Remove Security"));
+    QVERIFY(!run.context.loginRequired);
+    QCOMPARE(mdi.action(QStringLiteral("securityAction"))->text(), QStringLiteral("Add Login Security"));
+    QCOMPARE(run.db().scalar(QStringLiteral("SELECT count(*) FROM APPLICATION WHERE USR IS NULL AND PWD IS NULL")).toInt(), 1);
+}
+
+void TestTools::backupDialog() {
+    TestHome home;
+    Run run(home);
+    QCOMPARE(run.start.run(), std::nullopt);
+    BackupDialog dialog(run.context);
+    auto* target = dialog.findChild<QLineEdit*>(QStringLiteral("backupEdit"));
+    QCOMPARE(target->text(), home.path());
+    target->setText(home.paths().dataFile());
+    dialog.save();
+    QVERIFY(run.dialogs.texts().last().startsWith(QStringLiteral("The destination file cannot be the same")));
+    target->setText(home.paths().databaseDir() + QStringLiteral("/Tamarindledger-1"));
+    dialog.save();
+    QVERIFY(run.dialogs.texts().last().startsWith(QStringLiteral("The destination file cannot be the same")));
+
+    writeFile(home.path() + QStringLiteral("/copy.mdb"), "older");
+    target->setText(QStringLiteral("copy"));
+    run.dialogs.answers = {Dialogs::Answer::No};
+    dialog.save();
+    QCOMPARE(fileBytes(home.path() + QStringLiteral("/copy.mdb")), QByteArray("older"));
+    QVERIFY(dialog.result() != QDialog::Accepted);
+    run.dialogs.answers = {Dialogs::Answer::Yes};
+    dialog.save();
+    QCOMPARE(run.dialogs.texts().last(), QStringLiteral("The file has been successfully copied to: \r\n%1\r\nClosing the Application.")
+                                             .arg(home.path() + QStringLiteral("/copy.mdb")));
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(DataFile::open(home.path() + QStringLiteral("/copy.mdb"))
+                 ->scalar(QStringLiteral("SELECT count(*) FROM RATE")).toInt(), 31);
+
+    target->setText(home.path() + QStringLiteral("/no folder/x"));
+    dialog.save();
+    QCOMPARE(run.dialogs.texts().last(), QStringLiteral("The backup could not be made: The folder %1/no folder does not exist.").arg(home.path()));
+}
+
+void TestTools::compactionFromTheMenu() {
+    TestHome home;
+    Run run(home);
+    QCOMPARE(run.start.run(), std::nullopt);
+    MainWindow& mdi = *run.start.mainWindow();
+    run.dialogs.answers = {Dialogs::Answer::No};
+    mdi.action(QStringLiteral("compactAction"))->trigger();
+    QVERIFY(run.context.database && mdi.isVisible());
+    run.dialogs.answers = {Dialogs::Answer::Yes};
+    mdi.action(QStringLiteral("compactAction"))->trigger();
+    QCOMPARE(run.dialogs.texts().last(), QStringLiteral("Database has been compacted."));
+    QVERIFY(!run.context.database);
+    QVERIFY(!mdi.isVisible());
+    QVERIFY(QFile::exists(home.paths().dataFile() + QStringLiteral("_old")));
+    QCOMPARE(fileBytes(home.paths().dataFile() + QStringLiteral("_compact")), fileBytes(home.paths().dataFile()));
+}
+
+void TestTools::checkFromTheMenu() {
+    TestHome home;
+    Run run(home);
+    QCOMPARE(run.start.run(), std::nullopt);
+    run.start.mainWindow()->action(QStringLiteral("checkDataFileAction"))->trigger();
+    QVERIFY(run.dialogs.texts().last().startsWith(QStringLiteral("The data file is sound")));
+    run.db().exec(QStringLiteral("UPDATE RATE SET RT = '99.99' WHERE DT = '2025-09-30'"));
+    run.start.mainWindow()->action(QStringLiteral("checkDataFileAction"))->trigger();
+    QCOMPARE(run.dialogs.shown.last().icon, Dialogs::Icon::Exclamation);
+    QVERIFY(run.dialogs.texts().last().contains(QStringLiteral("Rates: 1 entries of \"A Sample\"")));
+    QCOMPARE(run.scalar(QStringLiteral("SELECT RT FROM RATE WHERE DT = '2025-09-30'")).toString(), QStringLiteral("99.99"));
+}
+
+void TestTools::tips() {
+    TestHome home;
+    Run run(home);
+    QCOMPARE(run.start.run(), std::nullopt);
+    writeFile(home.paths().tipsFile(), "First tip\nSecond tip\nThird tip\n");
+    TipDialog tip(run.context, true);
+    QCOMPARE(tip.windowTitle(), QStringLiteral("Tip of the Day: Tamarindledger"));
+    for (int i = 0; i < 10; ++i) {
+        QVERIFY((QStringList{"First tip", "Second tip", "Third tip"}).contains(tip.tipText()));
+        QTest::mouseClick(tip.findChild<QPushButton*>(QStringLiteral("nextTipButton")), Qt::LeftButton);
+    }
+    // Closing untouched leaves the setting; unticking stores it.
+    run.db().exec(QStringLiteral("UPDATE APPLICATION SET ShowAtStartup = -1"));
+    tip.accept();
+    QCOMPARE(run.db().scalar(QStringLiteral("SELECT ShowAtStartup FROM APPLICATION")).toInt(), -1);
+    TipDialog again(run.context, true);
+    QTest::mouseClick(again.findChild<QCheckBox*>(QStringLiteral("showAtStartupCheck")), Qt::LeftButton);
+    again.accept();
+    QCOMPARE(run.db().scalar(QStringLiteral("SELECT ShowAtStartup FROM APPLICATION")).toInt(), 0);
+
+    QFile::remove(home.paths().tipsFile());
+    TipDialog missing(run.context, false);
+    QVERIFY(missing.tipText().startsWith(QStringLiteral("That the TIPS.TXT file was not found? ")));
+    QVERIFY(!missing.findChild<QCheckBox*>(QStringLiteral("showAtStartupCheck"))->isChecked());
+
+    run.db().exec(QStringLiteral("DELETE FROM APPLICATION"));
+    showTipOfTheDay(run.context, 2, nullptr);
+    QCOMPARE(run.dialogs.texts().last(), QStringLiteral("Strange Error: Message 111"));
+}
+
+void TestTools::helpOpensAtTheTopic() {
+    TestHome home;
+    Run run(home);
+    QCOMPARE(run.start.run(), std::nullopt);
+    MainWindow& mdi = *run.start.mainWindow();
+    mdi.action(QStringLiteral("helpAction"))->trigger();
+    auto* help = mdi.findChild<HelpWindow*>();
+    QVERIFY(help && help->isVisible());
+    QCOMPARE(help->source().toString(), QStringLiteral("qrc:/help/getting_started.htm#accountscreen"));
+    QVERIFY(help->toPlainText().contains(QStringLiteral("The account screen: entries")));
+    mdi.action(QStringLiteral("howToStartAction"))->trigger();
+    QCOMPARE(help->source().fragment(), QStringLiteral("start"));
+    QVERIFY(help->toPlainText().contains(QStringLiteral("How to start")));
+}
+
+QTEST_MAIN(TestTools)
+#include "tst_tools.moc"
