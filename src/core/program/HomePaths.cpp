@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace {
@@ -51,5 +52,16 @@ QString HomePaths::sampleFile() const { return m_home + QStringLiteral("/Sample/
 QString HomePaths::tipsFile() const { return m_home + QStringLiteral("/TIPS.TXT"); }
 QString HomePaths::errorLog() const { return m_home + QStringLiteral("/error.txt"); }
 QString HomePaths::lockFile() const { return m_home + QStringLiteral("/tamarindledger.lock"); }
+QString HomePaths::memoFile() const { return m_home + QStringLiteral("/memo.txt"); }
+
+void HomePaths::createMemoIfMissing() const {
+    if (QFile::exists(memoFile()))
+        return;
+    QSaveFile memo(memoFile());
+    if (memo.open(QIODevice::WriteOnly | QIODevice::Text)) {
+        memo.write("This space can be used as memo.\n");
+        memo.commit();
+    }
+}
 
 QString HomePaths::windowSettings() const { return m_home + QStringLiteral("/window.ini"); }

@@ -22,6 +22,9 @@ public:
     QString tipsFile() const;
     QString errorLog() const;
     QString lockFile() const;
+    // The user's memo; made with its first line when missing.
+    QString memoFile() const;
+    void createMemoIfMissing() const;
     // Window size and place, column widths: how the user left the windows.
     QString windowSettings() const;
 

@@ -1,37 +1,24 @@
 #include "MainWindow.h"
 
+#include "GridReport.h"
+#include "WindowPlacement.h"
 #include "core/accounts/AccountRegistry.h"
-#include "core/exchange/HtmlReport.h"
 #include "core/program/AppContext.h"
 #include "core/program/Program.h"
-#include "core/storage/FileCheck.h"
-#include "core/storage/LoginSecurity.h"
-#include "core/storage/Maintenance.h"
 #include "gui/account/AccountScreen.h"
+#include "gui/account/EntryFiles.h"
 #include "gui/currency/ConsolidatedScreen.h"
 #include "gui/currency/CurrencyScreen.h"
 #include "gui/details/AccountDetailsWindow.h"
 #include "gui/details/LeadTimeDialog.h"
+#include "gui/help/AboutBox.h"
 #include "gui/help/HelpWindow.h"
 #include "gui/help/TipDialog.h"
-#include "gui/maintenance/BackupDialog.h"
-#include "gui/maintenance/LoginDialog.h"
-#include "gui/widgets/ViewGrid.h"
 #include "ui_MainWindow.h"
 
-#include <QAbstractItemView>
-#include <QApplication>
 #include <QCloseEvent>
-#include <QDir>
-#include <QFileDialog>
-#include <QFileInfo>
-#include <QMessageBox>
 #include <QDesktopServices>
-#include <QFile>
 #include <QMdiSubWindow>
-#include <QSaveFile>
-#include <QSettings>
-#include <QScopeGuard>
 #include <QUrl>
 
 namespace {
@@ -42,9 +29,10 @@ QString menuText(QString name) { return name.replace(QLatin1Char('&'), QStringLi
 } // namespace
 
 MainWindow::MainWindow(AppContext& context, QWidget* parent)
-    : QMainWindow(parent), m_ui(std::make_unique<Ui::MainWindow>()), m_context(context) {
+    : QMainWindow(parent), m_ui(std::make_unique<Ui::MainWindow>()), m_context(context),
+      m_maintenance(context, this) {
     m_ui->setupUi(this);
-    restoreGeometry(windowSettings().value(QStringLiteral("geometry")).toByteArray());
+    WindowPlacement(m_context.paths.windowSettings()).restore(*this);
     m_ui->mdiArea->setViewMode(QMdiArea::SubWindowView);
     m_ui->accountMenu->menuAction()->setEnabled(false);
 
@@ -75,30 +63,15 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent)
             runCommand([screen] { screen->explainRate(); });
     });
     connect(m_ui->openMemoAction, &QAction::triggered, this, &MainWindow::openMemo);
-    connect(m_ui->openDatabaseDirectoryAction, &QAction::triggered, this, &MainWindow::openDatabaseDirectory);
     connect(m_ui->windowMenu, &QMenu::aboutToShow, this, &MainWindow::fillWindowMenu);
     connect(m_ui->exportHtmlAction, &QAction::triggered, this, [this] { writeReport(); });
     connect(m_ui->showTipAction, &QAction::triggered, this, [this] { runCommand([this] { showTipOfTheDay(m_context, 2, this); }); });
     m_ui->helpAction->setShortcuts({m_ui->helpAction->shortcut(), QKeySequence(QKeySequence::HelpContents)});
     connect(m_ui->helpAction, &QAction::triggered, this, [this] { showHelp(helpTopic()); });
     connect(m_ui->howToStartAction, &QAction::triggered, this, [this] { showHelp(QStringLiteral("introduction.htm#start")); });
-    connect(m_ui->aboutAction, &QAction::triggered, this, [this] {
-        QMessageBox::about(this, QStringLiteral("About ") + programTitle(),
-                           QStringLiteral("<b>%1</b><br>Version %2<br>Keeps your investment accounts and tells how "
-                                          "fast each has grown.<br><br>%3<br><br>Data file: %4")
-                               .arg(programTitle(), programVersion(), programLicence(),
-                                    QDir::toNativeSeparators(m_context.paths.dataFile()).toHtmlEscaped()));
-    });
-    connect(m_ui->securityAction, &QAction::triggered, this, [this] { runCommand([this] { security(); }); });
-    connect(m_ui->backupAction, &QAction::triggered, this, [this] { runCommand([this] { backup(); }); });
-    connect(m_ui->compactAction, &QAction::triggered, this, [this] { compact(); });
-    connect(m_ui->checkDataFileAction, &QAction::triggered, this, [this] { runCommand([this] { checkDataFile(); }); });
-    connect(m_ui->reminderLeadTimeAction, &QAction::triggered, this, [this] {
-        runCommand([this] {
-            LeadTimeDialog dialog(m_context, this);
-            dialog.exec();
-        });
-    });
+    connect(m_ui->aboutAction, &QAction::triggered, this, [this] { showAboutBox(this, m_context.paths.dataFile()); });
+    connectMaintenanceCommands();
+    connect(m_ui->reminderLeadTimeAction, &QAction::triggered, this, [this] { runCommand([this] { LeadTimeDialog(m_context, this).exec(); }); });
     // The detail screen, when active, decides the help topic and the report.
     connect(m_ui->mdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
         if (!window || !window->widget())
@@ -125,13 +98,6 @@ QList<QWidget*> MainWindow::screens() const {
         if (window->widget() && !window->isHidden())
             result.append(window->widget());
     return result;
-}
-
-AccountScreen* MainWindow::accountScreen() const {
-    for (QWidget* screen : screens())
-        if (auto* account = qobject_cast<AccountScreen*>(screen))
-            return account;
-    return nullptr;
 }
 
 std::optional<StartupScreen> MainWindow::screenKind(const QWidget* screen) {
@@ -287,30 +253,15 @@ void MainWindow::closeScreensOtherThan(StartupScreen kind) {
 }
 
 void MainWindow::importEntries() {
-    AccountScreen* screen = accountScreen();
-    if (!screen)
-        return;
-    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Import Entries"), QDir::homePath(),
-                                                      QStringLiteral("CSV files (*.csv *.txt);;All files (*)"));
-    if (!path.isEmpty())
-        screen->importEntries(path);
+    if (AccountScreen* screen = accountScreen())
+        if (const QString path = chooseFileToImport(this); !path.isEmpty())
+            screen->importEntries(path);
 }
 
 void MainWindow::exportEntries() {
-    AccountScreen* screen = accountScreen();
-    if (!screen)
-        return;
-    const QString csv = QStringLiteral("CSV (*.csv)");
-    QString format = csv;
-    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Export Entries"),
-                                                QDir(QDir::homePath()).filePath(screen->windowTitle() + QStringLiteral(".csv")),
-                                                csv + QStringLiteral(";;Plain-text accounting journal (*.journal)"), &format);
-    if (path.isEmpty())
-        return;
-    const QString suffix = format == csv ? QStringLiteral(".csv") : QStringLiteral(".journal");
-    if (QFileInfo(path).suffix().isEmpty())
-        path += suffix;
-    screen->exportEntries(path);
+    if (AccountScreen* screen = accountScreen())
+        if (const QString path = chooseFileToExport(this, screen->windowTitle()); !path.isEmpty())
+            screen->exportEntries(path);
 }
 
 void MainWindow::setMenusFor(StartupScreen screen) {
@@ -330,85 +281,47 @@ void MainWindow::showHelp(const QString& topic) {
     m_help->showTopic(topic);
 }
 
-void MainWindow::security() {
-    Dialogs& dialogs = m_context.dialogs;
-    if (!m_context.loginRequired) {
-        LoginDialog add(m_context, LoginDialog::Use::Add, this);
-        if (add.exec() == QDialog::Accepted) {
-            setSecurityCaption(QStringLiteral("Remove Login Security"));
-            showAccountScreen();
-        }
-        return;
-    }
-    if (dialogs.message({Dialogs::Icon::Question, Dialogs::Buttons::YesNo, Dialogs::Answer::No,
-                         QStringLiteral("Remove Security"),
-                         QStringLiteral("Do you like to remove login dialog box each time you open the "
-                                        "Tamarindledger?")}) != Dialogs::Answer::Yes)
-        return;
-    LoginDialog verify(m_context, LoginDialog::Use::Verify, this);
-    verify.exec();
-    if (!m_context.loginPassed)
-        return;
-    LoginSecurity::remove(*m_context.database);
-    dialogs.message({Dialogs::Icon::Information, Dialogs::Buttons::Ok, Dialogs::Answer::Ok,
-                     QStringLiteral("Remove Security"), QStringLiteral("The security has been successfully removed.")});
-    m_context.loginRequired = false;
-    setSecurityCaption(QStringLiteral("Add Login Security"));
+void MainWindow::connectMaintenanceCommands() {
+    connect(m_ui->securityAction, &QAction::triggered, this, [this] {
+        runCommand([this] {
+            const MaintenanceCommands::LoginChange change = m_maintenance.security();
+            if (change != MaintenanceCommands::LoginChange::None)
+                setSecurityCaption(MaintenanceCommands::securityCaption(m_context.loginRequired));
+            if (change == MaintenanceCommands::LoginChange::Added)
+                showAccountScreen();
+        });
+    });
+    connect(m_ui->backupAction, &QAction::triggered, this, [this] {
+        runCommand([this] {
+            if (m_maintenance.backup())
+                endProgram();
+        });
+    });
+    connect(m_ui->compactAction, &QAction::triggered, this, [this] {
+        if (m_maintenance.compact())
+            endProgram();
+    });
+    connect(m_ui->checkDataFileAction, &QAction::triggered, this, [this] { runCommand([this] { m_maintenance.checkDataFile(); }); });
+    connect(m_ui->openDatabaseDirectoryAction, &QAction::triggered, this, [this] { m_maintenance.openDatabaseDirectory(); });
 }
 
-void MainWindow::backup() {
-    if (m_context.dialogs.message({Dialogs::Icon::Question, Dialogs::Buttons::YesNo, Dialogs::Answer::No,
-                                   QStringLiteral("Tamarindledger: Database backup to a file"),
-                                   QStringLiteral("This action will close the Application. Do you like to proceed?")}) !=
-        Dialogs::Answer::Yes)
-        return;
-    BackupDialog dialog(m_context, this);
-    if (dialog.exec() == QDialog::Accepted)
-        endProgram();
+QString MainWindow::helpTopic() const { return ScreenInView(screens(), m_context).helpTopic(); }
+
+std::optional<ScreenInView::ReportTarget> MainWindow::reportTarget() const {
+    return ScreenInView(screens(), m_context).reportTarget();
 }
 
-void MainWindow::compact() {
-    if (m_context.dialogs.message(
-            {Dialogs::Icon::Question, Dialogs::Buttons::YesNo, Dialogs::Answer::No, programTitle(),
-             QStringLiteral("Before compacting the database, you should backup the database file. \r\n\r\nThis action "
-                            "will close the Application.\r\n\r\nDo you like to compact the database?")}) !=
-        Dialogs::Answer::Yes)
-        return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        Maintenance::compactDataFile(m_context.database);
-        m_context.dialogs.message({Dialogs::Icon::None, Dialogs::Buttons::Ok, Dialogs::Answer::Ok, programTitle(),
-                                   QStringLiteral("Database has been compacted.")});
-    } catch (const DbError& error) {
-        m_context.database.reset();
-        m_context.dialogs.message({Dialogs::Icon::Exclamation, Dialogs::Buttons::Ok, Dialogs::Answer::Ok, programTitle(),
-                                   QStringLiteral("The database has not been compacted; the data file is as it was.\r"
-                                                  "Error number: %1\r%2")
-                                       .arg(error.code())
-                                       .arg(error.text())});
-    }
-    QApplication::restoreOverrideCursor();
-    endProgram();
-}
-
-void MainWindow::checkDataFile() {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-    const FileCheck check = ::checkDataFile(*m_context.database, m_context.log);
-    restore.dismiss();
-    QApplication::restoreOverrideCursor();
-    m_context.dialogs.message({check.findings.isEmpty() ? Dialogs::Icon::Information : Dialogs::Icon::Exclamation,
-                               Dialogs::Buttons::Ok, Dialogs::Answer::Ok, programTitle(), check.report()});
+void MainWindow::writeReport(const QString& fileName) {
+    const ScreenInView inView(screens(), m_context);
+    if (const std::optional<ScreenInView::ReportTarget> target = inView.reportTarget())
+        if (const QAbstractItemView* grid = inView.reportGrid(*target))
+            writeGridReport(*grid, target->title, m_context, fileName);
 }
 
 void MainWindow::endProgram() {
     // The data file is closed: the screens ask nothing and record nothing.
     m_context.database.reset();
     close();
-}
-
-QSettings MainWindow::windowSettings() const {
-    return QSettings(m_context.paths.windowSettings(), QSettings::IniFormat);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
@@ -428,7 +341,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     if (!closed)
         event->ignore();
     else
-        windowSettings().setValue(QStringLiteral("geometry"), saveGeometry());
+        WindowPlacement(m_context.paths.windowSettings()).save(*this);
 }
 
 void MainWindow::runCommand(const std::function<void()>& command) {
@@ -463,25 +376,8 @@ void MainWindow::accountDetails() {
 }
 
 void MainWindow::openMemo() {
-    const QString path = m_context.paths.home() + QStringLiteral("/memo.txt");
-    if (!QFile::exists(path)) {
-        QSaveFile memo(path);
-        if (memo.open(QIODevice::WriteOnly | QIODevice::Text)) {
-            memo.write("This space can be used as memo.\n");
-            memo.commit();
-        }
-    }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-}
-
-void MainWindow::openDatabaseDirectory() {
-    const Dialogs::Answer answer = m_context.dialogs.message(
-        {Dialogs::Icon::Exclamation, Dialogs::Buttons::YesNo, Dialogs::Answer::No, programTitle(),
-         QStringLiteral("The database directory is: %1\r\nDo you like to open the directory?\r\n"
-                        "Note: Moving or changing the database file may erase all the information.")
-             .arg(m_context.paths.dataFile())});
-    if (answer == Dialogs::Answer::Yes)
-        QDesktopServices::openUrl(QUrl::fromLocalFile(m_context.paths.databaseDir()));
+    m_context.paths.createMemoIfMissing();
+    QDesktopServices::openUrl(QUrl::fromLocalFile(m_context.paths.memoFile()));
 }
 
 void MainWindow::fillWindowMenu() {
@@ -495,85 +391,6 @@ void MainWindow::fillWindowMenu() {
     }
 }
 
-QString MainWindow::helpTopic() const {
-    QString topic;
-    for (QWidget* screen : screens()) {
-        if (qobject_cast<AccountScreen*>(screen) || qobject_cast<AccountDetailsWindow*>(screen)) {
-            const AccountScreen* account = accountScreen();
-            if (m_context.detailsActive)
-                topic = QStringLiteral("getting_started.htm#accountdetail");
-            else if (!account)
-                continue;
-            else if (account->currentTab() == AccountScreen::Entries)
-                topic = QStringLiteral("getting_started.htm#accountscreen");
-            else if (account->currentTab() == AccountScreen::Rates)
-                topic = QStringLiteral("getting_started.htm#tab2");
-            else if (account->currentTab() == AccountScreen::Projection)
-                topic = QStringLiteral("getting_started.htm#tab3");
-        } else if (qobject_cast<ConsolidatedScreen*>(screen)) {
-            topic = QStringLiteral("getting_started.htm#consolidatedscreen");
-        } else if (qobject_cast<CurrencyScreen*>(screen)) {
-            topic = QStringLiteral("getting_started.htm#currencyscreen");
-        } else {
-            topic = QStringLiteral("Introduction.htm");
-        }
-    }
-    return topic;
-}
-
-std::optional<MainWindow::ReportTarget> MainWindow::reportTarget() const {
-    std::optional<ReportTarget> target;
-    for (QWidget* screen : screens()) {
-        if (qobject_cast<AccountScreen*>(screen) || qobject_cast<AccountDetailsWindow*>(screen)) {
-            const AccountScreen* account = accountScreen();
-            const QString name = AccountRegistry(*m_context.database, m_context.dialogs)
-                                     .nameOf(m_context.currentAccountKey);
-            if (m_context.detailsActive)
-                target = ReportTarget{QStringLiteral("itemGrid"), QStringLiteral("Account Detail: ") + name};
-            else if (!account)
-                continue;
-            else if (account->currentTab() == AccountScreen::Entries)
-                target = ReportTarget{QStringLiteral("entryGrid"), QStringLiteral("Account: ") + name};
-            else if (account->currentTab() == AccountScreen::Rates)
-                target = ReportTarget{QStringLiteral("rateGrid"), QStringLiteral("Account: ") + name};
-            else if (account->currentTab() == AccountScreen::Projection)
-                target = ReportTarget{QStringLiteral("projectionGrid"), QStringLiteral("Future Projection")};
-        } else if (auto* consolidated = qobject_cast<ConsolidatedScreen*>(screen)) {
-            target = consolidated->currentTab() == ConsolidatedScreen::Balance
-                         ? ReportTarget{QStringLiteral("balanceGrid"), QStringLiteral("Consolidated Balance")}
-                         : ReportTarget{QStringLiteral("detailGrid"), QStringLiteral("Consolidated Account Details")};
-        } else if (auto* currency = qobject_cast<CurrencyScreen*>(screen)) {
-            target = currency->currentTab() == CurrencyScreen::Accounts
-                         ? ReportTarget{QStringLiteral("accountCurrencyGrid"), QStringLiteral("Currency of Accounts")}
-                         : ReportTarget{QStringLiteral("conversionRateGrid"), QStringLiteral("Currency Conversion Rates")};
-        }
-    }
-    return target;
-}
-
-void MainWindow::writeReport(const QString& fileName) {
-    const std::optional<ReportTarget> target = reportTarget();
-    if (!target)
-        return;
-    const QAbstractItemView* view = nullptr;
-    for (QWidget* screen : screens())
-        if (auto* found = screen->findChild<QAbstractItemView*>(target->grid))
-            view = found;
-    if (!view)
-        return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const QString file = fileName.isEmpty() ? m_context.paths.home() + QStringLiteral("/tmp.html") : fileName;
-    try {
-        HtmlReport::write(ViewGrid(view), file, target->title,
-                                       QLocale().toString(m_context.today(), QStringLiteral("MMM dd, yyyy")));
-        if (fileName.isEmpty() && !QDesktopServices::openUrl(QUrl::fromLocalFile(file)))
-            m_context.dialogs.message({Dialogs::Icon::Information, Dialogs::Buttons::Ok, Dialogs::Answer::Ok,
-                                       programTitle(),
-                                       QStringLiteral("The report is in %1; no program to show it could be started.")
-                                           .arg(file)});
-    } catch (const ExportError& error) {
-        m_context.dialogs.message({Dialogs::Icon::None, Dialogs::Buttons::Ok, Dialogs::Answer::Ok,
-                                   QString::number(error.number()), QStringLiteral("DoHTMLReport: ") + error.text()});
-    }
-    QApplication::restoreOverrideCursor();
+AccountScreen* MainWindow::accountScreen() const {
+    return ScreenInView(screens(), m_context).accountScreen();
 }

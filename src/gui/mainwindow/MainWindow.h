@@ -1,9 +1,10 @@
 #pragma once
 
+#include "ScreenInView.h"
 #include "core/storage/Settings.h"
+#include "gui/maintenance/MaintenanceCommands.h"
 
 #include <QMainWindow>
-#include <QSettings>
 
 #include <functional>
 #include <memory>
@@ -20,7 +21,9 @@ class CurrencyScreen;
 struct AppContext;
 struct ListedAccount;
 
-// The main window: menu bar, the open screen and the program-wide commands.
+// The main window: the menus and the switching between screens. The Tools
+// menu's maintenance, the report and the window's placement have classes of
+// their own.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -52,12 +55,8 @@ public:
 
     // The help topic of the screen in use.
     QString helpTopic() const;
-    struct ReportTarget {
-        QString grid;
-        QString title;
-    };
     // The grid a report of the screen in view shows, and its title.
-    std::optional<ReportTarget> reportTarget() const;
+    std::optional<ScreenInView::ReportTarget> reportTarget() const;
     // Writes the grid in view to the file (the home's tmp.html by default,
     // then opened in the user's browser).
     void writeReport(const QString& fileName = QString());
@@ -81,18 +80,13 @@ private:
     void renameAccount();
     void accountDetails();
     void openMemo();
-    void openDatabaseDirectory();
     void fillWindowMenu();
     void showHelp(const QString& topic);
-    void security();
-    void backup();
-    void compact();
-    void checkDataFile();
+    void connectMaintenanceCommands();
     void endProgram();
-    // Size, place and maximised state of the window, kept in the home.
-    QSettings windowSettings() const;
 
     std::unique_ptr<Ui::MainWindow> m_ui;
     AppContext& m_context;
+    MaintenanceCommands m_maintenance;
     class HelpWindow* m_help = nullptr;
 };

@@ -69,7 +69,7 @@ std::optional<int> Startup::openFirstScreen() {
             return login.attemptsUsedUp() ? 1 : 0;
         m_mainWindow = std::make_unique<MainWindow>(m_context);
         m_mainWindow->show();
-        m_mainWindow->setSecurityCaption(QStringLiteral("Remove Login Security"));
+        m_mainWindow->setSecurityCaption(MaintenanceCommands::securityCaption(true));
         m_mainWindow->showAccountScreen();
     } else if (const std::optional<StartupScreen> screen = settings.startupScreen()) {
         m_mainWindow = std::make_unique<MainWindow>(m_context);
@@ -77,7 +77,7 @@ std::optional<int> Startup::openFirstScreen() {
         m_mainWindow->showScreen(*screen);
     }
     if (m_mainWindow && settings.user.trimmed().isEmpty())
-        m_mainWindow->setSecurityCaption(QStringLiteral("Add Login Security"));
+        m_mainWindow->setSecurityCaption(MaintenanceCommands::securityCaption(false));
     return std::nullopt;
 }
 

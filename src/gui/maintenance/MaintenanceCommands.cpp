@@ -1,0 +1,97 @@
+#include "MaintenanceCommands.h"
+
+#include "BackupDialog.h"
+#include "LoginDialog.h"
+#include "core/program/AppContext.h"
+#include "core/program/Program.h"
+#include "core/storage/FileCheck.h"
+#include "core/storage/LoginSecurity.h"
+#include "core/storage/Maintenance.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QScopeGuard>
+#include <QUrl>
+
+MaintenanceCommands::MaintenanceCommands(AppContext& context, QWidget* window)
+    : m_context(context), m_window(window) {}
+
+QString MaintenanceCommands::securityCaption(bool loginRequired) {
+    return loginRequired ? QStringLiteral("Remove Login Security") : QStringLiteral("Add Login Security");
+}
+
+MaintenanceCommands::LoginChange MaintenanceCommands::security() {
+    Dialogs& dialogs = m_context.dialogs;
+    if (!m_context.loginRequired) {
+        LoginDialog add(m_context, LoginDialog::Use::Add, m_window);
+        return add.exec() == QDialog::Accepted ? LoginChange::Added : LoginChange::None;
+    }
+    if (dialogs.message({Dialogs::Icon::Question, Dialogs::Buttons::YesNo, Dialogs::Answer::No,
+                         QStringLiteral("Remove Security"),
+                         QStringLiteral("Do you like to remove login dialog box each time you open the "
+                                        "Tamarindledger?")}) != Dialogs::Answer::Yes)
+        return LoginChange::None;
+    LoginDialog verify(m_context, LoginDialog::Use::Verify, m_window);
+    verify.exec();
+    if (!m_context.loginPassed)
+        return LoginChange::None;
+    LoginSecurity::remove(*m_context.database);
+    dialogs.message({Dialogs::Icon::Information, Dialogs::Buttons::Ok, Dialogs::Answer::Ok,
+                     QStringLiteral("Remove Security"), QStringLiteral("The security has been successfully removed.")});
+    m_context.loginRequired = false;
+    return LoginChange::Removed;
+}
+
+bool MaintenanceCommands::backup() {
+    if (m_context.dialogs.message({Dialogs::Icon::Question, Dialogs::Buttons::YesNo, Dialogs::Answer::No,
+                                   QStringLiteral("Tamarindledger: Database backup to a file"),
+                                   QStringLiteral("This action will close the Application. Do you like to proceed?")}) !=
+        Dialogs::Answer::Yes)
+        return false;
+    BackupDialog dialog(m_context, m_window);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+bool MaintenanceCommands::compact() {
+    if (m_context.dialogs.message(
+            {Dialogs::Icon::Question, Dialogs::Buttons::YesNo, Dialogs::Answer::No, programTitle(),
+             QStringLiteral("Before compacting the database, you should backup the database file. \r\n\r\nThis action "
+                            "will close the Application.\r\n\r\nDo you like to compact the database?")}) !=
+        Dialogs::Answer::Yes)
+        return false;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        Maintenance::compactDataFile(m_context.database);
+        m_context.dialogs.message({Dialogs::Icon::None, Dialogs::Buttons::Ok, Dialogs::Answer::Ok, programTitle(),
+                                   QStringLiteral("Database has been compacted.")});
+    } catch (const DbError& error) {
+        m_context.database.reset();
+        m_context.dialogs.message({Dialogs::Icon::Exclamation, Dialogs::Buttons::Ok, Dialogs::Answer::Ok, programTitle(),
+                                   QStringLiteral("The database has not been compacted; the data file is as it was.\r"
+                                                  "Error number: %1\r%2")
+                                       .arg(error.code())
+                                       .arg(error.text())});
+    }
+    QApplication::restoreOverrideCursor();
+    return true;
+}
+
+void MaintenanceCommands::checkDataFile() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    const FileCheck check = ::checkDataFile(*m_context.database, m_context.log);
+    restore.dismiss();
+    QApplication::restoreOverrideCursor();
+    m_context.dialogs.message({check.findings.isEmpty() ? Dialogs::Icon::Information : Dialogs::Icon::Exclamation,
+                               Dialogs::Buttons::Ok, Dialogs::Answer::Ok, programTitle(), check.report()});
+}
+
+void MaintenanceCommands::openDatabaseDirectory() {
+    const Dialogs::Answer answer = m_context.dialogs.message(
+        {Dialogs::Icon::Exclamation, Dialogs::Buttons::YesNo, Dialogs::Answer::No, programTitle(),
+         QStringLiteral("The database directory is: %1\r\nDo you like to open the directory?\r\n"
+                        "Note: Moving or changing the database file may erase all the information.")
+             .arg(m_context.paths.dataFile())});
+    if (answer == Dialogs::Answer::Yes)
+        QDesktopServices::openUrl(QUrl::fromLocalFile(m_context.paths.databaseDir()));
+}

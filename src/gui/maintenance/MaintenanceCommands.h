@@ -1,0 +1,30 @@
+#pragma once
+
+class QString;
+class QWidget;
+struct AppContext;
+
+// The Tools menu's care of the data file: the login, a backup, compaction, a
+// check and its folder. Each asks its own questions through the context's
+// dialogs; a database failure is thrown to the caller.
+class MaintenanceCommands {
+public:
+    MaintenanceCommands(AppContext& context, QWidget* window);
+
+    // The security command's caption while a login is or is not required.
+    static QString securityCaption(bool loginRequired);
+
+    enum class LoginChange { None, Added, Removed };
+    // Adds a login, or removes it once its password is given again.
+    LoginChange security();
+    // True when the data file was copied and the program is to end.
+    bool backup();
+    // False when the user declined; else compacted or not, the program is to end.
+    bool compact();
+    void checkDataFile();
+    void openDatabaseDirectory();
+
+private:
+    AppContext& m_context;
+    QWidget* m_window;
+};
