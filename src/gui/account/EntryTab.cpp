@@ -1,7 +1,5 @@
 #include "EntryTab.h"
 
-#include "GridLayout.h"
-#include "KeyFilter.h"
 #include "core/money/Dates.h"
 #include "core/money/DisplayFormats.h"
 #include "core/money/TypedNumbers.h"
@@ -10,6 +8,8 @@
 #include "gui/widgets/BusyIndicator.h"
 #include "gui/widgets/DatePopup.h"
 #include "gui/widgets/EditingLook.h"
+#include "gui/widgets/GridLayout.h"
+#include "gui/widgets/KeyFilter.h"
 #include "ui_EntryTab.h"
 
 #include <QCalendarWidget>

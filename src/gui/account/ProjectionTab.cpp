@@ -1,13 +1,13 @@
 #include "ProjectionTab.h"
 
-#include "GridLayout.h"
-#include "KeyFilter.h"
 #include "core/charts/ProjectionSeries.h"
 #include "core/money/DisplayFormats.h"
 #include "core/program/AppContext.h"
 #include "core/program/Program.h"
 #include "gui/widgets/ChartParts.h"
 #include "gui/widgets/ChartView.h"
+#include "gui/widgets/GridLayout.h"
+#include "gui/widgets/KeyFilter.h"
 #include "ui_ProjectionTab.h"
 
 #include <QApplication>

@@ -1,12 +1,12 @@
 #include "RateTab.h"
 
-#include "GridLayout.h"
-#include "KeyFilter.h"
 #include "RateExplanationDialog.h"
 #include "core/accounts/RateChecks.h"
 #include "core/money/DisplayFormats.h"
 #include "core/program/AppContext.h"
 #include "gui/widgets/BusyIndicator.h"
+#include "gui/widgets/GridLayout.h"
+#include "gui/widgets/KeyFilter.h"
 #include "ui_RateTab.h"
 
 #include <QMenu>

@@ -7,9 +7,9 @@
 #include "core/money/Dates.h"
 #include "core/program/AppContext.h"
 #include "core/program/Program.h"
-#include "gui/account/GridLayout.h"
 #include "gui/widgets/ChartParts.h"
 #include "gui/widgets/ChartView.h"
+#include "gui/widgets/GridLayout.h"
 #include "gui/widgets/ScrollingTabs.h"
 #include "ui_ConsolidatedScreen.h"
 

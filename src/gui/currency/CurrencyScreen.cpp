@@ -8,7 +8,7 @@
 #include "core/money/TypedNumbers.h"
 #include "core/program/AppContext.h"
 #include "core/program/Program.h"
-#include "gui/account/GridLayout.h"
+#include "gui/widgets/GridLayout.h"
 #include "gui/widgets/ScrollingTabs.h"
 #include "ui_CurrencyScreen.h"
 

@@ -5,10 +5,10 @@
 #include "core/money/Dates.h"
 #include "core/program/AppContext.h"
 #include "core/program/Program.h"
-#include "gui/account/GridLayout.h"
-#include "gui/account/KeyFilter.h"
 #include "gui/widgets/DatePopup.h"
 #include "gui/widgets/EditingLook.h"
+#include "gui/widgets/GridLayout.h"
+#include "gui/widgets/KeyFilter.h"
 #include "ui_AccountDetailsWindow.h"
 
 #include <QCalendarWidget>
