@@ -33,10 +33,25 @@ std::optional<HomePaths> homeWithDataFile(const QCommandLineParser& parser, cons
     return paths;
 }
 
-int written(int status) {
+namespace {
+
+bool outputWritten() {
     out().flush();
-    if (out().status() == QTextStream::Ok && std::fflush(stdout) == 0)
+    return out().status() == QTextStream::Ok && std::fflush(stdout) == 0;
+}
+
+} // namespace
+
+int written(int status) {
+    if (outputWritten())
         return status;
     QTextStream(stderr) << "tamarindledger-cli: the output could not be written" << Qt::endl;
     return Refused;
+}
+
+int summarised(int status) {
+    if (!outputWritten())
+        QTextStream(stderr) << "tamarindledger-cli: the summary could not be written; what it tells is done"
+                            << Qt::endl;
+    return status;
 }

@@ -26,3 +26,6 @@ std::optional<HomePaths> homeWithDataFile(const QCommandLineParser& parser, cons
 
 // A result that could not be written is a failure, whatever the command did.
 int written(int status);
+// For commands that change files before they print a summary: the status is
+// what was done, and a summary that could not be written is told apart.
+int summarised(int status);

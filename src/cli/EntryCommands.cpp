@@ -182,7 +182,10 @@ int importEntries(const QStringList& arguments) {
         return refuse(*refusal);
     try {
         std::unique_ptr<Database> db = DataFile::open(paths->dataFile());
-        const QString name = parser.value(AccountOption);
+        // Blanks around a name are no part of it, as in the window.
+        const QString name = parser.value(AccountOption).trimmed();
+        if (name.isEmpty())
+            return refuse(QStringLiteral("an account needs a name that is not blank"));
         std::optional<int> key = accountKey(*db, name);
         Transaction transaction(*db);
         if (!key && !parser.isSet(create))
@@ -191,8 +194,8 @@ int importEntries(const QStringList& arguments) {
             if (name == AccountRegistry::Placeholder)
                 return refuse(QStringLiteral("\"%1\" cannot name an account").arg(name));
             db->exec(QStringLiteral("INSERT INTO ACCOUNT (ACCT_NM, ACCT_NM_KEY, CRRNCY_CD) VALUES (?, ?, 'USD')"),
-                     {name.trimmed(), accountNameKey(name.trimmed())});
-            key = accountKey(*db, name);
+                     {name, accountNameKey(name)});
+            key = db->scalar(QStringLiteral("SELECT last_insert_rowid()")).toInt();
         }
         const ImportPlan plan = ImportPlan::make(table, settings, *db, *key);
         out() << plan.summary() << Qt::endl;
@@ -233,6 +236,9 @@ int exportEntries(const QStringList& arguments) {
     const bool journal = parser.value(format) == QLatin1String("journal");
     if (!journal && parser.value(format) != QLatin1String("csv"))
         return complain(QStringLiteral("--format takes csv or journal"));
+    if (parser.isSet(output))
+        if (const QString refusal = paths->refusalToWrite(parser.value(output)); !refusal.isEmpty())
+            return refuse(QStringLiteral("cannot write %1: %2").arg(parser.value(output), refusal));
     try {
         std::unique_ptr<Database> db = DataFile::open(paths->dataFile());
         const std::optional<int> key = accountKey(*db, parser.value(AccountOption));

@@ -1,5 +1,6 @@
 #include "Console.h"
 #include "EntryCommands.h"
+#include "FileCommands.h"
 #include "RateInput.h"
 #include "core/program/ErrorLog.h"
 #include "core/program/HomePaths.h"
@@ -202,7 +203,7 @@ int main(int argc, char* argv[]) {
     if (command == QLatin1String("rate"))
         return written(rate(commandArguments(arguments)));
     if (command == QLatin1String("recalc"))
-        return written(recalc(commandArguments(arguments)));
+        return summarised(recalc(commandArguments(arguments)));
     if (command == QLatin1String("check"))
         return written(check(commandArguments(arguments)));
     if (command == QLatin1String("accounts"))
@@ -210,9 +211,13 @@ int main(int argc, char* argv[]) {
     if (command == QLatin1String("entries"))
         return written(listEntries(commandArguments(arguments)));
     if (command == QLatin1String("import"))
-        return written(importEntries(commandArguments(arguments)));
+        return summarised(importEntries(commandArguments(arguments)));
     if (command == QLatin1String("export"))
         return written(exportEntries(commandArguments(arguments)));
+    if (command == QLatin1String("backup"))
+        return summarised(backupDataFile(commandArguments(arguments)));
+    if (command == QLatin1String("compact"))
+        return summarised(compactDataFile(commandArguments(arguments)));
     const QString usage = QStringLiteral(
         "Usage: tamarindledger-cli rate [--end DATE --balance AMOUNT] [--raw] [FILE]\n"
         "       tamarindledger-cli recalc --home DIR [--account NAME]\n"
@@ -222,6 +227,8 @@ int main(int argc, char* argv[]) {
         "       tamarindledger-cli import --home DIR --account NAME [--create] [--dry-run] [--replace|--skip]\n"
         "                                 [--date-format FORM] [--decimal C] FILE\n"
         "       tamarindledger-cli export --home DIR --account NAME [--format csv|journal] [--output FILE]\n"
+        "       tamarindledger-cli backup --home DIR --output FILE\n"
+        "       tamarindledger-cli compact --home DIR\n"
         "Each command explains itself with --help. Exit status: 0 done, 1 a finding or refused input, 2 usage.\n");
     if (command == QLatin1String("--version")) {
         out() << "tamarindledger-cli " << programVersion() << Qt::endl;

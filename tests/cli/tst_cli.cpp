@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QTest>
 
@@ -22,8 +23,10 @@ struct Result {
     QString err;
 };
 
-Result runCli(const QStringList& arguments, const QByteArray& input = {}) {
+Result runCli(const QStringList& arguments, const QByteArray& input = {},
+              const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
     QProcess cli;
+    cli.setProcessEnvironment(environment);
     cli.start(QStringLiteral(CLI_PATH), arguments);
     cli.write(input);
     cli.closeWriteChannel();
@@ -31,6 +34,66 @@ Result runCli(const QStringList& arguments, const QByteArray& input = {}) {
     return {cli.exitCode(), QString::fromUtf8(cli.readAllStandardOutput()),
             QString::fromUtf8(cli.readAllStandardError())};
 }
+
+// A home whose data file holds a few hundred KB: the sample account with
+// years of daily entries, and pages freed by deleted ones.
+void makeLargeHome(const TestHome& home) {
+    ScriptedDialogs dialogs;
+    QVERIFY(home.paths().prepare());
+    std::unique_ptr<Database> db = DataFile(home.paths(), dialogs).openOrCreate();
+    Transaction transaction(*db);
+    db->exec(QStringLiteral("WITH RECURSIVE day(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM day WHERE n < 6000) "
+                            "INSERT INTO RATE (ACCT_KY, DT, PRNCPL, CMNT) SELECT 1, date('1990-01-01', '+' || n || ' days'), "
+                            "n * 10000, 'Deposit number ' || n || ' of a long and patient plan' FROM day"));
+    db->exec(QStringLiteral("DELETE FROM RATE WHERE DT < '1995-01-01'"));
+    transaction.commit();
+}
+
+qint64 entryCount(const QString& dataFile) {
+    std::unique_ptr<Database> db = DataFile::open(dataFile);
+    return db->scalar(QStringLiteral("SELECT count(*) FROM RATE")).toLongLong();
+}
+
+// A compaction either did all it says, or nothing: the data file as it was
+// and no file of the compaction beside it.
+void expectCompactedOrUntouched(const Result& result, const QString& dataFile, const QByteArray& before,
+                                qint64 entries) {
+    const QFileInfo data(dataFile);
+    const QStringList files = data.dir().entryList(QDir::Files, QDir::Name);
+    if (result.status == 0) {
+        QVERIFY2(result.out.contains(QStringLiteral("has been compacted")), qPrintable(result.out));
+        QCOMPARE(files, QStringList({data.fileName(), data.fileName() + QStringLiteral("_old")}));
+        std::unique_ptr<Database> db = DataFile::open(dataFile);
+        QCOMPARE(db->scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+        QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) FROM RATE")).toLongLong(), entries);
+        QCOMPARE(fileBytes(dataFile + QStringLiteral("_old")), before);
+    } else {
+        QCOMPARE(result.status, 1);
+        QVERIFY(!result.err.isEmpty()); // the cause, in words
+        QCOMPARE(files, QStringList({data.fileName()}));
+        QVERIFY(fileBytes(dataFile) == before);
+    }
+}
+
+// A file system of the given size at the folder while this lives.
+class SmallDisk {
+public:
+    SmallDisk(const QString& folder, qint64 bytes) : m_folder(folder) {
+        m_mounted = QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"),
+                                                                QStringLiteral("-o"),
+                                                                QStringLiteral("size=%1").arg(bytes),
+                                                                QStringLiteral("tmpfs"), folder}) == 0;
+    }
+    ~SmallDisk() {
+        if (m_mounted)
+            QProcess::execute(QStringLiteral("umount"), {m_folder});
+    }
+    bool mounted() const { return m_mounted; }
+
+private:
+    QString m_folder;
+    bool m_mounted = false;
+};
 
 } // namespace
 
@@ -48,6 +111,15 @@ private slots:
     void outputThatCannotBeWrittenFails();
     void errorLogIsPrivate();
     void recalcKilledAnywhereLosesNothing();
+    void outputNeverLandsOnTheData_data();
+    void outputNeverLandsOnTheData();
+    void backupAndCompaction();
+    void compactionOnAFullDisk();
+    void compactionUnderFaults_data();
+    void compactionUnderFaults();
+    void importTrimsTheNewName();
+    void committedWorkIsNotReportedAsFailed();
+    void killedRunsLeaveNoScratchFiles();
 };
 
 void TestCli::rate_data() {
@@ -315,6 +387,180 @@ void TestCli::recalcKilledAnywhereLosesNothing() {
         QCOMPARE(db->scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
         QCOMPARE(db->scalar(amounts).toString(), before);
     }
+}
+
+void TestCli::outputNeverLandsOnTheData_data() {
+    QTest::addColumn<QString>("target"); // within the home
+    QTest::newRow("the data file") << "database/Tamarindledger-1.mdb";
+    QTest::newRow("a link to it") << "link.mdb";
+    QTest::newRow("through ..") << "database/../database/Tamarindledger-1.mdb";
+    QTest::newRow("its journal") << "database/Tamarindledger-1.mdb-journal";
+    QTest::newRow("the lock") << "tamarindledger.lock";
+    QTest::newRow("the copy kept by compaction") << "database/Tamarindledger-1.mdb_old";
+}
+
+void TestCli::outputNeverLandsOnTheData() {
+    QFETCH(QString, target);
+    TestHome home;
+    {
+        ScriptedDialogs dialogs;
+        QVERIFY(home.paths().prepare());
+        DataFile(home.paths(), dialogs).openOrCreate();
+    }
+    const QString data = home.paths().dataFile();
+    QVERIFY(QFile::copy(data, data + QStringLiteral("_old")));
+    QVERIFY(QFile::link(data, home.path() + QStringLiteral("/link.mdb")));
+    const QString path = home.path() + QLatin1Char('/') + target;
+    const bool existed = QFileInfo::exists(path);
+    const QByteArray before = fileBytes(data);
+    const QByteArray targetBefore = existed ? fileBytes(path) : QByteArray();
+    const QStringList onHome{QStringLiteral("--home"), home.path(), QStringLiteral("--output"), path};
+    for (const QStringList& command : {QStringList{QStringLiteral("export"), QStringLiteral("--account"),
+                                                   QStringLiteral("A Sample")},
+                                       QStringList{QStringLiteral("backup")}}) {
+        const Result result = runCli(command + onHome);
+        QCOMPARE(result.status, 1);
+        QVERIFY2(result.err.contains(QStringLiteral("cannot write")), qPrintable(result.err));
+        QVERIFY(fileBytes(data) == before);
+        QCOMPARE(QFileInfo::exists(path), existed);
+        if (existed)
+            QVERIFY(fileBytes(path) == targetBefore);
+    }
+}
+
+void TestCli::backupAndCompaction() {
+    TestHome home;
+    makeLargeHome(home);
+    const QString data = home.paths().dataFile();
+    const qint64 entries = entryCount(data);
+    const QByteArray before = fileBytes(data);
+    const QStringList onHome{QStringLiteral("--home"), home.path()};
+
+    const QString copy = home.path() + QStringLiteral("/copy.mdb");
+    const Result backup = runCli(QStringList{QStringLiteral("backup"), QStringLiteral("--output"), copy} + onHome);
+    QCOMPARE(backup.status, 0);
+    QCOMPARE(entryCount(copy), entries);
+    QCOMPARE(unixMode(copy), 0600);
+
+    const Result compact = runCli(QStringList{QStringLiteral("compact")} + onHome);
+    expectCompactedOrUntouched(compact, data, before, entries);
+    QCOMPARE(compact.status, 0);
+    QVERIFY(QFileInfo(data).size() < before.size());
+    QCOMPARE(runCli(QStringList{QStringLiteral("check")} + onHome).out.contains(QStringLiteral("Relation")), false);
+
+    // While the program runs on the home, the file is left to it.
+    SingleInstance running(home.paths().lockFile());
+    QVERIFY(!running.acquire());
+    QCOMPARE(runCli(QStringList{QStringLiteral("compact")} + onHome).status, 1);
+}
+
+void TestCli::compactionOnAFullDisk() {
+    TestHome source;
+    makeLargeHome(source);
+    const QByteArray before = fileBytes(source.paths().dataFile());
+    const qint64 entries = entryCount(source.paths().dataFile());
+    const qint64 page = 4096;
+    const qint64 fileSize = (before.size() + page - 1) / page * page;
+    for (int copies = 0; copies <= 3; ++copies) {
+        TestHome home;
+        // The file, room for this many copies of it, and a page each for the folder and the lock.
+        const SmallDisk disk(home.path(), fileSize * (1 + copies) + 3 * page);
+        QVERIFY2(disk.mounted(), "a small file system is needed: run the tests as root");
+        QVERIFY(QDir().mkpath(home.paths().databaseDir()));
+        writeFile(home.paths().dataFile(), before);
+        const Result result = runCli({QStringLiteral("compact"), QStringLiteral("--home"), home.path()});
+        expectCompactedOrUntouched(result, home.paths().dataFile(), before, entries);
+        if (QTest::currentTestFailed())
+            qWarning() << "with room for" << copies << "copies";
+    }
+}
+
+void TestCli::compactionUnderFaults_data() {
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("a write fails") << "TAMARIND_FAIL_WRITE";
+    QTest::newRow("a sync fails") << "TAMARIND_FAIL_SYNC";
+}
+
+void TestCli::compactionUnderFaults() {
+    QFETCH(QString, fault);
+    TestHome home;
+    makeLargeHome(home);
+    const QString data = home.paths().dataFile();
+    const QByteArray before = fileBytes(data);
+    const qint64 entries = entryCount(data);
+    bool reachedTheEnd = false;
+    for (int at = 1; at < 2000 && !reachedTheEnd; ++at) {
+        QFile::remove(data + QStringLiteral("_old"));
+        writeFile(data, before);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(FAULTS_PATH));
+        environment.insert(fault, QString::number(at));
+        const Result result = runCli({QStringLiteral("compact"), QStringLiteral("--home"), home.path()}, {}, environment);
+        reachedTheEnd = !result.err.contains(QStringLiteral("fault injected"));
+        expectCompactedOrUntouched(result, data, before, entries);
+        if (QTest::currentTestFailed())
+            qWarning() << fault << "at" << at;
+    }
+    QVERIFY(reachedTheEnd);
+}
+
+void TestCli::importTrimsTheNewName() {
+    TestHome home;
+    {
+        ScriptedDialogs dialogs;
+        QVERIFY(home.paths().prepare());
+        DataFile(home.paths(), dialogs).openOrCreate();
+    }
+    const QString csv = home.path() + QStringLiteral("/in.csv");
+    writeFile(csv, "Date,Investment,Balance\n2020-01-01,1000,\n2020-12-31,,1100\n");
+    const QStringList onHome{QStringLiteral("--home"), home.path(), QStringLiteral("--create"), csv};
+    QCOMPARE(runCli(QStringList{QStringLiteral("import"), QStringLiteral("--account"), QStringLiteral("  ")} + onHome).status, 1);
+    const Result made = runCli(QStringList{QStringLiteral("import"), QStringLiteral("--account"), QStringLiteral(" Bonds ")} + onHome);
+    QCOMPARE(made.status, 0);
+    QCOMPARE(runCli({QStringLiteral("entries"), QStringLiteral("--home"), home.path(), QStringLiteral("--account"),
+                     QStringLiteral("Bonds")}).out.count(QLatin1Char('\n')), 3); // a header line and two entries
+}
+
+void TestCli::committedWorkIsNotReportedAsFailed() {
+    TestHome home;
+    {
+        ScriptedDialogs dialogs;
+        QVERIFY(home.paths().prepare());
+        DataFile(home.paths(), dialogs).openOrCreate();
+    }
+    const QString csv = home.path() + QStringLiteral("/in.csv");
+    writeFile(csv, "Date,Investment\n2020-01-01,1000\n");
+    QProcess cli;
+    cli.setStandardOutputFile(QStringLiteral("/dev/full"));
+    cli.start(QStringLiteral(CLI_PATH), {QStringLiteral("import"), QStringLiteral("--home"), home.path(),
+                                         QStringLiteral("--account"), QStringLiteral("Bonds"), QStringLiteral("--create"), csv});
+    QVERIFY(cli.waitForFinished());
+    QCOMPARE(cli.exitCode(), 0);
+    QVERIFY(cli.readAllStandardError().contains("the summary could not be written"));
+    QCOMPARE(runCli({QStringLiteral("accounts"), QStringLiteral("--home"), home.path()}).out.count(QLatin1Char('\n')), 3);
+}
+
+void TestCli::killedRunsLeaveNoScratchFiles() {
+    TestHome home;
+    {
+        ScriptedDialogs dialogs;
+        QVERIFY(home.paths().prepare());
+        DataFile(home.paths(), dialogs).openOrCreate();
+    }
+    QTemporaryDir scratch;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TMPDIR"), scratch.path());
+    QRandomGenerator random(2026);
+    for (int run = 0; run < 20; ++run) {
+        QProcess cli;
+        cli.setProcessEnvironment(environment);
+        cli.start(QStringLiteral(CLI_PATH), {QStringLiteral("check"), QStringLiteral("--home"), home.path()});
+        QVERIFY(cli.waitForStarted());
+        QThread::msleep(random.bounded(60));
+        ::kill(pid_t(cli.processId()), SIGKILL);
+        cli.waitForFinished();
+    }
+    QCOMPARE(QDir(scratch.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestCli)

@@ -153,7 +153,7 @@ ImportSettings ImportSettings::guess(const CsvTable& table, const QLocale& local
             first, {"investment", "amount", "deposit", "in", "paid in", "contribution", "credit", "einzahlung", "betrag"});
         s.withdrawalColumn = columnNamed(first, {"withdrawal", "out", "paid out", "debit", "auszahlung"});
         s.balanceColumn = columnNamed(first, {"balance", "value", "saldo", "market value", "kontostand"});
-        s.commentColumn = columnNamed(first, {"comment", "description", "memo", "note", "text", "kommentar"});
+        s.commentColumn = columnNamed(first, {"comment", "description", "memo", "note", "text", "kommentar", "buchungstext"});
         s.checkColumn = columnNamed(first, {"checked", "check"});
     }
     if (s.dateColumn < 0)
@@ -193,6 +193,8 @@ ImportPlan ImportPlan::make(const CsvTable& table, const ImportSettings& s, Data
                             const QLocale& locale) {
     ImportPlan plan;
     plan.problems = table.problems;
+    plan.carried = {s.investmentColumn >= 0 || s.withdrawalColumn >= 0, s.balanceColumn >= 0, s.commentColumn >= 0,
+                    s.checkColumn >= 0};
     const std::size_t firstRow = s.header ? 1 : 0;
     if (table.records.size() <= firstRow) {
         if (table.problems.empty())
@@ -298,11 +300,19 @@ int applyImport(Database& db, const ErrorLog& log, int accountKey, const ImportP
             db.run(insert, values(row));
             ++written;
         }
+        // A value the file does not carry stays as stored; a balance's check
+        // mark goes with the balance.
         QSqlQuery update = db.prepare(QStringLiteral(
-            "UPDATE RATE SET PRNCPL = ?, BLNCE = ?, FLG = ?, CMNT = ?, RT = NULL, RT_FLG = NULL WHERE ACCT_KY = ? AND DT = ?"));
+            "UPDATE RATE SET PRNCPL = IIF(?, PRNCPL, ?), BLNCE = IIF(?, BLNCE, ?), "
+            "FLG = IIF(IIF(?, BLNCE, ?) IS NULL, NULL, IIF(?, COALESCE(FLG, 0), ?)), CMNT = IIF(?, CMNT, ?), "
+            "RT = NULL, RT_FLG = NULL WHERE ACCT_KY = ? AND DT = ?"));
+        const ImportPlan::Carried& carried = plan.carried;
         if (existing == ExistingEntries::Replace)
             for (const ImportRow& row : plan.replacements) {
-                db.run(update, values(row));
+                const QVariant balance = Money::toSql(row.balance);
+                db.run(update, {!carried.investment, Money::toSql(row.investment), !carried.balance, balance,
+                                !carried.balance, balance, !carried.check, row.checked ? -1.0 : 0.0,
+                                !carried.comment, sqlText(row.comment), accountKey, sqlDate(row.date)});
                 ++written;
             }
     }

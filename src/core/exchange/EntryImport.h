@@ -48,6 +48,10 @@ struct ImportPlan {
     std::vector<ImportRow> additions;
     std::vector<ImportRow> replacements; // an entry of the account has the date
     std::vector<LineProblem> problems;
+    // Which values the file carries; a replaced entry keeps those it does not.
+    struct Carried {
+        bool investment = true, balance = true, comment = true, check = true;
+    } carried;
 
     static ImportPlan make(const CsvTable& table, const ImportSettings& settings, Database& db, int accountKey,
                            const QLocale& locale = QLocale());

@@ -26,6 +26,18 @@ bool installShipped(const QString& resource, const QString& target) {
     return QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
 }
 
+// The path a write would land on: links followed, "." and ".." gone, also
+// for a file that does not exist yet.
+QString realPath(const QString& path) {
+    QFileInfo info(path);
+    for (int hops = 0; info.isSymLink() && hops < 40; ++hops)
+        info = QFileInfo(info.symLinkTarget());
+    if (info.exists())
+        return info.canonicalFilePath();
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return folder.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : folder + QLatin1Char('/') + info.fileName();
+}
+
 } // namespace
 
 HomePaths::HomePaths(const QString& home) : m_home(QDir(home).absolutePath()) {}
@@ -65,3 +77,16 @@ void HomePaths::createMemoIfMissing() const {
 }
 
 QString HomePaths::windowSettings() const { return m_home + QStringLiteral("/window.ini"); }
+
+QString HomePaths::refusalToWrite(const QString& path) const {
+    const QString target = realPath(path);
+    const QString database = realPath(databaseDir());
+    if (target == database || target.startsWith(database + QLatin1Char('/')))
+        return QStringLiteral("it is in the folder of the data file, %1, which only the program writes; "
+                              "choose a file in another folder")
+            .arg(QDir::toNativeSeparators(databaseDir()));
+    if (target == realPath(lockFile()))
+        return QStringLiteral("it is the lock that keeps a second copy of the program off this home; "
+                              "choose another file");
+    return QString();
+}

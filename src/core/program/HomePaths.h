@@ -28,6 +28,12 @@ public:
     // Window size and place, column widths: how the user left the windows.
     QString windowSettings() const;
 
+    // Why the program will not write a file the user named there: it is in
+    // the database folder (the data file, its journal, its copies) or is the
+    // lock, in words that follow "cannot write FILE: ". Symbolic links and
+    // ".." are followed first. Empty when it may.
+    QString refusalToWrite(const QString& path) const;
+
 private:
     QString m_home;
 };

@@ -9,7 +9,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 
 #include <sqlite3.h>
 
@@ -59,12 +58,11 @@ public:
 };
 
 // The schema this version of the program writes for a schema version, built
-// once in a scratch file.
+// once in memory: nothing is written to the disk for it.
 const QStringList& expectedSchema(int version) {
     static QHash<int, QStringList> schemas;
     if (!schemas.contains(version)) {
-        QTemporaryDir scratch;
-        std::unique_ptr<Database> db = Database::create(scratch.filePath(QStringLiteral("reference.db")));
+        std::unique_ptr<Database> db = Database::createInMemory();
         DataFile::createBaseSchema(*db);
         NoDialogs dialogs;
         if (version > DataFileFormat::BaseSchema)

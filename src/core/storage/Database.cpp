@@ -77,6 +77,12 @@ std::unique_ptr<Database> Database::create(const QString& path) {
     return db;
 }
 
+std::unique_ptr<Database> Database::createInMemory() {
+    std::unique_ptr<Database> db(new Database(QStringLiteral("in-memory"), QStringLiteral("memory")));
+    db->exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+    return db;
+}
+
 void Database::setConnectionPragmas() {
     // These touch no page of the file, so they are safe before it is known to be ours.
     exec(QStringLiteral("PRAGMA foreign_keys = ON"));

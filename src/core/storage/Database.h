@@ -30,6 +30,8 @@ public:
     static std::unique_ptr<Database> open(const QString& path);
     // Creates a new, empty file; fails if the path exists.
     static std::unique_ptr<Database> create(const QString& path);
+    // A database that lives in memory only and goes with the connection.
+    static std::unique_ptr<Database> createInMemory();
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;

@@ -13,3 +13,14 @@ void syncFolderOf(const QString& file) {
         ::close(folder);
     }
 }
+
+bool syncFile(const QString& file) {
+    const int handle = ::open(QFile::encodeName(file).constData(), O_RDONLY);
+    if (handle < 0)
+        return false;
+    const bool synced = ::fsync(handle) == 0;
+    const int error = errno;
+    ::close(handle);
+    errno = error;
+    return synced;
+}

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QMap>
+#include <QSqlQuery>
 #include <QStorageInfo>
 
 #include <sqlite3.h>
@@ -13,6 +15,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+
+#include <unistd.h>
 
 namespace Maintenance {
 
@@ -46,13 +50,58 @@ void copyWhole(const QString& source, const QString& target) {
         const QByteArray chunk = from.read(1 << 20);
         if (chunk.isEmpty() && from.error() != QFile::NoError)
             fileFailure(QStringLiteral("The file %1 could not be read").arg(source), from.errorString());
-        if (to.write(chunk) != chunk.size())
-            break; // the error is kept and told below
+        // A short write sets no error of its own: commit() would keep the cut copy.
+        if (to.write(chunk) != chunk.size()) {
+            const QString cause = to.error() != QFile::NoError ? to.errorString()
+                                                               : QString::fromLocal8Bit(std::strerror(ENOSPC));
+            to.cancelWriting();
+            fileFailure(QStringLiteral("The file %1 could not be written").arg(target), cause);
+        }
     }
     if (!to.commit())
         fileFailure(QStringLiteral("The file %1 could not be written").arg(target), to.errorString());
     QFile::setPermissions(target, Private);
     syncFolderOf(target);
+}
+
+// The file as it was, kept beside it: a second name for the same bytes
+// where the file system allows, else a copy.
+void keepAsOld(const QString& data, const QString& old) {
+    if (QFileInfo::exists(old) && !QFile::remove(old))
+        throw DbError(SQLITE_IOERR, QStringLiteral("The file %1 could not be removed.").arg(old));
+    if (::link(QFile::encodeName(data).constData(), QFile::encodeName(old).constData()) == 0)
+        syncFolderOf(old);
+    else
+        copyWhole(data, old);
+}
+
+// The number of rows of every table, by table.
+QMap<QString, qint64> rowCounts(Database& db) {
+    QStringList tables;
+    QSqlQuery q = db.query(QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'table' ORDER BY name"));
+    while (q.next())
+        tables << q.value(0).toString();
+    QMap<QString, qint64> counts;
+    for (const QString& table : tables) {
+        const QString quoted = QLatin1Char('"') + QString(table).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+                               QLatin1Char('"');
+        counts[table] = db.scalar(QStringLiteral("SELECT count(*) FROM ") + quoted).toLongLong();
+    }
+    return counts;
+}
+
+// Throws DbError naming what is wrong unless the copy is on the disk, whole,
+// and holds as many rows of every table as the original.
+void verifyCopy(const QString& copy, const QMap<QString, qint64>& expected) {
+    if (!syncFile(copy))
+        fileFailure(QStringLiteral("The file %1 could not be written to the disk").arg(copy),
+                    QString::fromLocal8Bit(std::strerror(errno)));
+    std::unique_ptr<Database> check = Database::open(copy);
+    const QString integrity = check->scalar(QStringLiteral("PRAGMA integrity_check")).toString();
+    if (integrity != QLatin1String("ok"))
+        throw DbError(SQLITE_CORRUPT, QStringLiteral("The compacted copy failed its check: %1").arg(integrity));
+    if (rowCounts(*check) != expected)
+        throw DbError(SQLITE_CORRUPT, QStringLiteral("The compacted copy does not hold every row of the data file."));
 }
 
 // VACUUM INTO a new file beside the target, then put in place.
@@ -103,25 +152,33 @@ void compactDataFile(std::unique_ptr<Database>& db) {
     const QString data = db->path();
     const QString old = data + QStringLiteral("_old");
     const QString compact = data + QStringLiteral("_compact");
-    // The copy of the file as it was and the compacted one.
+    const QStringList made = {compact, compact + QStringLiteral("-journal")};
+    // The compacted copy and, where no second name can be made, the kept one.
     ensureRoom(QFileInfo(data).absolutePath(), 2 * QFileInfo(data).size());
     db.reset();
-    for (const QString& left : {compact, old})
+    for (const QString& left : made)
         if (QFileInfo::exists(left) && !QFile::remove(left))
             throw DbError(SQLITE_IOERR, QStringLiteral("The file %1 could not be removed.").arg(left));
+    bool oldKept = false;
     try {
-        copyWhole(data, old);
+        QMap<QString, qint64> counts;
         {
             std::unique_ptr<Database> source = Database::open(data);
+            counts = rowCounts(*source);
             source->exec(QStringLiteral("VACUUM INTO ?"), {compact});
         }
         QFile::setPermissions(compact, Private);
-        copyWhole(compact, data);
+        verifyCopy(compact, counts);
+        keepAsOld(data, old);
+        oldKept = true;
+        putInPlace(compact, data);
     } catch (const DbError&) {
         // The data file is replaced only by a rename, so it is as it was:
         // what this compaction made goes, and the next start finds the file alone.
-        for (const QString& made : {old, compact, compact + QStringLiteral("-journal")})
-            QFile::remove(made);
+        for (const QString& file : made)
+            QFile::remove(file);
+        if (oldKept)
+            QFile::remove(old);
         throw;
     }
 }

@@ -17,9 +17,10 @@ QString backupTarget(const QString& typed);
 // DbError; the data file stays open and as it was.
 void backupDataFile(Database& db, const QString& target);
 
-// Compacts the data file in place, keeping the file as it was beside it
-// ("_old") and the compacted copy ("_compact"). The connection is closed
-// first and stays closed. Throws DbError naming the cause when a step
+// Compacts the data file in place: a compacted copy is made beside it,
+// synced and checked (integrity and the rows of every table), then renamed
+// over it; the file as it was stays beside it as "_old". The connection is
+// closed first and stays closed. Throws DbError naming the cause when a step
 // failed; the data file is then as it was, and no file of the compaction is
 // left.
 void compactDataFile(std::unique_ptr<Database>& db);

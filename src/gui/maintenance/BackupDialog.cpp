@@ -65,6 +65,11 @@ void BackupDialog::save() {
                                         "Choose another file name")});
         return;
     }
+    if (const QString refusal = m_context.paths.refusalToWrite(target); !refusal.isEmpty()) {
+        dialogs.message({Dialogs::Icon::Exclamation, Dialogs::Buttons::Ok, Dialogs::Answer::Ok, programTitle(),
+                         QStringLiteral("The backup cannot be written to %1: %2.").arg(target, refusal)});
+        return;
+    }
     if (QFileInfo::exists(target) &&
         dialogs.message({Dialogs::Icon::Question, Dialogs::Buttons::YesNo, Dialogs::Answer::No, programTitle(),
                          QStringLiteral("The file: %1 already exist.\r\nDo you wish to overwrite it?").arg(target)}) !=

@@ -175,11 +175,19 @@ void TestImport::replaceOrSkip() {
     auto balanceOn = [this](const char* date) {
         return m_db->scalar(QStringLiteral("SELECT BLNCE FROM RATE WHERE ACCT_KY = ? AND DT = ?"), {m_sample, QString::fromLatin1(date)}).toLongLong();
     };
+    const QString stored = QStringLiteral("SELECT CMNT || '/' || FLG FROM RATE WHERE ACCT_KY = ? AND DT = '2019-01-15'");
+    const QString commentAndCheck = m_db->scalar(stored, {m_sample}).toString();
+    QVERIFY(commentAndCheck.endsWith(QLatin1String("/-1.0")));
     QCOMPARE(applyImport(*m_db, *m_log, m_sample, plan, ExistingEntries::Skip), 1);
     QCOMPARE(balanceOn("2019-01-15"), 50000000LL);
     QCOMPARE(applyImport(*m_db, *m_log, m_sample, ImportPlan::make(table, ImportSettings::guess(table), *m_db, m_sample),
                          ExistingEntries::Replace), 2);
     QCOMPARE(balanceOn("2019-01-15"), 51000000LL);
+    // The file has no comment and no check column: the stored ones stay.
+    QCOMPARE(m_db->scalar(stored, {m_sample}).toString(), commentAndCheck);
+    // A German bank's booking text is the comment.
+    const CsvTable german = CsvTable::read("Datum;Betrag;Buchungstext\n15.01.2019;5000,00;Sparplan\n");
+    QCOMPARE(ImportSettings::guess(german).commentColumn, 2);
     QCOMPARE(AccountRates(*m_db, *m_log).refreshRates(m_sample), 0); // rates recomputed with the import
 }
 

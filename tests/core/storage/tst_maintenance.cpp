@@ -143,9 +143,9 @@ void TestMaintenance::compaction() {
     Maintenance::compactDataFile(m_db);
     QVERIFY(!m_db);
     QCOMPARE(fileBytes(data + QStringLiteral("_old")), before);
-    QCOMPARE(fileBytes(data + QStringLiteral("_compact")), fileBytes(data));
+    QVERIFY(!QFile::exists(data + QStringLiteral("_compact"))); // renamed into place
     QVERIFY(fileBytes(data).size() < before.size());
-    for (const QString& suffix : {QStringLiteral(""), QStringLiteral("_old"), QStringLiteral("_compact")})
+    for (const QString& suffix : {QStringLiteral(""), QStringLiteral("_old")})
         QCOMPARE(unixMode(data + suffix), 0600);
     m_db = DataFile::open(data);
     QCOMPARE(m_db->scalar(QStringLiteral("SELECT count(*) FROM CRRNCY")).toInt(), 150);

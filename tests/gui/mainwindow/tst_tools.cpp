@@ -190,7 +190,7 @@ void TestTools::compactionFromTheMenu() {
     QVERIFY(!run.context.database);
     QVERIFY(!mdi.isVisible());
     QVERIFY(QFile::exists(home.paths().dataFile() + QStringLiteral("_old")));
-    QCOMPARE(fileBytes(home.paths().dataFile() + QStringLiteral("_compact")), fileBytes(home.paths().dataFile()));
+    QVERIFY(!QFile::exists(home.paths().dataFile() + QStringLiteral("_compact")));
 }
 
 void TestTools::checkFromTheMenu() {

@@ -1,0 +1,69 @@
+#include "FileCommands.h"
+
+#include "Console.h"
+#include "core/program/SingleInstance.h"
+#include "core/storage/DataFile.h"
+#include "core/storage/Maintenance.h"
+
+#include <QFileInfo>
+
+namespace {
+
+const QCommandLineOption HomeOption(QStringLiteral("home"), QStringLiteral("The program's home."), QStringLiteral("DIR"));
+
+} // namespace
+
+int backupDataFile(const QStringList& arguments) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Writes a consistent copy of a home's data file to a file outside its database folder. The copy is "
+        "made whole under another name, then put in place; a file already there is replaced only then."));
+    parser.addHelpOption();
+    const QCommandLineOption output(QStringLiteral("output"), QStringLiteral("The copy to write."),
+                                    QStringLiteral("FILE"));
+    parser.addOptions({HomeOption, output});
+    parser.process(arguments);
+    const std::optional<HomePaths> paths = homeWithDataFile(parser, HomeOption, "backup");
+    if (!paths)
+        return BadUsage;
+    if (!parser.isSet(output))
+        return complain(QStringLiteral("backup needs --output FILE"));
+    const QString target = QFileInfo(parser.value(output)).absoluteFilePath();
+    if (const QString refusal = paths->refusalToWrite(target); !refusal.isEmpty())
+        return refuse(QStringLiteral("cannot write %1: %2").arg(target, refusal));
+    try {
+        std::unique_ptr<Database> db = DataFile::open(paths->dataFile());
+        Maintenance::backupDataFile(*db, target);
+    } catch (const DbError& e) {
+        return refuse(QStringLiteral("The backup could not be made: %1 (error %2)").arg(e.text()).arg(e.code()));
+    }
+    out() << "The data file has been copied to " << target << Qt::endl;
+    return Done;
+}
+
+int compactDataFile(const QStringList& arguments) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Compacts a home's data file while the program is not running on it. The compacted copy is checked "
+        "before it replaces the file; the file as it was stays beside it with \"_old\" appended."));
+    parser.addHelpOption();
+    parser.addOption(HomeOption);
+    parser.process(arguments);
+    const std::optional<HomePaths> paths = homeWithDataFile(parser, HomeOption, "compact");
+    if (!paths)
+        return BadUsage;
+    SingleInstance instance(paths->lockFile());
+    if (const std::optional<QString> refusal = instance.acquire())
+        return refuse(*refusal);
+    try {
+        std::unique_ptr<Database> db = DataFile::open(paths->dataFile());
+        Maintenance::compactDataFile(db);
+    } catch (const DbError& e) {
+        return refuse(QStringLiteral("The data file has not been compacted and is as it was: %1 (error %2)")
+                          .arg(e.text())
+                          .arg(e.code()));
+    }
+    out() << "The data file has been compacted; the file as it was is kept as " << paths->dataFile()
+          << "_old" << Qt::endl;
+    return Done;
+}

@@ -1,0 +1,70 @@
+// Loaded with LD_PRELOAD into a program under test: the Nth write to a
+// regular file fails with EIO when TAMARIND_FAIL_WRITE=N, and the Nth sync
+// when TAMARIND_FAIL_SYNC=N. "fault injected" on standard error tells the
+// test that the count was reached.
+#include <dlfcn.h>
+#include <errno.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+static ssize_t (*real_write)(int, const void*, size_t) = nullptr;
+
+static int regular(int fd) {
+    struct stat st;
+    return fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+static int fails(const char* variable, long* seen, int fd) {
+    const char* at = getenv(variable);
+    if (!at || !regular(fd) || ++*seen != atol(at))
+        return 0;
+    static const char said[] = "fault injected\n";
+    if (!real_write)
+        real_write = (ssize_t(*)(int, const void*, size_t))dlsym(RTLD_NEXT, "write");
+    real_write(2, said, sizeof said - 1);
+    errno = EIO;
+    return 1;
+}
+
+static long writes, syncs;
+
+extern "C" {
+
+ssize_t write(int fd, const void* buffer, size_t size) {
+    if (!real_write)
+        real_write = (ssize_t(*)(int, const void*, size_t))dlsym(RTLD_NEXT, "write");
+    return fails("TAMARIND_FAIL_WRITE", &writes, fd) ? -1 : real_write(fd, buffer, size);
+}
+
+ssize_t pwrite64(int fd, const void* buffer, size_t size, off64_t offset) {
+    static ssize_t (*real)(int, const void*, size_t, off64_t);
+    if (!real)
+        real = (ssize_t(*)(int, const void*, size_t, off64_t))dlsym(RTLD_NEXT, "pwrite64");
+    return fails("TAMARIND_FAIL_WRITE", &writes, fd) ? -1 : real(fd, buffer, size, offset);
+}
+
+ssize_t pwrite(int fd, const void* buffer, size_t size, off_t offset) {
+    static ssize_t (*real)(int, const void*, size_t, off_t);
+    if (!real)
+        real = (ssize_t(*)(int, const void*, size_t, off_t))dlsym(RTLD_NEXT, "pwrite");
+    return fails("TAMARIND_FAIL_WRITE", &writes, fd) ? -1 : real(fd, buffer, size, offset);
+}
+
+int fsync(int fd) {
+    static int (*real)(int);
+    if (!real)
+        real = (int (*)(int))dlsym(RTLD_NEXT, "fsync");
+    return fails("TAMARIND_FAIL_SYNC", &syncs, fd) ? -1 : real(fd);
+}
+
+int fdatasync(int fd) {
+    static int (*real)(int);
+    if (!real)
+        real = (int (*)(int))dlsym(RTLD_NEXT, "fdatasync");
+    return fails("TAMARIND_FAIL_SYNC", &syncs, fd) ? -1 : real(fd);
+}
+
+} // extern "C"
