@@ -71,7 +71,6 @@ EntryEditor::Outcome EntryEditor::saveEntry(int accountKey, Mode& mode, Input& i
         return Outcome::Saved;
     } catch (const DbError& error) {
         report(error);
-        mode = Mode::Browse;
         return Outcome::Failed;
     }
 }

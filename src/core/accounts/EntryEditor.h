@@ -18,9 +18,9 @@ public:
     enum class Mode { Browse, AddNew, Edit };
     enum class Outcome {
         Saved,          // written and recomputed; back to browsing
-        Cancelled,      // the user declined a question; the entry is dropped
+        Cancelled,      // the user declined a question; nothing written
         KeepTyping,     // told why; nothing written; the user goes on typing
-        Failed          // reported to the user; nothing written
+        Failed          // reported to the user; nothing written; the mode as it was
     };
 
     struct Input {

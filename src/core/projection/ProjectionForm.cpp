@@ -2,6 +2,7 @@
 
 #include "core/money/TypedNumbers.h"
 
+#include <QRegularExpression>
 #include <QSqlQuery>
 
 #include <cmath>
@@ -86,6 +87,12 @@ ProjectionForm::Check ProjectionForm::check() {
         rate.clear();
         return {Refused::Rate, message};
     }
+    // A count of years or a year is read whole, never guessed from other text.
+    static const QRegularExpression wholeNumber(QStringLiteral("^\\s*\\d*\\s*$"));
+    if (!wholeNumber.match(years).hasMatch())
+        return {Refused::Years, QStringLiteral("The number of years is not a whole number.")};
+    if (!wholeNumber.match(year).hasMatch())
+        return {Refused::StartYear, QStringLiteral("The starting year is not a whole number.")};
     if (years.trimmed().toDouble() > 100) {
         years.clear();
         return {Refused::Years, QStringLiteral(" The software can not make projection for more than 100 years.\r\n"

@@ -20,7 +20,7 @@ struct ProjectionForm {
     static ProjectionForm defaults(Database& db, int accountKey, const QDate& today);
 
     // The box a refusal is about.
-    enum class Refused { Nothing, Rate, Years, StartBalance, Tax, Amount };
+    enum class Refused { Nothing, Rate, Years, StartBalance, Tax, Amount, StartYear };
     struct Check {
         Refused refused = Refused::Nothing;
         QString message;

@@ -18,6 +18,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QSaveFile>
+#include <QSignalBlocker>
 #include <QSqlQuery>
 #include <QStatusBar>
 
@@ -44,6 +45,8 @@ void AccountScreen::start() {
     m_context.detailsActive = false;
     refreshAccounts();
     tabSwitched(Entries);
+    // Nothing that writes has the keyboard before the user picks it.
+    m_entryTab->focusEntries();
 }
 
 AccountScreen::~AccountScreen() = default;
@@ -90,13 +93,9 @@ void AccountScreen::openAccount(int key) {
         emit accountMarked(key);
         return;
     }
-    if (m_entryTab->mode() != EntryTab::Mode::Browse) {
-        if (m_context.dialogs.message({Dialogs::Icon::Question, Dialogs::Buttons::YesNo, Dialogs::Answer::Yes,
-                                       programTitle(), QStringLiteral("Do you want to save the current transaction?")}) ==
-            Dialogs::Answer::Yes)
-            m_entryTab->saveEntry();
-        else
-            m_entryTab->cancelEntry();
+    if (!m_entryTab->settleTyping()) {
+        emit accountMarked(m_context.currentAccountKey);
+        return;
     }
     if (isNewAccount() && RateWriter::hasEntries(*m_context.database, AccountRegistry::Placeholder) &&
         m_context.dialogs.message({Dialogs::Icon::Question, Dialogs::Buttons::YesNo, Dialogs::Answer::Yes,
@@ -112,6 +111,8 @@ void AccountScreen::openAccount(int key) {
 }
 
 void AccountScreen::startNewAccount() {
+    if (!m_entryTab->settleTyping())
+        return;
     m_accounts->discardPlaceholder();
     m_context.currentAccountKey = m_accounts->createPlaceholder();
     setMenus(true);
@@ -174,8 +175,11 @@ void AccountScreen::loadTab(int tab) {
 
 void AccountScreen::tabSwitched(int tab) {
     setStatus(QString());
-    if (m_shownTab == Entries && tab != Entries && m_entryTab->mode() != EntryTab::Mode::Browse)
-        m_entryTab->cancelEntry();
+    if (m_shownTab == Entries && tab != Entries && !m_entryTab->settleTyping()) {
+        const QSignalBlocker quiet(m_ui->tabs);
+        m_ui->tabs->setCurrentIndex(Entries);
+        return;
+    }
     m_shownTab = tab;
     static const QString hints[] = {
         QStringLiteral("Enter investment and balance. Rate is calculated for the balance based on all the prior "
@@ -201,8 +205,8 @@ void AccountScreen::explainRate() {
 }
 
 void AccountScreen::importEntries(const QString& path) {
-    if (m_entryTab->mode() != EntryTab::Mode::Browse)
-        m_entryTab->cancelEntry();
+    if (!m_entryTab->settleTyping())
+        return;
     ImportDialog dialog(m_context, m_context.currentAccountKey, path, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
@@ -213,14 +217,16 @@ void AccountScreen::importEntries(const QString& path) {
 
 void AccountScreen::exportEntries(const QString& path) {
     const bool journal = path.endsWith(QLatin1String(".journal")) || path.endsWith(QLatin1String(".ledger"));
-    QString problem;
+    QString problem = m_context.paths.refusalToWrite(path);
     try {
-        const QByteArray text = (journal ? EntryExport::journal(*m_context.database, m_context.currentAccountKey)
-                                         : EntryExport::csv(*m_context.database, m_context.currentAccountKey))
-                                    .toUtf8();
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
-            problem = file.errorString();
+        if (problem.isEmpty()) {
+            const QByteArray text = (journal ? EntryExport::journal(*m_context.database, m_context.currentAccountKey)
+                                             : EntryExport::csv(*m_context.database, m_context.currentAccountKey))
+                                        .toUtf8();
+            QSaveFile file(path);
+            if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
+                problem = file.errorString();
+        }
     } catch (const DbError& error) {
         m_context.dialogs.message(databaseFailure(error));
         return;
@@ -249,7 +255,14 @@ void AccountScreen::currencyPicked() {
         return;
     }
     try {
-        if (CurrencyEdits::setAccountCurrency(*m_context.database, m_context.currentAccountKey, code))
+        const QString stored = Currencies(*m_context.database).accountCurrency(m_context.currentAccountKey);
+        if (code != stored &&
+            m_context.dialogs.message({Dialogs::Icon::Question, Dialogs::Buttons::YesNo, Dialogs::Answer::No,
+                                       programTitle(),
+                                       QStringLiteral("Change the currency of this account from %1 to %2?\r\n"
+                                                      "Its amounts stay as they are.")
+                                           .arg(stored, code)}) == Dialogs::Answer::Yes &&
+            CurrencyEdits::setAccountCurrency(*m_context.database, m_context.currentAccountKey, code))
             setStatus(QStringLiteral("The currency of this account is now %1.").arg(code));
     } catch (const DbError& error) {
         m_context.dialogs.message(databaseFailure(error));
@@ -257,9 +270,13 @@ void AccountScreen::currencyPicked() {
     showAccountCurrency();
 }
 
+bool AccountScreen::settleTyping() { return m_entryTab->settleTyping(); }
+
 bool AccountScreen::askBeforeClose() {
     if (!m_context.database)
         return true;
+    if (!m_entryTab->settleTyping())
+        return false;
     if (isNewAccount()) {
         if (!RateWriter::hasEntries(*m_context.database, AccountRegistry::Placeholder))
             return true;

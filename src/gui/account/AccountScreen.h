@@ -33,6 +33,8 @@ public:
     int listAccounts();
     void openAccount(int accountKey);
     void startNewAccount();
+    // Settles an entry being typed; false when the user keeps typing.
+    bool settleTyping();
     void saveNewAccountFromScreen();
     void deleteCurrentAccount();
     void loadAccount();

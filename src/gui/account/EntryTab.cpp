@@ -4,6 +4,7 @@
 #include "core/money/DisplayFormats.h"
 #include "core/money/TypedNumbers.h"
 #include "core/program/AppContext.h"
+#include "core/program/Program.h"
 #include "core/program/ErrorLog.h"
 #include "gui/widgets/BusyIndicator.h"
 #include "gui/widgets/DatePopup.h"
@@ -23,8 +24,6 @@ EntryTab::EntryTab(AppContext& context, QStatusBar* status, QWidget* parent)
       m_model(AccountRowsModel::Kind::Entries), m_calendar(makeDatePopup(this)) {
     m_ui->setupUi(this);
     m_ui->entryGrid->setModel(&m_model);
-    filterAmountBox(m_ui->investmentEdit, 2);
-    filterAmountBox(m_ui->balanceEdit, 2);
     filterCommentBox(m_ui->commentEdit);
 
     connect(m_calendar, &QCalendarWidget::clicked, this, &EntryTab::setDate);
@@ -184,7 +183,9 @@ void EntryTab::saveEntry() {
     m_ui->investmentEdit->setText(input.investment);
     switch (outcome) {
     case EntryEditor::Outcome::Cancelled:
-        cancelEntry();
+    case EntryEditor::Outcome::Failed:
+        // Nothing written: the typing goes on with every box as it was.
+        status(QStringLiteral("The entry has not been saved."));
         break;
     case EntryEditor::Outcome::KeepTyping:
         m_mode = mode;
@@ -195,12 +196,27 @@ void EntryTab::saveEntry() {
         selectDate(input.date);
         status(QStringLiteral("The record has been saved."));
         break;
-    case EntryEditor::Outcome::Failed:
-        setMode(Mode::Browse);
-        loadEntries();
-        break;
     }
 }
+
+bool EntryTab::settleTyping() {
+    if (m_mode == Mode::Browse)
+        return true;
+    switch (m_context.dialogs.message({Dialogs::Icon::Question, Dialogs::Buttons::YesNoCancel, Dialogs::Answer::Cancel,
+                                       programTitle(),
+                                       QStringLiteral("Do you want to save the current transaction?")})) {
+    case Dialogs::Answer::Yes:
+        saveEntry();
+        return m_mode == Mode::Browse;
+    case Dialogs::Answer::No:
+        cancelEntry();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void EntryTab::focusEntries() { m_ui->entryGrid->setFocus(); }
 
 void EntryTab::deleteSelected() {
     if (m_model.rowCount() == 0)

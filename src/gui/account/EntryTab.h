@@ -29,6 +29,10 @@ public:
     void loadEntries();
     void saveEntry();
     void cancelEntry();
+    // An entry being typed is saved, dropped or kept, as the user answers;
+    // false when it is kept and what was asked must wait.
+    bool settleTyping();
+    void focusEntries();
     void refreshRates();
     Mode mode() const { return m_mode; }
     AccountRowsModel& model() { return m_model; }

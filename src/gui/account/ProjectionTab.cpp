@@ -7,16 +7,12 @@
 #include "gui/widgets/ChartParts.h"
 #include "gui/widgets/ChartView.h"
 #include "gui/widgets/GridLayout.h"
-#include "gui/widgets/KeyFilter.h"
 #include "ui_ProjectionTab.h"
 
-#include <QApplication>
 #include <QChart>
 #include <QDateTimeAxis>
 #include <QLineSeries>
 #include <QValueAxis>
-#include <QIntValidator>
-#include <QKeyEvent>
 #include <QStandardItemModel>
 #include <QStatusBar>
 
@@ -45,20 +41,6 @@ QList<QStandardItem*> rowItems(const BalanceProjection::Row& row) {
             cell(amount(row.balance), right), cell(row.taxed ? amount(row.tax) : QString(), right)};
 }
 
-// The tax box takes no minus sign at all.
-class NoMinus : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->text() != QLatin1String("-"))
-            return false;
-        QApplication::beep();
-        return true;
-    }
-};
-
 } // namespace
 
 ProjectionTab::ProjectionTab(AppContext& context, QStatusBar* status, QWidget* parent)
@@ -77,13 +59,6 @@ ProjectionTab::ProjectionTab(AppContext& context, QStatusBar* status, QWidget* p
     m_ui->intervalBox->setCurrentIndex(-1);
     for (int month = 1; month <= 12; ++month)
         m_ui->startMonthBox->addItem(QLocale().monthName(month, QLocale::ShortFormat), month);
-    filterAmountBox(m_ui->startBalanceEdit, 2);
-    filterAmountBox(m_ui->regularAmountEdit, 2);
-    filterAmountBox(m_ui->rateEdit, 1);
-    m_ui->taxEdit->installEventFilter(new NoMinus(m_ui->taxEdit));
-    filterAmountBox(m_ui->taxEdit, 1);
-    m_ui->yearsEdit->setValidator(new QIntValidator(0, 9999, m_ui->yearsEdit));
-    m_ui->startYearEdit->setValidator(new QIntValidator(1, 9999, m_ui->startYearEdit));
     m_ui->makeProjectionButton->setDefault(true);
 
     connect(m_ui->makeProjectionButton, &QPushButton::clicked, this, &ProjectionTab::makeProjection);
@@ -195,7 +170,8 @@ void ProjectionTab::makeProjection() {
             {ProjectionForm::Refused::Years, m_ui->yearsEdit},
             {ProjectionForm::Refused::StartBalance, m_ui->startBalanceEdit},
             {ProjectionForm::Refused::Tax, m_ui->taxEdit},
-            {ProjectionForm::Refused::Amount, m_ui->regularAmountEdit}};
+            {ProjectionForm::Refused::Amount, m_ui->regularAmountEdit},
+            {ProjectionForm::Refused::StartYear, m_ui->startYearEdit}};
         boxes.value(check.refused)->setFocus();
         return;
     }

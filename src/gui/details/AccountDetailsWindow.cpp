@@ -38,7 +38,7 @@ AccountDetailsWindow::AccountDetailsWindow(AppContext& context, const QString& a
     m_ui->itemGrid->setModel(m_model);
     m_ui->dateListBox->hide();
     filterCommentBox(m_ui->itemNameEdit);
-    m_ui->descriptionEdit->installEventFilter(new KeyFilter(KeyFilter::Comment, m_ui->descriptionEdit));
+    m_ui->descriptionEdit->installEventFilter(new KeyFilter(m_ui->descriptionEdit));
     m_ui->dateEdit->installEventFilter(this);
     connect(m_calendar, &QCalendarWidget::clicked, this, [this](QDate d) { setDate(d); });
     connect(m_calendar, &QCalendarWidget::activated, this, [this](QDate d) { setDate(d); });
@@ -283,6 +283,8 @@ void AccountDetailsWindow::setDateList(const QList<QDate>& dates) {
 
 std::unique_ptr<RecurrenceDialog> AccountDetailsWindow::recurrenceDialog() {
     auto dialog = std::make_unique<RecurrenceDialog>(m_context, this);
+    if (const std::optional<QDate> typed = dateFromShortText(m_ui->dateEdit->text()); typed && m_mode != Mode::Browse)
+        dialog->setStartDate(*typed);
     connect(dialog.get(), &RecurrenceDialog::datesEvaluated, this, &AccountDetailsWindow::setDateList);
     connect(dialog.get(), &RecurrenceDialog::dateListShown, this, &AccountDetailsWindow::showDateList);
     return dialog;

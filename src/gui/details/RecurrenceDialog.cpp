@@ -50,6 +50,9 @@ RecurrenceDialog::RecurrenceDialog(AppContext& context, QWidget* parent)
     connect(m_ui->endYearBox, &QComboBox::activated, this, [this] { yearChosen(m_ui->endDateEdit, m_ui->endYearBox); });
     connect(m_ui->evaluateButton, &QPushButton::clicked, this, &RecurrenceDialog::evaluate);
     connect(m_ui->okButton, &QPushButton::clicked, this, [this] {
+        // The dates taken are those the fields give now, not a list left from before.
+        if (!evaluate())
+            return;
         if (m_ui->dateGrid->rowCount() == 0) {
             m_context.dialogs.message({Dialogs::Icon::Information, Dialogs::Buttons::Ok, Dialogs::Answer::Ok,
                                        programTitle(), NoRecurrenceDate});
@@ -100,10 +103,16 @@ void RecurrenceDialog::openCalendar(QLineEdit* box, QComboBox* years) {
     m_calendar->show();
 }
 
-void RecurrenceDialog::evaluate() {
+void RecurrenceDialog::setStartDate(const QDate& date) {
+    m_ui->startDateEdit->setText(shortDateText(date));
+    m_ui->startYearBox->setCurrentIndex(m_ui->startYearBox->findData(date.year()));
+}
+
+bool RecurrenceDialog::evaluate() {
     auto refuse = [this](const QString& text) {
         m_context.dialogs.message({Dialogs::Icon::Information, Dialogs::Buttons::Ok, Dialogs::Answer::Ok,
                                    programTitle(), text});
+        return false;
     };
     const std::optional<QDate> start = dateOf(m_ui->startDateEdit);
     const std::optional<QDate> end = dateOf(m_ui->endDateEdit);
@@ -123,7 +132,7 @@ void RecurrenceDialog::evaluate() {
                                                                          : Recurrence::Pattern::Yearly;
     const std::optional<QList<QDate>> dates = Recurrence::evaluate(m_context.dialogs, pattern, *start, count, *end);
     if (!dates)
-        return;
+        return false;
     QTableWidget* grid = m_ui->dateGrid;
     grid->setRowCount(0);
     for (const QDate& d : *dates) {
@@ -133,4 +142,5 @@ void RecurrenceDialog::evaluate() {
     }
     emit datesEvaluated(*dates);
     showResultControls(true);
+    return true;
 }

@@ -20,7 +20,10 @@ public:
     explicit RecurrenceDialog(AppContext& context, QWidget* parent = nullptr);
     ~RecurrenceDialog() override;
 
-    void evaluate();
+    // Starts the series on a date the user typed before opening the dialog.
+    void setStartDate(const QDate& date);
+    // False, with the user told why, when the fields give no dates.
+    bool evaluate();
 
 signals:
     // The dates of the last evaluation; none after Cancel.

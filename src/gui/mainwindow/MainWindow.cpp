@@ -116,7 +116,8 @@ template <class Screen> Screen* MainWindow::openScreen(StartupScreen kind) {
         if (auto* same = qobject_cast<Screen*>(open))
             screen = same;
     if (!screen) {
-        closeScreensOtherThan(kind);
+        if (!closeScreensOtherThan(kind))
+            return nullptr;
         setMenusFor(kind);
         screen = new Screen(m_context);
         screen->setWindowIcon(windowIcon());
@@ -244,12 +245,13 @@ void MainWindow::showScreen(StartupScreen screen) {
     }
 }
 
-void MainWindow::closeScreensOtherThan(StartupScreen kind) {
+bool MainWindow::closeScreensOtherThan(StartupScreen kind) {
     for (QMdiSubWindow* window : m_ui->mdiArea->subWindowList()) {
         const std::optional<StartupScreen> other = screenKind(window->widget());
-        if (other && *other != kind)
-            window->close();
+        if (other && *other != kind && !window->close())
+            return false;
     }
+    return true;
 }
 
 void MainWindow::importEntries() {
@@ -293,13 +295,19 @@ void MainWindow::connectMaintenanceCommands() {
     });
     connect(m_ui->backupAction, &QAction::triggered, this, [this] {
         runCommand([this] {
+            if (accountScreen() && !accountScreen()->settleTyping())
+                return;
             if (m_maintenance.backup())
                 endProgram();
         });
     });
     connect(m_ui->compactAction, &QAction::triggered, this, [this] {
-        if (m_maintenance.compact())
-            endProgram();
+        runCommand([this] {
+            if (accountScreen() && !accountScreen()->settleTyping())
+                return;
+            if (m_maintenance.compact())
+                endProgram();
+        });
     });
     connect(m_ui->checkDataFileAction, &QAction::triggered, this, [this] { runCommand([this] { m_maintenance.checkDataFile(); }); });
     connect(m_ui->openDatabaseDirectoryAction, &QAction::triggered, this, [this] { m_maintenance.openDatabaseDirectory(); });

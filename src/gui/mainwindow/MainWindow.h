@@ -69,7 +69,8 @@ private:
     // Which of the screens that start-up can open this is.
     static std::optional<StartupScreen> screenKind(const QWidget* screen);
     template <class Screen> Screen* openScreen(StartupScreen kind);
-    void closeScreensOtherThan(StartupScreen kind);
+    // False when a screen stays open because the user kept typing there.
+    bool closeScreensOtherThan(StartupScreen kind);
     void connectScreen(AccountScreen* screen);
     void connectScreen(ConsolidatedScreen* screen);
     void connectScreen(CurrencyScreen* screen);

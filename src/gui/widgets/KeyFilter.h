@@ -2,22 +2,19 @@
 
 #include <QObject>
 
-// Applies numericKeyVerdict to the keys typed into an amount or percent box,
-// or refuses the apostrophe in a comment box, with the beep the user hears.
+class QLineEdit;
+
+// Refuses the apostrophe in a comment or name box, with the beep the user
+// hears. Amount boxes take what is typed as it is typed: the whole text is
+// read when it is used, and refused in words when it is no number.
 class KeyFilter : public QObject {
     Q_OBJECT
 public:
-    static constexpr int Comment = -1;
-    // decimals: the digits allowed after the point, or Comment.
-    KeyFilter(int decimals, QObject* parent);
+    explicit KeyFilter(QObject* parent);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    int m_decimals;
 };
 
-// Installs the filter (and, for amounts, a validator against pasted text).
-void filterAmountBox(class QLineEdit* box, int decimals);
-void filterCommentBox(class QLineEdit* box);
+// Installs the filter, and a validator against pasted text.
+void filterCommentBox(QLineEdit* box);

@@ -1,7 +1,6 @@
 #include "ScriptedDialogs.h"
 #include "TestHome.h"
 #include "core/accounts/AccountRowsModel.h"
-#include "core/accounts/EntryBoxes.h"
 #include "core/accounts/RateChecks.h"
 #include "core/money/DisplayFormats.h"
 #include "core/money/TypedNumbers.h"
@@ -10,13 +9,9 @@
 #include <QAbstractItemModelTester>
 #include <QTest>
 
-Q_DECLARE_METATYPE(KeyVerdict)
-
 class TestEntryRules : public QObject {
     Q_OBJECT
 private slots:
-    void keyFilter_data();
-    void keyFilter();
     void typedAmounts_data();
     void typedAmounts();
     void displayFormats();
@@ -24,41 +19,6 @@ private slots:
     void commentSearch();
     void modelsAreSound();
 };
-
-void TestEntryRules::keyFilter_data() {
-    QTest::addColumn<QString>("locale");
-    QTest::addColumn<QChar>("key");
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<int>("caret");
-    QTest::addColumn<int>("decimals");
-    QTest::addColumn<KeyVerdict>("verdict");
-    QTest::newRow("digit") << "en_US" << QChar('5') << "12" << 2 << 2 << KeyVerdict::Pass;
-    QTest::newRow("third decimal") << "en_US" << QChar('5') << "12.34" << 5 << 2 << KeyVerdict::Beep;
-    QTest::newRow("digit before the point") << "en_US" << QChar('5') << "12.34" << 1 << 2 << KeyVerdict::Pass;
-    QTest::newRow("second decimal of a rate") << "en_US" << QChar('3') << "1.2" << 3 << 1 << KeyVerdict::Beep;
-    QTest::newRow("first decimal") << "en_US" << QChar('3') << "1." << 2 << 1 << KeyVerdict::Pass;
-    QTest::newRow("second point") << "en_US" << QChar('.') << "1.2" << 3 << 2 << KeyVerdict::Beep;
-    QTest::newRow("point") << "en_US" << QChar('.') << "12" << 2 << 2 << KeyVerdict::Pass;
-    QTest::newRow("group separator") << "en_US" << QChar(',') << "1" << 1 << 2 << KeyVerdict::Pass;
-    QTest::newRow("leading minus") << "en_US" << QChar('-') << "12" << 0 << 2 << KeyVerdict::Pass;
-    QTest::newRow("minus inside") << "en_US" << QChar('-') << "12" << 1 << 2 << KeyVerdict::Swallow;
-    QTest::newRow("second minus") << "en_US" << QChar('-') << "-12" << 0 << 2 << KeyVerdict::Beep;
-    QTest::newRow("backspace") << "en_US" << QChar(8) << "12.34" << 5 << 2 << KeyVerdict::Pass;
-    QTest::newRow("letter") << "en_US" << QChar('a') << "" << 0 << 2 << KeyVerdict::Beep;
-    QTest::newRow("blank") << "en_US" << QChar(' ') << "1" << 1 << 2 << KeyVerdict::Beep;
-    QTest::newRow("German decimal comma") << "de_DE" << QChar(',') << "1234" << 4 << 2 << KeyVerdict::Pass;
-    QTest::newRow("German group point") << "de_DE" << QChar('.') << "1" << 1 << 2 << KeyVerdict::Pass;
-    QTest::newRow("German third decimal") << "de_DE" << QChar('7') << "1,25" << 4 << 2 << KeyVerdict::Beep;
-}
-
-void TestEntryRules::keyFilter() {
-    QFETCH(QString, locale);
-    QFETCH(QChar, key);
-    QFETCH(QString, text);
-    QFETCH(int, caret);
-    QFETCH(int, decimals);
-    QTEST(numericKeyVerdict(key, text, caret, decimals, QLocale(locale)), "verdict");
-}
 
 void TestEntryRules::typedAmounts_data() {
     QTest::addColumn<QString>("locale");
@@ -73,6 +33,9 @@ void TestEntryRules::typedAmounts_data() {
     QTest::newRow("German grouped") << "de_DE" << "1.234,50" << "1234.5";
     QTest::newRow("German point in the wrong place") << "de_DE" << "12.34"
         << "The balance is not a number. Type it as 1.234,56.";
+    QTest::newRow("English style in German") << "de_DE" << "1,234.50"
+        << "The balance is not a number. Type it as 1.234,56.";
+    QTest::newRow("exponent") << "en_US" << "1e5" << "The balance is not a number. Type it as 1,234.56.";
     QTest::newRow("lone minus") << "en_US" << "-" << "The balance is not a number. Type it as 1,234.56.";
     QTest::newRow("lone point") << "en_US" << "." << "The balance is not a number. Type it as 1,234.56.";
     QTest::newRow("misplaced group") << "en_US" << "12,34" << "The balance is not a number. Type it as 1,234.56.";

@@ -51,6 +51,8 @@
 #include <QTimer>
 #include <QToolTip>
 
+#include <functional>
+
 namespace {
 
 struct Run : ProgramRun {
@@ -97,6 +99,9 @@ private slots:
     void checkingBalancesAndSearching();
     void accountCommands();
     void currencyOfAnAccount();
+    void nothingStoredChangesUnasked();
+    void typedEntryIsAskedAbout();
+    void failedSaveKeepsTheTyping();
     void anAccountNamedNewAccountIsASavedOne();
     void draggedColumnWidthsAreKept();
     void exitWithAReadOnlyDataFolder();
@@ -135,10 +140,15 @@ void TestAccountScreen::addingAndEditingEntries() {
     QCOMPARE(run.find<QLineEdit>("dateEdit")->text(), QStringLiteral("3/15/2026"));
     QCOMPARE(run.status(), QStringLiteral("Add date, investment, balance, comments and click on Save or Cancel."));
     run.type("investmentEdit", QStringLiteral("2500"));
-    run.type("balanceEdit", QStringLiteral("58,100.456x")); // the filter lets through 58,100.45
-    QCOMPARE(run.find<QLineEdit>("balanceEdit")->text(), QStringLiteral("58,100.45"));
+    // What is typed stays as typed; a text that is no number is refused as a whole.
+    run.type("balanceEdit", QStringLiteral("58,100.456x"));
+    QCOMPARE(run.find<QLineEdit>("balanceEdit")->text(), QStringLiteral("58,100.456x"));
     run.type("commentEdit", QStringLiteral("Bonus paid in; it's here")); // no apostrophe
     QCOMPARE(run.find<QLineEdit>("commentEdit")->text(), QStringLiteral("Bonus paid in; its here"));
+    run.click("saveButton");
+    QCOMPARE(run.dialogs.texts().last(), QStringLiteral("The balance is not a number. Type it as 1,234.56."));
+    QCOMPARE(run.find<QLineEdit>("balanceEdit")->text(), QStringLiteral("58,100.456x"));
+    run.type("balanceEdit", QStringLiteral("58,100.45"));
     run.click("saveButton");
     QCOMPARE(run.status(), QStringLiteral("The record has been saved."));
     QCOMPARE(run.scalar(QStringLiteral("SELECT PRNCPL || '/' || BLNCE || '/' || FLG || '/' || CMNT FROM RATE WHERE DT = '2026-03-15'")).toString(),
@@ -179,6 +189,9 @@ void TestAccountScreen::typedEntriesAreStoredAsTyped_data() {
     QTest::newRow("overflowing pair") << "en_US" << "" << "922337203685477" << "-92233720368547"
                                       << "The investment " + range;
     QTest::newRow("lone minus") << "en_US" << "" << "" << "-" << "The balance is not a number. Type it as 1,234.56.";
+    QTest::newRow("English style in German") << "de_DE" << "" << "" << "1,234.50"
+                                             << "The balance is not a number. Type it as 1.234,56.";
+    QTest::newRow("exponent") << "en_US" << "" << "" << "1e5" << "The balance is not a number. Type it as 1,234.56.";
     QTest::newRow("impossible date") << "en_US" << "2/31/2023" << "100" << "" << "The date format is incorrect.";
     QTest::newRow("partial date") << "en_US" << "11/25/" << "100" << "" << "The date format is incorrect.";
     QTest::newRow("no such year") << "en_US" << "11/25/-4714" << "100" << "" << "The date format is incorrect.";
@@ -253,14 +266,16 @@ void TestAccountScreen::entryQuestionsAndMessages() {
     QCOMPARE(run.scalar(QStringLiteral("SELECT PRNCPL || '/' || BLNCE || '/' || RT FROM RATE WHERE ACCT_KY = ?"),
                         {run.context.currentAccountKey}).toString(),
              QStringLiteral("10000000/10000000/--"));
-    // Cancel drops it.
+    // Cancel goes back to the typing, nothing written.
     run.click("addButton");
     run.pickDate(QDate(2025, 1, 1));
     run.type("balanceEdit", QStringLiteral("900"));
     run.dialogs.answers.append(Dialogs::Answer::Cancel);
     run.click("saveButton");
     QCOMPARE(run.scalar(QStringLiteral("SELECT count(*) FROM RATE WHERE ACCT_KY = ?"), {run.context.currentAccountKey}).toInt(), 1);
-    QCOMPARE(run.status(), QStringLiteral("The transaction has been canceled."));
+    QCOMPARE(run.status(), QStringLiteral("The entry has not been saved."));
+    QCOMPARE(run.screen().entryTab()->mode(), EntryTab::Mode::AddNew);
+    QCOMPARE(run.find<QLineEdit>("balanceEdit")->text(), QStringLiteral("900"));
 }
 
 void TestAccountScreen::deletingSeveralEntries() {
@@ -413,7 +428,15 @@ void TestAccountScreen::currencyOfAnAccount() {
         box->setCurrentIndex(box->findText(QLatin1String(code)));
         emit box->activated(box->currentIndex());
     };
-    // A saved account: the pick is stored.
+    const QString stored = QStringLiteral("SELECT CRRNCY_CD FROM ACCOUNT WHERE ACCT_NM = 'A Sample'");
+    // A saved account: the pick is stored once the user confirms it.
+    run.dialogs.answers.append(Dialogs::Answer::No);
+    pick("UYU");
+    QCOMPARE(run.dialogs.texts().last(),
+             QStringLiteral("Change the currency of this account from USD to UYU?\r\nIts amounts stay as they are."));
+    QCOMPARE(run.scalar(stored).toString(), QStringLiteral("USD"));
+    QCOMPARE(box->currentText(), QStringLiteral("USD"));
+    run.dialogs.answers.append(Dialogs::Answer::Yes);
     pick("GBP");
     QCOMPARE(run.scalar(QStringLiteral("SELECT CRRNCY_CD FROM ACCOUNT WHERE ACCT_NM = 'A Sample'")).toString(),
              QStringLiteral("GBP"));
@@ -432,6 +455,83 @@ void TestAccountScreen::currencyOfAnAccount() {
     QCOMPARE(run.scalar(QStringLiteral("SELECT CRRNCY_CD FROM ACCOUNT WHERE ACCT_NM = 'Euro fund'")).toString(),
              QStringLiteral("EUR"));
     QCOMPARE(box->currentText(), QStringLiteral("EUR"));
+}
+
+void TestAccountScreen::nothingStoredChangesUnasked() {
+    TestHome home;
+    Run run(home);
+    const QString stored = QStringLiteral("SELECT CRRNCY_CD FROM ACCOUNT WHERE ACCT_NM = 'A Sample'");
+    // The keyboard starts on the entries, where Down only moves.
+    QCOMPARE(run.screen().focusWidget(), run.find<QTableView>("entryGrid"));
+    QTest::keyClick(run.screen().focusWidget(), Qt::Key_Down);
+    // Keys on the currency box ask before anything is stored.
+    auto* box = run.find<QComboBox>("currencyBox");
+    run.dialogs.answers = {Dialogs::Answer::No, Dialogs::Answer::No, Dialogs::Answer::No, Dialogs::Answer::No};
+    QTest::keyClick(box, Qt::Key_Down);
+    QTest::keyClicks(box, QStringLiteral("XQZ"));
+    run.dialogs.answers.clear();
+    QCOMPARE(run.scalar(stored).toString(), QStringLiteral("USD"));
+    QCOMPARE(box->currentText(), QStringLiteral("USD"));
+    for (const Dialogs::Message& asked : run.dialogs.shown)
+        QVERIFY(asked.text.startsWith(QStringLiteral("Change the currency of this account from USD to ")));
+}
+
+void TestAccountScreen::typedEntryIsAskedAbout() {
+    TestHome home;
+    Run run(home);
+    const QString question = QStringLiteral("Do you want to save the current transaction?");
+    const auto startTyping = [&run] {
+        run.click("addButton");
+        run.type("investmentEdit", QStringLiteral("250"));
+        run.type("commentEdit", QStringLiteral("Typed, not saved"));
+    };
+    const auto typingKept = [&run] {
+        return run.screen().entryTab()->mode() == EntryTab::Mode::AddNew &&
+               run.find<QLineEdit>("investmentEdit")->text() == QLatin1String("250") &&
+               run.find<QLineEdit>("commentEdit")->text() == QLatin1String("Typed, not saved");
+    };
+    startTyping();
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"Exit", [&run] { run.mdi().action(QStringLiteral("exitAction"))->trigger(); }},
+        {"closing the window", [&run] { run.mdi().close(); }},
+        {"another screen", [&run] { run.mdi().action(QStringLiteral("showConsolidatedScreenAction"))->trigger(); }},
+        {"New Account", [&run] { run.mdi().action(QStringLiteral("newAccountAction"))->trigger(); }},
+        {"another tab", [&run] { run.find<QTabWidget>("tabs")->setCurrentIndex(AccountScreen::Rates); }},
+    };
+    for (const auto& [way, leave] : ways) {
+        run.dialogs.answers.append(Dialogs::Answer::Cancel);
+        leave();
+        QVERIFY2(run.dialogs.texts().last() == question, way);
+        QVERIFY2(typingKept(), way);
+        QVERIFY2(run.mdi().isVisible() && run.mdi().accountScreen(), way);
+        QCOMPARE(run.screen().windowTitle(), QStringLiteral("A Sample"));
+        QCOMPARE(run.screen().currentTab(), int(AccountScreen::Entries));
+    }
+    // Yes saves it on the way out.
+    run.dialogs.answers.append(Dialogs::Answer::Yes);
+    run.mdi().action(QStringLiteral("newAccountAction"))->trigger();
+    QCOMPARE(run.scalar(QStringLiteral("SELECT count(*) FROM RATE WHERE CMNT = 'Typed, not saved'")).toInt(), 1);
+    QCOMPARE(run.screen().windowTitle(), QStringLiteral("New Account"));
+}
+
+void TestAccountScreen::failedSaveKeepsTheTyping() {
+    TestHome home;
+    Run run(home);
+    run.click("addButton");
+    run.type("investmentEdit", QStringLiteral("250"));
+    run.type("commentEdit", QStringLiteral("Kept"));
+    UnprivilegedFiles asUser(home.path());
+    const QString folder = home.paths().databaseDir();
+    QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    run.click("saveButton");
+    QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    QVERIFY(run.dialogs.shown.last().caption.startsWith(QStringLiteral("Error: ")));
+    QCOMPARE(run.screen().entryTab()->mode(), EntryTab::Mode::AddNew);
+    QCOMPARE(run.find<QLineEdit>("investmentEdit")->text(), QStringLiteral("250"));
+    QCOMPARE(run.find<QLineEdit>("commentEdit")->text(), QStringLiteral("Kept"));
+    // Once the folder can be written again, the same Save lands.
+    run.click("saveButton");
+    QCOMPARE(run.scalar(QStringLiteral("SELECT count(*) FROM RATE WHERE CMNT = 'Kept'")).toInt(), 1);
 }
 
 void TestAccountScreen::draggedColumnWidthsAreKept() {
@@ -548,9 +648,10 @@ void TestAccountScreen::mainWindowCommands() {
     QCOMPARE(mdi.helpTopic(), QStringLiteral("getting_started.htm#accountdetail"));
     QCOMPARE(mdi.reportTarget()->grid, QStringLiteral("itemGrid"));
 
-    // Leaving the entry tab drops an unfinished add.
+    // Leaving the entry tab asks about an unfinished add; No drops it.
     tabs->setCurrentIndex(0);
     run.click("addButton");
+    run.dialogs.answers.append(Dialogs::Answer::No);
     tabs->setCurrentIndex(1);
     QCOMPARE(run.screen().entryTab()->mode(), EntryTab::Mode::Browse);
 
@@ -603,8 +704,16 @@ void TestAccountScreen::projectionTab() {
     run.click("makeProjectionButton");
     QVERIFY(run.dialogs.texts().last().startsWith(QStringLiteral(" The software can not make projection for more than 100 years.")));
     QCOMPARE(run.find<QLineEdit>("yearsEdit")->text(), QString());
+    // Boxes keep what is typed; the whole text is refused in words.
     run.type("taxEdit", QStringLiteral("-15"));
-    QCOMPARE(run.find<QLineEdit>("taxEdit")->text(), QStringLiteral("15"));
+    run.click("makeProjectionButton");
+    QCOMPARE(run.dialogs.texts().last(), QStringLiteral("The tax must lie between 0.0 and 100.0."));
+    QCOMPARE(run.find<QLineEdit>("taxEdit")->text(), QStringLiteral("-15"));
+    run.type("taxEdit", QStringLiteral("15"));
+    run.type("yearsEdit", QStringLiteral("1e1"));
+    run.click("makeProjectionButton");
+    QCOMPARE(run.dialogs.texts().last(), QStringLiteral("The number of years is not a whole number."));
+    QCOMPARE(run.find<QLineEdit>("yearsEdit")->text(), QStringLiteral("1e1"));
 
     run.type("yearsEdit", QStringLiteral("2"));
     run.click("makeProjectionButton");

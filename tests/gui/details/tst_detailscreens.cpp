@@ -97,8 +97,11 @@ void TestDetailScreens::addingOnThreeListedDates() {
     QCOMPARE(run.find<QLineEdit>(details, "itemNameEdit")->text(), QStringLiteral("Statements check"));
     QTest::keyClicks(run.find<QPlainTextEdit>(details, "descriptionEdit"), QStringLiteral("Look at fees"));
 
+    // A reminder date typed first is where the series starts.
+    run.find<QLineEdit>(details, "dateEdit")->setText(QStringLiteral("12/20/2026"));
     const std::unique_ptr<RecurrenceDialog> recurrence = details->recurrenceDialog();
     RecurrenceDialog& dialog = *recurrence;
+    QCOMPARE(run.find<QLineEdit>(&dialog, "startDateEdit")->text(), QStringLiteral("12/20/2026"));
     run.find<QRadioButton>(&dialog, "monthlyOption")->click();
     run.find<QRadioButton>(&dialog, "endAfterOption")->click();
     run.find<QLineEdit>(&dialog, "occurrencesEdit")->setText(QStringLiteral("3"));
@@ -108,6 +111,12 @@ void TestDetailScreens::addingOnThreeListedDates() {
     auto* dates = run.find<QTableWidget>(&dialog, "dateGrid");
     QCOMPARE(dates->rowCount(), 3);
     QCOMPARE(dates->item(1, 0)->text(), QStringLiteral("3/3/2026, Tuesday"));
+    // OK takes what the fields give now: a field changed after the evaluation is read again.
+    run.find<QLineEdit>(&dialog, "occurrencesEdit")->setText(QStringLiteral("x"));
+    run.click(&dialog, "okButton");
+    QCOMPARE(run.dialogs.texts().last(), QStringLiteral("The number of occurrences must be a whole number."));
+    QVERIFY(!run.find<QComboBox>(details, "dateListBox")->isVisibleTo(details));
+    run.find<QLineEdit>(&dialog, "occurrencesEdit")->setText(QStringLiteral("3"));
     run.click(&dialog, "okButton");
     QVERIFY(run.find<QComboBox>(details, "dateListBox")->isVisibleTo(details));
     QCOMPARE(run.find<QComboBox>(details, "dateListBox")->count(), 3);
