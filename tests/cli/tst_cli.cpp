@@ -89,6 +89,9 @@ public:
             QProcess::execute(QStringLiteral("umount"), {m_folder});
     }
     bool mounted() const { return m_mounted; }
+    bool makeReadOnly() {
+        return QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("remount,ro"), m_folder}) == 0;
+    }
 
 private:
     QString m_folder;
@@ -108,6 +111,7 @@ private slots:
     void entryCommands();
     void checkReportsWhatItFinds_data();
     void checkReportsWhatItFinds();
+    void checkReadsDamagedAndReadOnlyFiles();
     void outputThatCannotBeWrittenFails();
     void errorLogIsPrivate();
     void recalcKilledAnywhereLosesNothing();
@@ -298,7 +302,12 @@ void TestCli::checkReportsWhatItFinds_data() {
     QTest::newRow("a rate changed") << "UPDATE RATE SET RT = '99.99' WHERE DT = '2025-09-30'" << 1
                                     << "Rates: 1 entries of \"A Sample\" differ from their recomputation";
     QTest::newRow("an entry of no account") << "INSERT INTO RATE (ACCT_KY, DT, BLNCE) VALUES (99, '2020-01-01', 1)" << 1
-                                            << "Relation: row";
+                                            << "Relation: the entry of 2020-01-01 belongs to account 99";
+    QTest::newRow("a name key not its name's") << "UPDATE ACCOUNT SET ACCT_NM_KEY = 'someone else'" << 1
+        << "Names: the account \"A Sample\" is stored with the comparison key \"someone else\"";
+    QTest::newRow("names apart only in case")
+        << "INSERT INTO ACCOUNT (ACCT_NM, ACCT_NM_KEY) VALUES ('BIG 000', 'big 000'), ('Big 000', 'big-000')" << 1
+        << "Names: \"BIG 000\", \"Big 000\" name one account";
     QTest::newRow("a trigger of its own") << "CREATE TRIGGER wipe AFTER UPDATE ON RATE BEGIN DELETE FROM RATE; END"
                                           << 1 << "Schema: ";
 }
@@ -320,6 +329,42 @@ void TestCli::checkReportsWhatItFinds() {
     QFETCH(QString, report);
     QVERIFY2(result.out.contains(report), qPrintable(result.out));
     QCOMPARE(fileBytes(home.paths().dataFile()), before);
+}
+
+void TestCli::checkReadsDamagedAndReadOnlyFiles() {
+    // A page of zeros: the engine's words for it, and the other parts still run.
+    TestHome damaged;
+    makeLargeHome(damaged);
+    QByteArray bytes = fileBytes(damaged.paths().dataFile());
+    const int page = int(bytes.size() / 4096) - 4; // among the entries in use, not the freed ones
+    bytes.replace((page - 1) * 4096, 4096, QByteArray(4096, '\0'));
+    writeFile(damaged.paths().dataFile(), bytes);
+    const Result zeroed = runCli({QStringLiteral("check"), QStringLiteral("--home"), damaged.path()});
+    QCOMPARE(zeroed.status, 1);
+    QVERIFY2(zeroed.out.contains(QStringLiteral("Integrity: ")) &&
+                 zeroed.out.contains(QStringLiteral("age %1").arg(page)),
+             qPrintable(zeroed.out));
+    QVERIFY2(zeroed.out.contains(QStringLiteral("Schema: ")), qPrintable(zeroed.out));
+    QVERIFY(fileBytes(damaged.paths().dataFile()) == bytes);
+
+    // A wrong rate in a file on a read-only disk: recomputed in memory.
+    TestHome source;
+    {
+        ScriptedDialogs dialogs;
+        QVERIFY(source.paths().prepare());
+        std::unique_ptr<Database> db = DataFile(source.paths(), dialogs).openOrCreate();
+        db->exec(QStringLiteral("UPDATE RATE SET RT = '99.99' WHERE DT = '2025-09-30'"));
+    }
+    TestHome home;
+    SmallDisk disk(home.path(), 4 << 20);
+    QVERIFY2(disk.mounted(), "a small file system is needed: run the tests as root");
+    QVERIFY(QDir().mkpath(home.paths().databaseDir()));
+    writeFile(home.paths().dataFile(), fileBytes(source.paths().dataFile()));
+    QVERIFY(disk.makeReadOnly());
+    const Result readOnly = runCli({QStringLiteral("check"), QStringLiteral("--home"), home.path()});
+    QCOMPARE(readOnly.status, 1);
+    QVERIFY2(readOnly.out.contains(QStringLiteral("Rates: 1 entries of \"A Sample\" differ")), qPrintable(readOnly.out));
+    QVERIFY(fileBytes(home.paths().dataFile()) == fileBytes(source.paths().dataFile()));
 }
 
 void TestCli::outputThatCannotBeWrittenFails() {

@@ -5,7 +5,6 @@
 #include "core/rates/AccountRates.h"
 
 #include <QRegularExpression>
-#include <QSet>
 #include <QSqlQuery>
 
 #include <algorithm>
@@ -211,10 +210,19 @@ ImportPlan ImportPlan::make(const CsvTable& table, const ImportSettings& s, Data
         return plan;
     }
 
-    QSet<qint64> existing;
-    db.forEachRow(QStringLiteral("SELECT DT FROM RATE WHERE ACCT_KY = ?"), {accountKey}, [&](const SqlRow& row) {
-        existing.insert(QDate::fromString(row.text(0), Qt::ISODate).toJulianDay());
-    });
+    QHash<qint64, ImportRow> existing;
+    db.forEachRow(QStringLiteral("SELECT DT, PRNCPL, BLNCE, FLG, CMNT FROM RATE WHERE ACCT_KY = ?"), {accountKey},
+                  [&](const SqlRow& row) {
+                      ImportRow entry;
+                      entry.date = QDate::fromString(row.text(0), Qt::ISODate);
+                      if (!row.isNull(1))
+                          entry.investment = Money::fromUnits(row.integer(1));
+                      if (!row.isNull(2))
+                          entry.balance = Money::fromUnits(row.integer(2));
+                      entry.checked = !row.isNull(3) && row.real(3) != 0;
+                      entry.comment = row.text(4);
+                      existing.insert(entry.date.toJulianDay(), entry);
+                  });
     const QLocale numbers = numberLocale(s.decimal);
     const qsizetype width = table.records[s.header ? 0 : firstRow].fields.size();
     QHash<qint64, int> seen; // day → line
@@ -270,7 +278,12 @@ ImportPlan ImportPlan::make(const CsvTable& table, const ImportSettings& s, Data
             continue;
         }
         seen.insert(day, row.line);
-        (existing.contains(day) ? plan.replacements : plan.additions).push_back(row);
+        if (const auto stored = existing.constFind(day); stored != existing.constEnd()) {
+            plan.replacements.push_back(row);
+            plan.stored.push_back(*stored);
+        } else {
+            plan.additions.push_back(row);
+        }
     }
     return plan;
 }
@@ -282,6 +295,20 @@ QString ImportPlan::summary() const {
     return QStringLiteral("%1 to add, %2 to replace, %3 that cannot be read.")
         .arg(count(additions.size(), "entry", "entries"), count(replacements.size(), "entry", "entries"),
              count(problems.size(), "line", "lines"));
+}
+
+ImportRow ImportPlan::afterReplacing(std::size_t replacement) const {
+    const ImportRow& file = replacements.at(replacement);
+    const ImportRow& old = stored.at(replacement);
+    ImportRow entry = file;
+    if (!carried.investment)
+        entry.investment = old.investment;
+    if (!carried.balance)
+        entry.balance = old.balance;
+    if (!carried.comment)
+        entry.comment = old.comment;
+    entry.checked = entry.balance && (carried.check ? file.checked : old.checked);
+    return entry;
 }
 
 int applyImport(Database& db, const ErrorLog& log, int accountKey, const ImportPlan& plan, ExistingEntries existing,

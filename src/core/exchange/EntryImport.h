@@ -47,6 +47,7 @@ struct ImportRow {
 struct ImportPlan {
     std::vector<ImportRow> additions;
     std::vector<ImportRow> replacements; // an entry of the account has the date
+    std::vector<ImportRow> stored;       // that entry as it is, one for each replacement
     std::vector<LineProblem> problems;
     // Which values the file carries; a replaced entry keeps those it does not.
     struct Carried {
@@ -55,6 +56,9 @@ struct ImportPlan {
 
     static ImportPlan make(const CsvTable& table, const ImportSettings& settings, Database& db, int accountKey,
                            const QLocale& locale = QLocale());
+    // The entry a replacement leaves: the file's values, and the stored ones
+    // it does not carry.
+    ImportRow afterReplacing(std::size_t replacement) const;
     // "12 entries to add, 3 to replace, 1 line that cannot be read".
     QString summary() const;
 };

@@ -6,6 +6,7 @@
 #include "core/accounts/SampleAccount.h"
 
 #include <QFile>
+#include <QMap>
 #include <QFileInfo>
 #include <QHash>
 #include <QSqlQuery>
@@ -72,6 +73,30 @@ const QStringList& expectedSchema(int version) {
     return schemas[version];
 }
 
+// What sets one schema apart from another, object by object: "view
+// Q_LatestAcctBlnce is missing, trigger wipe is not one of ours".
+QString schemaDifference(const QStringList& found, const QStringList& expected) {
+    const auto byObject = [](const QStringList& lines) {
+        QMap<QString, QString> objects;
+        for (const QString& line : lines)
+            objects.insert(line.section(QLatin1Char('|'), 0, 0) + QLatin1Char(' ') + line.section(QLatin1Char('|'), 1, 1),
+                           line);
+        return objects;
+    };
+    const QMap<QString, QString> have = byObject(found);
+    const QMap<QString, QString> want = byObject(expected);
+    QStringList told;
+    for (auto it = want.cbegin(); it != want.cend(); ++it)
+        if (!have.contains(it.key()))
+            told << it.key() + QStringLiteral(" is missing");
+        else if (have.value(it.key()) != it.value())
+            told << it.key() + QStringLiteral(" differs");
+    for (auto it = have.cbegin(); it != have.cend(); ++it)
+        if (!want.contains(it.key()))
+            told << it.key() + QStringLiteral(" is not one of ours");
+    return told.join(QStringLiteral(", "));
+}
+
 } // namespace
 
 void DataFile::verify(Database& db) {
@@ -86,10 +111,13 @@ void DataFile::verify(Database& db) {
     if (check != QLatin1String("ok"))
         throw DbError(SQLITE_CORRUPT, QStringLiteral("The file is damaged: ") + check);
     // Nothing added or changed: no trigger or view of another's runs on our data.
-    if (schemaOf(db) != expectedSchema(version))
+    if (const QStringList found = schemaOf(db); found != expectedSchema(version))
         throw DbError(SQLITE_CORRUPT, QStringLiteral("The file's tables, indexes, views or triggers are not those "
-                                                     "Tamarindledger makes; it is refused as it is."));
+                                                     "Tamarindledger makes (%1); it is refused as it is.")
+                                          .arg(schemaDifference(found, expectedSchema(version))));
 }
+
+bool DataFile::refusedAsDamagedOrChanged(const DbError& error) { return error.code() == SQLITE_CORRUPT; }
 
 void DataFile::createDataFile() {
     // Built under a temporary name and renamed when complete, so a crash

@@ -26,6 +26,9 @@ public:
     // Throws DbError unless the file is ours, of a version this program
     // knows, undamaged and of exactly the schema that version has.
     static void verify(Database& db);
+    // Whether verify refused the file as damaged or of another schema: the
+    // file check can then tell what is wrong with it.
+    static bool refusedAsDamagedOrChanged(const DbError& error);
 
 private:
     void createDataFile();

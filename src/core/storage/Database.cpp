@@ -83,6 +83,18 @@ std::unique_ptr<Database> Database::createInMemory() {
     return db;
 }
 
+std::unique_ptr<Database> Database::copyInMemory() {
+    std::unique_ptr<Database> copy = createInMemory();
+    auto* target = static_cast<sqlite3*>(copy->m_handle);
+    sqlite3_backup* backup = sqlite3_backup_init(target, "main", static_cast<sqlite3*>(m_handle), "main");
+    if (!backup)
+        throw DbError(sqlite3_errcode(target), QString::fromUtf8(sqlite3_errmsg(target)));
+    sqlite3_backup_step(backup, -1);
+    if (const int result = sqlite3_backup_finish(backup); result != SQLITE_OK)
+        throw DbError(result, QString::fromUtf8(sqlite3_errstr(result)));
+    return copy;
+}
+
 void Database::setConnectionPragmas() {
     // These touch no page of the file, so they are safe before it is known to be ours.
     exec(QStringLiteral("PRAGMA foreign_keys = ON"));

@@ -32,6 +32,8 @@ public:
     static std::unique_ptr<Database> create(const QString& path);
     // A database that lives in memory only and goes with the connection.
     static std::unique_ptr<Database> createInMemory();
+    // A copy of this database in memory: what is done to it never reaches the file.
+    std::unique_ptr<Database> copyInMemory();
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;

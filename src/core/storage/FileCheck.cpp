@@ -1,9 +1,14 @@
 #include "FileCheck.h"
 
 #include "DataFile.h"
+#include "NameKey.h"
 #include "core/rates/AccountRates.h"
 
+#include <QMap>
+#include <QSqlError>
 #include <QSqlQuery>
+
+#include <functional>
 
 QString FileCheck::report() const {
     if (findings.isEmpty())
@@ -12,37 +17,112 @@ QString FileCheck::report() const {
     return QStringLiteral("The check found:\n") + findings.join(QLatin1Char('\n'));
 }
 
-FileCheck checkDataFile(Database& db, const ErrorLog& log) {
-    FileCheck check;
-    QSqlQuery integrity = db.query(QStringLiteral("PRAGMA integrity_check"));
-    while (integrity.next())
-        if (integrity.value(0).toString() != QLatin1String("ok"))
-            check.findings << QStringLiteral("Integrity: ") + integrity.value(0).toString();
-    QSqlQuery relations = db.query(QStringLiteral("PRAGMA foreign_key_check"));
-    while (relations.next())
-        check.findings << QStringLiteral("Relation: row %1 of %2 points at no row of %3")
-                              .arg(relations.value(1).toString(), relations.value(0).toString(),
-                                   relations.value(2).toString());
-    relations = QSqlQuery();
-    try {
-        DataFile::verify(db);
-    } catch (const DbError& error) {
-        check.findings << QStringLiteral("Schema: ") + error.text();
-        return check; // the rates of a file of another schema mean nothing
-    }
-    QSqlQuery accounts = db.query(QStringLiteral("SELECT ACCT_KY, ACCT_NM FROM ACCOUNT ORDER BY ACCT_NM_KEY"));
+namespace {
+
+// Rows of a query until it ends or the engine fails; a failure is one more line.
+QStringList rowsOf(QSqlQuery& q, const std::function<QString(const QSqlQuery&)>& line) {
+    QStringList lines;
+    while (q.next())
+        lines << line(q);
+    if (q.lastError().isValid())
+        lines << QStringLiteral("%1 (error %2)").arg(q.lastError().databaseText(), q.lastError().nativeErrorCode());
+    return lines;
+}
+
+void checkIntegrity(Database& db, QStringList& findings) {
+    QSqlQuery q = db.query(QStringLiteral("PRAGMA integrity_check"));
+    for (const QString& line : rowsOf(q, [](const QSqlQuery& row) { return row.value(0).toString(); }))
+        if (line != QLatin1String("ok"))
+            findings << QStringLiteral("Integrity: ") + line;
+}
+
+void checkRelations(Database& db, QStringList& findings) {
+    QSqlQuery q = db.query(QStringLiteral("PRAGMA foreign_key_check"));
+    const QStringList lines = rowsOf(q, [](const QSqlQuery& row) {
+        // Entries have no row number of their own: they are named by account and date.
+        if (row.value(1).isNull())
+            return QString();
+        return QStringLiteral("Relation: row %1 of %2 points at no row of %3")
+            .arg(row.value(1).toString(), row.value(0).toString(), row.value(2).toString());
+    });
+    for (const QString& line : lines)
+        if (!line.isEmpty())
+            findings << line;
+    q = db.query(QStringLiteral("SELECT DT, ACCT_KY FROM RATE WHERE ACCT_KY NOT IN (SELECT ACCT_KY FROM ACCOUNT) "
+                                "ORDER BY ACCT_KY, DT"));
+    findings << rowsOf(q, [](const QSqlQuery& row) {
+        return QStringLiteral("Relation: the entry of %1 belongs to account %2, which does not exist")
+            .arg(row.value(0).toString(), row.value(1).toString());
+    });
+}
+
+// Each name's stored comparison key is the one its name gives, and no two
+// names compare as one.
+void checkNameKeys(Database& db, QStringList& findings) {
+    QMap<QString, QStringList> byKey;
+    QSqlQuery q = db.query(QStringLiteral("SELECT ACCT_NM, ACCT_NM_KEY FROM ACCOUNT ORDER BY ACCT_KY"));
+    findings << rowsOf(q, [&byKey](const QSqlQuery& row) {
+        const QString name = row.value(0).toString();
+        const QString key = accountNameKey(name);
+        byKey[key] << name;
+        return row.value(1).toString() == key
+                   ? QString()
+                   : QStringLiteral("Names: the account \"%1\" is stored with the comparison key \"%2\"; its name "
+                                    "gives \"%3\"")
+                         .arg(name, row.value(1).toString(), key);
+    });
+    findings.removeAll(QString());
+    for (const QStringList& names : std::as_const(byKey))
+        if (names.size() > 1)
+            findings << QStringLiteral("Names: \"%1\" name one account, differing only in case or form")
+                            .arg(names.join(QStringLiteral("\", \"")));
+}
+
+// Recomputes on a copy in memory, so a read-only file is checked too.
+void checkRates(Database& db, const ErrorLog& log, QStringList& findings) {
+    std::unique_ptr<Database> copy = db.copyInMemory();
+    QSqlQuery accounts = copy->query(QStringLiteral("SELECT ACCT_KY, ACCT_NM FROM ACCOUNT ORDER BY ACCT_NM_KEY"));
     std::vector<std::pair<int, QString>> keys;
     while (accounts.next())
         keys.emplace_back(accounts.value(0).toInt(), accounts.value(1).toString());
     accounts = QSqlQuery();
-    AccountRates rates(db, log);
-    for (const auto& [key, name] : keys) {
-        Transaction recompute(db); // never committed: the file stays as it is
+    AccountRates rates(*copy, log);
+    for (const auto& [key, name] : keys)
         if (const int differing = rates.refreshRates(key))
-            check.findings << QStringLiteral("Rates: %1 entries of \"%2\" differ from their recomputation (Refresh "
-                                             "Rates mends them)")
-                                  .arg(differing)
-                                  .arg(name);
-    }
+            findings << QStringLiteral("Rates: %1 entries of \"%2\" differ from their recomputation (Refresh "
+                                       "Rates mends them)")
+                            .arg(differing)
+                            .arg(name);
+}
+
+} // namespace
+
+FileCheck checkDataFile(Database& db, const ErrorLog& log) {
+    FileCheck check;
+    // Every part runs and tells what it finds; one the file stops says why.
+    const auto part = [&check](const QString& name, const std::function<void()>& run) {
+        try {
+            run();
+        } catch (const DbError& error) {
+            check.findings << QStringLiteral("%1: the check could not run: %2 (error %3)")
+                                  .arg(name, error.text())
+                                  .arg(error.code());
+        }
+    };
+    part(QStringLiteral("Integrity"), [&] { checkIntegrity(db, check.findings); });
+    part(QStringLiteral("Relation"), [&] { checkRelations(db, check.findings); });
+    bool schemaSound = false;
+    part(QStringLiteral("Schema"), [&] {
+        try {
+            DataFile::verify(db);
+            schemaSound = true;
+        } catch (const DbError& error) {
+            check.findings << QStringLiteral("Schema: ") + error.text();
+        }
+    });
+    part(QStringLiteral("Names"), [&] { checkNameKeys(db, check.findings); });
+    // The rates of a file of another schema mean nothing.
+    if (schemaSound)
+        part(QStringLiteral("Rates"), [&] { checkRates(db, log, check.findings); });
     return check;
 }

@@ -152,8 +152,22 @@ void ImportDialog::preview() {
     for (const ImportRow& r : m_plan.additions)
         lines.push_back(entry(r, QStringLiteral("Add")));
     const bool replace = m_ui->replaceOption->isChecked();
-    for (const ImportRow& r : m_plan.replacements)
-        lines.push_back(entry(r, replace ? QStringLiteral("Replace") : QStringLiteral("Keep the account's")));
+    for (std::size_t i = 0; i < m_plan.replacements.size(); ++i) {
+        if (!replace) {
+            Line kept = entry(m_plan.stored[i], QStringLiteral("Keep the account's"));
+            kept.line = m_plan.replacements[i].line;
+            kept.cells[0] = QString::number(kept.line);
+            lines.push_back(kept);
+            continue;
+        }
+        // What the entry is and what it becomes, where they differ.
+        const Line before = entry(m_plan.stored[i], QString());
+        Line after = entry(m_plan.afterReplacing(i), QStringLiteral("Replace"));
+        for (int c = 3; c < 7; ++c)
+            if (before.cells[c] != after.cells[c])
+                after.cells[c] = before.cells[c] + QStringLiteral(" → ") + after.cells[c];
+        lines.push_back(after);
+    }
     for (const LineProblem& p : m_plan.problems)
         lines.push_back({p.line, {p.line > 0 ? QString::number(p.line) : QString(), QStringLiteral("Cannot read"),
                                   QString(), QString(), QString(), QString(), p.reason}});

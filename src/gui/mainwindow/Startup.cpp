@@ -6,6 +6,7 @@
 #include "core/program/ErrorLog.h"
 #include "core/program/Program.h"
 #include "core/storage/DataFile.h"
+#include "core/storage/FileCheck.h"
 #include "core/storage/SchemaUpgrade.h"
 #include "core/storage/Settings.h"
 #include "gui/account/AccountScreen.h"
@@ -92,7 +93,25 @@ bool Startup::openDataFile() {
     } catch (const DbError& error) {
         m_context.database.reset();
         m_context.dialogs.message(dataFileFailure(path, error));
+        if (DataFile::refusedAsDamagedOrChanged(error))
+            offerCheck(path);
         return false;
+    }
+}
+
+void Startup::offerCheck(const QString& path) {
+    if (m_context.dialogs.message({Dialogs::Icon::Question, Dialogs::Buttons::YesNo, Dialogs::Answer::Yes,
+                                   programTitle(),
+                                   QStringLiteral("Check the data file now? The check reads it, changes nothing "
+                                                  "and tells all it finds.")}) != Dialogs::Answer::Yes)
+        return;
+    try {
+        std::unique_ptr<Database> db = Database::open(path);
+        const FileCheck check = checkDataFile(*db, m_context.log);
+        m_context.dialogs.message({Dialogs::Icon::Exclamation, Dialogs::Buttons::Ok, Dialogs::Answer::Ok,
+                                   programTitle(), check.report()});
+    } catch (const DbError& error) {
+        m_context.dialogs.message(dataFileFailure(path, error));
     }
 }
 

@@ -22,6 +22,9 @@ public:
 
 private:
     bool openDataFile();
+    // For a file refused as damaged or as not of our schema: the check that
+    // says what is wrong, read-only, when the user wants it.
+    void offerCheck(const QString& path);
     // The login when one is set, then the main window with the screen the
     // settings name. The exit status when the login was cancelled (0) or
     // failed three times (1).

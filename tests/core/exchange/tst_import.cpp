@@ -13,6 +13,9 @@
 namespace {
 
 // Entries as "date investment balance [x] comment" lines, amounts as exported.
+QStringList describe(const std::vector<ImportRow>& rows);
+QStringList describe(const ImportRow& row) { return describe(std::vector<ImportRow>{row}); }
+
 QStringList describe(const std::vector<ImportRow>& rows) {
     QStringList lines;
     for (const ImportRow& r : rows)
@@ -172,6 +175,11 @@ void TestImport::replaceOrSkip() {
     QCOMPARE(plan.additions.size(), 1u);
     QCOMPARE(plan.replacements.size(), 1u);
     QCOMPARE(plan.summary(), QStringLiteral("1 entry to add, 1 entry to replace, 0 lines that cannot be read."));
+    // What the replaced entry becomes: the file's amounts, the stored comment and check mark.
+    QCOMPARE(plan.stored.size(), 1u);
+    QCOMPARE(describe(plan.afterReplacing(0)).constFirst(),
+             QStringLiteral("2019-01-15|5000.00|5100.00|x|") + plan.stored[0].comment);
+    QVERIFY(!plan.stored[0].comment.isEmpty());
     auto balanceOn = [this](const char* date) {
         return m_db->scalar(QStringLiteral("SELECT BLNCE FROM RATE WHERE ACCT_KY = ? AND DT = ?"), {m_sample, QString::fromLatin1(date)}).toLongLong();
     };

@@ -223,8 +223,9 @@ void TestDataFile::badFileIsRefusedAndUntouched_data() {
     QTest::newRow("unreadable") << "unreadable" << "unable to open database file";
     QTest::newRow("read-only file") << "readonly" << "readonly database";
     QTest::newRow("read-only folder") << "readonlydir" << "readonly database";
-    QTest::newRow("a trigger of its own") << "trigger" << "not those Tamarindledger makes";
-    QTest::newRow("a column of its own") << "column" << "not those Tamarindledger makes";
+    QTest::newRow("a trigger of its own") << "trigger" << "not those Tamarindledger makes (trigger wipe is not one of ours)";
+    QTest::newRow("a column of its own") << "column" << "not those Tamarindledger makes (table RATE differs)";
+    QTest::newRow("a view dropped") << "view" << "not those Tamarindledger makes (view Q_LatestAcctBlnce is missing)";
 }
 
 void TestDataFile::badFileIsRefusedAndUntouched() {
@@ -262,6 +263,8 @@ void TestDataFile::badFileIsRefusedAndUntouched() {
                                                       "BEGIN DELETE FROM RATE; END"));
         } else if (kind == QLatin1String("column")) {
             Database::open(path)->exec(QStringLiteral("ALTER TABLE RATE ADD COLUMN NOTE TEXT"));
+        } else if (kind == QLatin1String("view")) {
+            Database::open(path)->exec(QStringLiteral("DROP VIEW Q_LatestAcctBlnce"));
         }
     }
     const QByteArray before = fileBytes(path);

@@ -893,6 +893,7 @@ void TestAccountScreen::importAndExportEntries() {
         QCOMPARE(run.scalar(QStringLiteral("SELECT group_concat(DT || BLNCE) FROM RATE")).toString(), before);
         dialog->findChild<QRadioButton*>(QStringLiteral("replaceOption"))->click();
         QCOMPARE(preview->item(0, 1)->text(), QStringLiteral("Replace"));
+        QCOMPARE(preview->item(0, 4)->text(), QStringLiteral("5,000.00 → 5,100.00")); // what changes, old → new
         QVERIFY(dialog->grab().save(QStringLiteral(SCREENSHOT_DIR "/import-entries.png")));
         run.dialogs.answers << Dialogs::Answer::Yes;
         QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("importButton")), Qt::LeftButton);

@@ -23,6 +23,7 @@ private slots:
     void olderFileIsUpgradedOnStart();
     void secondCopyIsRefused();
     void badDataFileEndsTheProgram();
+    void refusedSchemaOffersTheCheck();
 
 private:
     using Run = ProgramRun;
@@ -171,6 +172,24 @@ void TestStartup::badDataFileEndsTheProgram() {
     QVERIFY2(m.text.contains(home.paths().dataFile()) && m.text.contains(QStringLiteral("file is not a database")),
              qPrintable(m.text));
     QCOMPARE(fileBytes(home.paths().dataFile()), notes);
+}
+
+void TestStartup::refusedSchemaOffersTheCheck() {
+    TestHome home;
+    {
+        ScriptedDialogs dialogs;
+        QVERIFY(home.paths().prepare());
+        DataFile(home.paths(), dialogs).openOrCreate()->exec(QStringLiteral("DROP VIEW Q_LatestAcctBlnce"));
+    }
+    const QByteArray before = fileBytes(home.paths().dataFile());
+    Run run(home);
+    run.dialogs.answers = {Dialogs::Answer::Yes};
+    QCOMPARE(run.start.run(), std::optional(1));
+    QCOMPARE(run.dialogs.shown.size(), 3);
+    QVERIFY(run.dialogs.shown[0].text.contains(QStringLiteral("view Q_LatestAcctBlnce is missing")));
+    QVERIFY(run.dialogs.shown[1].text.startsWith(QStringLiteral("Check the data file now?")));
+    QVERIFY2(run.dialogs.shown[2].text.contains(QStringLiteral("Schema: ")), qPrintable(run.dialogs.shown[2].text));
+    QCOMPARE(fileBytes(home.paths().dataFile()), before);
 }
 
 QTEST_MAIN(TestStartup)
