@@ -141,11 +141,13 @@ int importEntries(const QStringList& arguments) {
         "Imports entries from a CSV file into an account, with the reader the program uses: it finds the encoding, "
         "the separator, a header line, the date form and the decimal separator, and the columns by their names. "
         "All entries land, with the account's rates recomputed, or none: a line that cannot be read stops the "
-        "import, and so do entries on dates the account has, unless --replace or --skip says what to do."));
+        "import, and so do entries that differ from the account's on their dates, unless --replace or --skip says "
+        "what to do. Entries the account has as the file has them are left alone. The summary counts the new, "
+        "same, changed and unreadable lines, and names the date form used."));
     const QCommandLineOption create(QStringLiteral("create"), QStringLiteral("Make the account when there is none."));
     const QCommandLineOption dryRun(QStringLiteral("dry-run"), QStringLiteral("Tell what would be done; change nothing."));
-    const QCommandLineOption replace(QStringLiteral("replace"), QStringLiteral("Replace entries on dates the account has."));
-    const QCommandLineOption skip(QStringLiteral("skip"), QStringLiteral("Keep entries on dates the account has."));
+    const QCommandLineOption replace(QStringLiteral("replace"), QStringLiteral("Replace entries that differ on dates the account has."));
+    const QCommandLineOption skip(QStringLiteral("skip"), QStringLiteral("Keep the account's entries where they differ."));
     const QCommandLineOption dateForm(QStringLiteral("date-format"),
                                       QStringLiteral("iso, locale, day-first or month-first."), QStringLiteral("FORM"));
     const QCommandLineOption decimal(QStringLiteral("decimal"), QStringLiteral("The decimal separator: . or ,"),
@@ -173,6 +175,9 @@ int importEntries(const QStringList& arguments) {
     ImportSettings settings = ImportSettings::guess(table);
     if (form)
         settings.dateForm = *form;
+    else if (settings.datesAmbiguous)
+        return refuse(QStringLiteral("every date of the file reads both day first and month first; choose "
+                                     "--date-format day-first or --date-format month-first"));
     if (parser.isSet(decimal))
         settings.decimal = parser.value(decimal) == QLatin1String(",") ? ImportSettings::Decimal::Comma
                                                                         : ImportSettings::Decimal::Point;
@@ -198,19 +203,21 @@ int importEntries(const QStringList& arguments) {
             key = db->scalar(QStringLiteral("SELECT last_insert_rowid()")).toInt();
         }
         const ImportPlan plan = ImportPlan::make(table, settings, *db, *key);
-        out() << plan.summary() << Qt::endl;
+        const ExistingEntries changed = parser.isSet(replace) ? ExistingEntries::Replace : ExistingEntries::Skip;
+        out() << QStringLiteral("Dates read as %1.").arg(ImportSettings::dateFormName(settings.dateForm)) << Qt::endl
+              << plan.summary(changed) << Qt::endl;
         for (const LineProblem& p : plan.problems)
             QTextStream(stderr) << (p.line > 0 ? QStringLiteral("line %1: ").arg(p.line) : QString()) << p.reason << Qt::endl;
         if (!plan.problems.empty())
             return Refused;
         if (!plan.replacements.empty() && !parser.isSet(replace) && !parser.isSet(skip))
-            return refuse(QStringLiteral("%1 of the entries fall on dates the account has: choose --replace or --skip")
+            return refuse(QStringLiteral("%1 of the entries differ from the account's on their dates: choose --replace "
+                                         "or --skip")
                               .arg(plan.replacements.size()));
         if (parser.isSet(dryRun))
             return Done;
         const ErrorLog log(paths->errorLog(), [] { return QDate::currentDate(); });
-        const int written = applyImport(*db, log, *key, plan,
-                                        parser.isSet(replace) ? ExistingEntries::Replace : ExistingEntries::Skip);
+        const int written = applyImport(*db, log, *key, plan, changed);
         transaction.commit();
         out() << written << (written == 1 ? " entry written" : " entries written") << Qt::endl;
         return Done;

@@ -109,6 +109,7 @@ private slots:
     void recalc();
     void recalcRefuses();
     void entryCommands();
+    void importCases();
     void checkReportsWhatItFinds_data();
     void checkReportsWhatItFinds();
     void checkReadsDamagedAndReadOnlyFiles();
@@ -265,7 +266,7 @@ void TestCli::entryCommands() {
     QCOMPARE(noAccount.status, 1);
     QVERIFY(noAccount.err.contains(QStringLiteral("--create")));
     const Result dry = runCli(QStringList{QStringLiteral("import"), QStringLiteral("--create"), QStringLiteral("--dry-run"), csv} + onHome + copy);
-    QCOMPARE(dry.out, QStringLiteral("31 entries to add, 0 entries to replace, 0 lines that cannot be read.\n"));
+    QCOMPARE(dry.out, QStringLiteral("Dates read as YYYY-MM-DD.\n31 new, 0 same, 0 changed, 0 unreadable: 31 entries to write.\n"));
     QCOMPARE(runCli(QStringList{QStringLiteral("accounts")} + onHome).out.count(QLatin1Char('\n')), 2); // nothing made
     QCOMPARE(runCli(QStringList{QStringLiteral("import"), QStringLiteral("--create"), csv} + onHome + copy).status, 0);
     auto listing = [&](const QStringList& account) {
@@ -273,12 +274,10 @@ void TestCli::entryCommands() {
     };
     QCOMPARE(listing(copy), listing(sample));
 
-    // Again: every entry is on a date the account has.
-    const Result again = runCli(QStringList{QStringLiteral("import"), csv} + onHome + copy);
-    QCOMPARE(again.status, 1);
-    QVERIFY(again.err.contains(QStringLiteral("--replace or --skip")));
-    QCOMPARE(runCli(QStringList{QStringLiteral("import"), QStringLiteral("--skip"), csv} + onHome + copy).out,
-             QStringLiteral("0 entries to add, 31 entries to replace, 0 lines that cannot be read.\n0 entries written\n"));
+    // Again: every entry is stored as the file has it, and nothing is written.
+    QCOMPARE(runCli(QStringList{QStringLiteral("import"), csv} + onHome + copy).out,
+             QStringLiteral("Dates read as YYYY-MM-DD.\n0 new, 31 same, 0 changed, 0 unreadable: 0 entries to write.\n"
+                            "0 entries written\n"));
 
     // A line that cannot be read stops it, named on standard error.
     const QString bad = home.path() + QStringLiteral("/bad.csv");
@@ -292,6 +291,59 @@ void TestCli::entryCommands() {
     QVERIFY(journal.out.startsWith(QStringLiteral("; Tamarindledger account \"A Sample\" in USD\n")));
     QCOMPARE(runCli(QStringList{QStringLiteral("export"), QStringLiteral("--format"), QStringLiteral("xml")} + onHome + sample).status, 2);
     QCOMPARE(runCli(QStringList{QStringLiteral("export")} + onHome + QStringList{QStringLiteral("--account"), QStringLiteral("Nobody")}).status, 1);
+}
+
+void TestCli::importCases() {
+    TestHome home;
+    {
+        ScriptedDialogs dialogs;
+        QVERIFY(home.paths().prepare());
+        DataFile(home.paths(), dialogs).openOrCreate();
+    }
+    const auto import = [&home](const QByteArray& file, const QStringList& options) {
+        const QString path = home.path() + QStringLiteral("/statement.csv");
+        writeFile(path, file);
+        return runCli(QStringList{QStringLiteral("import"), QStringLiteral("--home"), home.path(),
+                                  QStringLiteral("--create"), path} + options);
+    };
+    const auto stored = [&home](const QString& account) {
+        std::unique_ptr<Database> db = DataFile::open(home.paths().dataFile());
+        return db->scalar(QStringLiteral("SELECT group_concat(DT || '/' || coalesce(PRNCPL, '') || '/' || coalesce(BLNCE, '') "
+                                         "|| '/' || coalesce(CMNT, ''), ' ') FROM (SELECT R.* FROM RATE AS R JOIN ACCOUNT "
+                                         "USING (ACCT_KY) WHERE ACCT_NM = ? ORDER BY DT)"),
+                          {account}).toString();
+    };
+    const QStringList ambiguous{QStringLiteral("--account"), QStringLiteral("Ambiguous")};
+    const QByteArray twoWays("Date,Amount\n01/02/2020,100\n03/04/2020,200\n");
+    const Result refused = import(twoWays, ambiguous);
+    QCOMPARE(refused.status, 1);
+    QVERIFY2(refused.err.contains(QStringLiteral("--date-format day-first or --date-format month-first")),
+             qPrintable(refused.err));
+    QCOMPARE(import(twoWays, ambiguous + QStringList{QStringLiteral("--date-format"), QStringLiteral("day-first")}).out,
+             QStringLiteral("Dates read as D/M/YYYY.\n2 new, 0 same, 0 changed, 0 unreadable: 2 entries to write.\n"
+                            "2 entries written\n"));
+    QCOMPARE(stored(QStringLiteral("Ambiguous")), QStringLiteral("2020-02-01/1000000// 2020-04-03/2000000//"));
+
+    const QStringList decided{QStringLiteral("--account"), QStringLiteral("Decided")};
+    QCOMPARE(import("Date,Amount\n01/02/2020,100\n12/25/2020,200\n", decided).status, 0);
+    QCOMPARE(stored(QStringLiteral("Decided")), QStringLiteral("2020-01-02/1000000// 2020-12-25/2000000//"));
+
+    const QStringList german{QStringLiteral("--account"), QStringLiteral("Girokonto")};
+    const QByteArray statement("Buchungstag;Betrag;Saldo;Buchungstext\n15.01.2020;1.000,00;;Sparplan\n"
+                               "31.12.2020;;1.100,50;Jahresabschluss\n");
+    QCOMPARE(import(statement, german).status, 0);
+    QCOMPARE(stored(QStringLiteral("Girokonto")),
+             QStringLiteral("2020-01-15/10000000//Sparplan 2020-12-31//11005000/Jahresabschluss"));
+
+    // An overlapping statement: one new, one the same, one changed.
+    const QByteArray overlap("Buchungstag;Betrag;Saldo;Buchungstext\n31.12.2020;;1.100,50;Jahresabschluss\n"
+                             "15.01.2020;1.200,00;;Sparplan\n01.02.2021;50,00;;Neu\n");
+    const Result counted = import(overlap, german + QStringList{QStringLiteral("--dry-run")});
+    QVERIFY2(counted.out.contains(QStringLiteral("1 new, 1 same, 1 changed, 0 unreadable")), qPrintable(counted.out));
+    QCOMPARE(import(overlap, german).status, 1); // changed: --replace or --skip
+    QCOMPARE(import(overlap, german + QStringList{QStringLiteral("--replace")}).status, 0);
+    QCOMPARE(stored(QStringLiteral("Girokonto")),
+             QStringLiteral("2020-01-15/12000000//Sparplan 2020-12-31//11005000/Jahresabschluss 2021-02-01/500000//Neu"));
 }
 
 void TestCli::checkReportsWhatItFinds_data() {

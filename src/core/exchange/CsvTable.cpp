@@ -2,6 +2,8 @@
 
 #include "Windows1252.h"
 
+#include <QStringDecoder>
+
 #include <algorithm>
 
 namespace {
@@ -78,14 +80,54 @@ QChar guessSeparator(const QString& text) {
 
 } // namespace
 
-CsvTable CsvTable::read(const QByteArray& bytes, std::optional<QChar> separator) {
+// UTF-16 by its byte-order mark, or by the zero high bytes of mostly Latin text.
+std::optional<QStringConverter::Encoding> utf16Of(const QByteArray& bytes) {
+    if (bytes.startsWith("\xFF\xFE"))
+        return QStringConverter::Utf16LE;
+    if (bytes.startsWith("\xFE\xFF"))
+        return QStringConverter::Utf16BE;
+    const qsizetype sampled = std::min<qsizetype>(bytes.size(), 4096) & ~qsizetype(1);
+    if (sampled < 4)
+        return std::nullopt;
+    qsizetype evenZeros = 0, oddZeros = 0;
+    for (qsizetype i = 0; i < sampled; i += 2) {
+        evenZeros += bytes[i] == '\0';
+        oddZeros += bytes[i + 1] == '\0';
+    }
+    const qsizetype pairs = sampled / 2;
+    if (oddZeros * 10 > pairs * 9 && evenZeros * 10 < pairs)
+        return QStringConverter::Utf16LE;
+    if (evenZeros * 10 > pairs * 9 && oddZeros * 10 < pairs)
+        return QStringConverter::Utf16BE;
+    return std::nullopt;
+}
+
+CsvTable CsvTable::read(const QByteArray& raw, std::optional<QChar> separator) {
     CsvTable table;
+    QByteArray bytes = raw;
+    const std::optional<QStringConverter::Encoding> utf16 = utf16Of(raw);
+    if (utf16) {
+        QStringDecoder decoder(*utf16, QStringDecoder::Flag::Stateless);
+        QString text = decoder.decode(raw);
+        if (decoder.hasError()) {
+            table.problems.push_back({0, QStringLiteral("The file is UTF-16 text that cannot be read; save it as UTF-8.")});
+            return table;
+        }
+        if (text.startsWith(QChar(0xFEFF)))
+            text.remove(0, 1);
+        bytes = text.toUtf8();
+    }
     if (const qsizetype nul = bytes.indexOf('\0'); nul >= 0) {
         table.problems.push_back({int(bytes.left(nul).count('\n')) + 1,
                                   QStringLiteral("The file is not text: this line holds a NUL byte.")});
         return table;
     }
-    const QString text = decode(bytes, table);
+    QString text = decode(bytes, table);
+    if (utf16)
+        table.encoding = QStringLiteral("UTF-16");
+    // Old Mac files end their lines with a carriage return alone.
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     table.separator = separator.value_or(guessSeparator(text));
 
     int line = 1;
@@ -150,6 +192,23 @@ CsvTable CsvTable::read(const QByteArray& bytes, std::optional<QChar> separator)
     }
     endRecord();
     return table;
+}
+
+bool startsLikeAFormula(const QString& text) {
+    static const QString starts = QStringLiteral("=+-@\t\r'");
+    return !text.isEmpty() && starts.contains(text.front());
+}
+
+QString csvTextField(const QString& text, QChar separator) {
+    if (!startsLikeAFormula(text))
+        return csvField(text, separator);
+    QString quoted = QLatin1Char('\'') + text;
+    quoted.replace(Quote, QStringLiteral("\"\""));
+    return Quote + quoted + Quote;
+}
+
+QString fromCsvTextField(const QString& field) {
+    return field.startsWith(QLatin1Char('\'')) && startsLikeAFormula(field.mid(1)) ? field.mid(1) : field;
 }
 
 QString csvField(const QString& text, QChar separator) {

@@ -26,12 +26,13 @@ struct CsvRecord {
 // every record, and every line that could not be read. Blank lines are no
 // records.
 struct CsvTable {
-    QString encoding; // "UTF-8" or "Windows-1252"
+    QString encoding; // "UTF-8", "UTF-16" or "Windows-1252"
     QChar separator;
     std::vector<CsvRecord> records;
     std::vector<LineProblem> problems;
 
-    // Reads UTF-8 (with or without a byte-order mark), else Windows-1252;
+    // Reads UTF-16 and UTF-8 (with or without a byte-order mark), else
+    // Windows-1252; lines end with LF, CR LF or CR alone;
     // the separator is the comma, semicolon or tab that splits the first
     // lines most evenly, unless given.
     static CsvTable read(const QByteArray& bytes, std::optional<QChar> separator = std::nullopt);
@@ -39,3 +40,10 @@ struct CsvTable {
 
 // A field as written: quoted when it holds the separator, a quote or a line break.
 QString csvField(const QString& text, QChar separator = QLatin1Char(','));
+// A text cell as written: also, one that a spreadsheet would run as a formula
+// (it begins with =, +, -, @, a tab or a carriage return) gets a leading
+// apostrophe, inside quotes, as spreadsheets document; so does one that
+// begins with an apostrophe, so that reading it back is exact.
+QString csvTextField(const QString& text, QChar separator = QLatin1Char(','));
+// The text of a cell csvTextField wrote.
+QString fromCsvTextField(const QString& field);

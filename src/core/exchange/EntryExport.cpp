@@ -41,7 +41,7 @@ QString csv(Database& db, int accountKey) {
     QString text = QStringLiteral("Date,Investment,Balance,Start Rate,Period Rate,Checked,Comment\n");
     for (const Entry& e : entries(db, accountKey))
         text += QStringList{e.date, plainAmount(e.investment), plainAmount(e.balance), e.startRate, e.periodRate,
-                            e.checked ? QStringLiteral("x") : QString(), csvField(e.comment)}
+                            e.checked ? QStringLiteral("x") : QString(), csvTextField(e.comment)}
                     .join(QLatin1Char(',')) +
                 QLatin1Char('\n');
     return text;

@@ -84,12 +84,59 @@ bool isDate(const QString& text, const QLocale& locale) {
                        [&](ImportSettings::DateForm f) { return readDate(text, f, locale).has_value(); });
 }
 
+// Every value of a column in the rows after the header.
+QStringList allValues(const CsvTable& table, bool header, int column) {
+    QStringList values;
+    for (std::size_t r = header ? 1 : 0; r < table.records.size(); ++r)
+        if (const QString v = table.records[r].fields.value(column).trimmed(); !v.isEmpty())
+            values << v;
+    return values;
+}
+
+// The form that reads every date of the file, judged on all rows; where
+// day-first and month-first both do, the file is ambiguous and the user
+// chooses. Failing that, the form most dates read in: a mistyped date or
+// two does not turn it.
+ImportSettings::DateForm dateFormOf(const CsvTable& table, ImportSettings& s, const QLocale& locale) {
+    using F = ImportSettings::DateForm;
+    const QStringList dates = allValues(table, s.header, s.dateColumn);
+    auto readCount = [&](F form) {
+        return std::count_if(dates.begin(), dates.end(), [&](const QString& v) { return readDate(v, form, locale).has_value(); });
+    };
+    s.datesAmbiguous = false;
+    if (dates.isEmpty())
+        return F::Iso;
+    const qsizetype all = dates.size();
+    if (readCount(F::Iso) == all)
+        return F::Iso;
+    const bool dayFirst = readCount(F::DayFirst) == all, monthFirst = readCount(F::MonthFirst) == all;
+    if (dayFirst && monthFirst) {
+        s.datesAmbiguous = true;
+        return shortDateFormat(locale).startsWith(QLatin1Char('d')) ? F::DayFirst : F::MonthFirst;
+    }
+    if (dayFirst != monthFirst)
+        return dayFirst ? F::DayFirst : F::MonthFirst;
+    F best = F::Iso;
+    qsizetype mostRead = 0;
+    for (F form : formsToTry(locale))
+        if (const qsizetype read = readCount(form); read > mostRead) {
+            mostRead = read;
+            best = form;
+        }
+    return best;
+}
+
 int columnNamed(const QStringList& names, std::initializer_list<const char*> words) {
     for (const char* word : words)
         for (int c = 0; c < names.size(); ++c)
             if (names[c].trimmed().compare(QLatin1String(word), Qt::CaseInsensitive) == 0)
                 return c;
     return -1;
+}
+
+// No comment is Null; a comment is stored as read (the reader trimmed what was not part of it).
+QVariant commentValue(const QString& comment) {
+    return comment.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(comment);
 }
 
 bool checkedText(const QString& text) {
@@ -112,6 +159,19 @@ QString ImportSettings::dateFormName(DateForm form, const QLocale& locale) {
         return QStringLiteral("M/D/YYYY");
     }
     return QString();
+}
+
+QString ImportSettings::ambiguousDatesShown(const CsvTable& table, const QLocale& locale) const {
+    QStringList lines;
+    for (const QString& value : allValues(table, header, dateColumn).mid(0, 2)) {
+        const std::optional<QDate> dayFirst = readDate(value, DateForm::DayFirst, locale);
+        const std::optional<QDate> monthFirst = readDate(value, DateForm::MonthFirst, locale);
+        if (dayFirst && monthFirst)
+            lines << QStringLiteral("%1 is %2 day first, or %3 month first.")
+                         .arg(value, locale.toString(*dayFirst, QLocale::LongFormat),
+                              locale.toString(*monthFirst, QLocale::LongFormat));
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 std::optional<ImportSettings::DateForm> ImportSettings::dateFormNamed(const QString& name) {
@@ -147,12 +207,20 @@ ImportSettings ImportSettings::guess(const CsvTable& table, const QLocale& local
                     : Decimal::Point;
 
     if (s.header) {
-        s.dateColumn = columnNamed(first, {"date", "datum", "day", "booking date", "value date"});
-        s.investmentColumn = columnNamed(
-            first, {"investment", "amount", "deposit", "in", "paid in", "contribution", "credit", "einzahlung", "betrag"});
-        s.withdrawalColumn = columnNamed(first, {"withdrawal", "out", "paid out", "debit", "auszahlung"});
-        s.balanceColumn = columnNamed(first, {"balance", "value", "saldo", "market value", "kontostand"});
-        s.commentColumn = columnNamed(first, {"comment", "description", "memo", "note", "text", "kommentar", "buchungstext"});
+        // The words banks use, in English, German, French, Spanish and Dutch.
+        s.dateColumn = columnNamed(first, {"date", "datum", "day", "booking date", "value date", "buchungstag",
+                                           "buchungsdatum", "valuta", "wertstellung", "date d'opération",
+                                           "date de valeur", "fecha", "fecha valor", "boekdatum", "rentedatum"});
+        s.investmentColumn = columnNamed(first, {"investment", "amount", "deposit", "in", "paid in", "contribution",
+                                                 "credit", "einzahlung", "betrag", "haben", "montant", "crédit",
+                                                 "importe", "abono", "ingreso", "bedrag", "bij"});
+        s.withdrawalColumn = columnNamed(first, {"withdrawal", "out", "paid out", "debit", "auszahlung", "soll",
+                                                 "débit", "cargo", "reintegro", "af"});
+        s.balanceColumn = columnNamed(first, {"balance", "value", "saldo", "market value", "kontostand", "solde",
+                                              "saldo final"});
+        s.commentColumn = columnNamed(first, {"comment", "description", "memo", "note", "text", "kommentar",
+                                              "buchungstext", "verwendungszweck", "beschreibung", "libellé", "libelle",
+                                              "concepto", "descripción", "omschrijving", "mededelingen"});
         s.checkColumn = columnNamed(first, {"checked", "check"});
     }
     if (s.dateColumn < 0)
@@ -174,17 +242,7 @@ ImportSettings ImportSettings::guess(const CsvTable& table, const QLocale& local
             if (c != s.dateColumn && c != s.investmentColumn && c != s.balanceColumn)
                 s.commentColumn = c;
 
-    // The form most dates read in; a mistyped date or two does not turn it.
-    const QStringList dates = sample(table, s.header, s.dateColumn);
-    qsizetype mostRead = 0;
-    for (DateForm form : formsToTry(locale)) {
-        const qsizetype read = std::count_if(dates.begin(), dates.end(),
-                                             [&](const QString& v) { return readDate(v, form, locale).has_value(); });
-        if (read > mostRead) {
-            mostRead = read;
-            s.dateForm = form;
-        }
-    }
+    s.dateForm = dateFormOf(table, s, locale);
     return s;
 }
 
@@ -258,7 +316,7 @@ ImportPlan ImportPlan::make(const CsvTable& table, const ImportSettings& s, Data
         row.balance = amount(s.balanceColumn, QStringLiteral("The balance"));
         if (paidIn || paidOut)
             row.investment = paidIn.value_or(Money()) - paidOut.value_or(Money());
-        row.comment = field(s.commentColumn);
+        row.comment = fromCsvTextField(field(s.commentColumn));
         row.checked = row.balance && checkedText(field(s.checkColumn));
         if (!refusals.isEmpty()) {
             refuse(refusals.join(QLatin1Char(' ')));
@@ -268,7 +326,7 @@ ImportPlan ImportPlan::make(const CsvTable& table, const ImportSettings& s, Data
             refuse(QStringLiteral("The line has neither an investment nor a balance."));
             continue;
         }
-        if (row.comment.size() > LongestComment) {
+        if (row.comment.toUcs4().size() > LongestComment) {
             refuse(QStringLiteral("The comment is longer than %1 characters.").arg(LongestComment));
             continue;
         }
@@ -281,6 +339,11 @@ ImportPlan ImportPlan::make(const CsvTable& table, const ImportSettings& s, Data
         if (const auto stored = existing.constFind(day); stored != existing.constEnd()) {
             plan.replacements.push_back(row);
             plan.stored.push_back(*stored);
+            if (plan.afterReplacing(plan.replacements.size() - 1) == *stored) {
+                plan.same.push_back(row);
+                plan.replacements.pop_back();
+                plan.stored.pop_back();
+            }
         } else {
             plan.additions.push_back(row);
         }
@@ -288,13 +351,14 @@ ImportPlan ImportPlan::make(const CsvTable& table, const ImportSettings& s, Data
     return plan;
 }
 
-QString ImportPlan::summary() const {
-    auto count = [](std::size_t n, const char* one, const char* many) {
-        return n == 1 ? QStringLiteral("1 ") + QLatin1String(one) : QStringLiteral("%1 ").arg(n) + QLatin1String(many);
-    };
-    return QStringLiteral("%1 to add, %2 to replace, %3 that cannot be read.")
-        .arg(count(additions.size(), "entry", "entries"), count(replacements.size(), "entry", "entries"),
-             count(problems.size(), "line", "lines"));
+QString ImportPlan::summary(ExistingEntries changed) const {
+    const std::size_t written = additions.size() + (changed == ExistingEntries::Replace ? replacements.size() : 0);
+    return QStringLiteral("%1 new, %2 same, %3 changed, %4 unreadable: %5 to write.")
+        .arg(additions.size())
+        .arg(same.size())
+        .arg(replacements.size())
+        .arg(problems.size())
+        .arg(written == 1 ? QStringLiteral("1 entry") : QStringLiteral("%1 entries").arg(written));
 }
 
 ImportRow ImportPlan::afterReplacing(std::size_t replacement) const {
@@ -315,7 +379,7 @@ int applyImport(Database& db, const ErrorLog& log, int accountKey, const ImportP
                 const std::function<void()>& waiting) {
     auto values = [accountKey](const ImportRow& row) {
         const QVariant check = row.balance ? QVariant(row.checked ? -1.0 : 0.0) : QVariant(QMetaType::fromType<double>());
-        return QVariantList{Money::toSql(row.investment), Money::toSql(row.balance), check, sqlText(row.comment),
+        return QVariantList{Money::toSql(row.investment), Money::toSql(row.balance), check, commentValue(row.comment),
                             accountKey, sqlDate(row.date)};
     };
     Transaction transaction(db);
@@ -339,7 +403,7 @@ int applyImport(Database& db, const ErrorLog& log, int accountKey, const ImportP
                 const QVariant balance = Money::toSql(row.balance);
                 db.run(update, {!carried.investment, Money::toSql(row.investment), !carried.balance, balance,
                                 !carried.balance, balance, !carried.check, row.checked ? -1.0 : 0.0,
-                                !carried.comment, sqlText(row.comment), accountKey, sqlDate(row.date)});
+                                !carried.comment, commentValue(row.comment), accountKey, sqlDate(row.date)});
                 ++written;
             }
     }

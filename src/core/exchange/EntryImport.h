@@ -27,10 +27,14 @@ struct ImportSettings {
     int balanceColumn = -1;
     int commentColumn = -1;
     int checkColumn = -1; // a balance checked for the period rates
+    // Every date reads both day first and month first: the user must choose.
+    bool datesAmbiguous = false;
 
     // What the columns and their first values suggest.
     static ImportSettings guess(const CsvTable& table, const QLocale& locale = QLocale());
     static QString dateFormName(DateForm form, const QLocale& locale = QLocale());
+    // Two dates of an ambiguous file, each read day first and month first.
+    QString ambiguousDatesShown(const CsvTable& table, const QLocale& locale = QLocale()) const;
     static std::optional<DateForm> dateFormNamed(const QString& name);
 };
 
@@ -41,13 +45,22 @@ struct ImportRow {
     std::optional<Money> balance;
     QString comment;
     bool checked = false;
+    // The same entry: the line it came from does not count.
+    bool operator==(const ImportRow& other) const {
+        return date == other.date && investment == other.investment && balance == other.balance &&
+               comment == other.comment && checked == other.checked;
+    }
 };
+
+// What an import does with the changed entries: the file's values, or the account's.
+enum class ExistingEntries { Replace, Skip };
 
 // What an import would do to an account, and every line it cannot use.
 struct ImportPlan {
     std::vector<ImportRow> additions;
-    std::vector<ImportRow> replacements; // an entry of the account has the date
+    std::vector<ImportRow> replacements; // changed: an entry of the account has the date and other values
     std::vector<ImportRow> stored;       // that entry as it is, one for each replacement
+    std::vector<ImportRow> same;         // stored already, as the file has it: never written
     std::vector<LineProblem> problems;
     // Which values the file carries; a replaced entry keeps those it does not.
     struct Carried {
@@ -59,8 +72,8 @@ struct ImportPlan {
     // The entry a replacement leaves: the file's values, and the stored ones
     // it does not carry.
     ImportRow afterReplacing(std::size_t replacement) const;
-    // "12 entries to add, 3 to replace, 1 line that cannot be read".
-    QString summary() const;
+    // "12 new, 30 same, 3 changed, 1 unreadable: 15 entries to write."
+    QString summary(ExistingEntries changed) const;
 };
 
 // Thrown by `waiting` to stop an import; nothing of it is kept.
@@ -70,6 +83,5 @@ struct ImportCancelled {};
 // recomputes the account's rates, all in one transaction: all or nothing.
 // `waiting` runs now and then while the rates are solved. Returns how many
 // entries were written.
-enum class ExistingEntries { Replace, Skip };
 int applyImport(Database& db, const ErrorLog& log, int accountKey, const ImportPlan& plan, ExistingEntries existing,
                 const std::function<void()>& waiting = {});

@@ -49,13 +49,13 @@ ImportDialog::ImportDialog(AppContext& context, int accountKey, const QString& p
 
     m_table = CsvTable::read(m_bytes);
     readFile();
-    showSettings(ImportSettings::guess(m_table));
+    showSettings(askedDateForm(ImportSettings::guess(m_table)));
     connect(m_ui->separatorBox, &QComboBox::currentIndexChanged, this, [this] {
         if (m_filling)
             return;
         m_table = CsvTable::read(m_bytes, m_ui->separatorBox->currentData().toChar());
         readFile();
-        showSettings(ImportSettings::guess(m_table));
+        showSettings(askedDateForm(ImportSettings::guess(m_table)));
     });
     for (QComboBox* box : {m_ui->dateColumnBox, m_ui->investmentColumnBox, m_ui->withdrawalColumnBox,
                            m_ui->balanceColumnBox, m_ui->commentColumnBox, m_ui->checkColumnBox, m_ui->dateFormBox,
@@ -106,6 +106,17 @@ void ImportDialog::readFile() {
     m_filling = false;
 }
 
+ImportSettings ImportDialog::askedDateForm(ImportSettings s) {
+    if (!s.datesAmbiguous)
+        return s;
+    const Dialogs::Answer answer = m_context.dialogs.message(
+        {Dialogs::Icon::Question, Dialogs::Buttons::YesNo, Dialogs::Answer::Yes, programTitle(),
+         QStringLiteral("The dates of this file read two ways:\n%1\n\nDo the days come first?")
+             .arg(s.ambiguousDatesShown(m_table))});
+    s.dateForm = answer == Dialogs::Answer::Yes ? ImportSettings::DateForm::DayFirst : ImportSettings::DateForm::MonthFirst;
+    return s;
+}
+
 void ImportDialog::showSettings(const ImportSettings& s) {
     m_filling = true;
     auto pick = [](QComboBox* box, int value) { box->setCurrentIndex(std::max(0, box->findData(value))); };
@@ -150,26 +161,22 @@ void ImportDialog::preview() {
                              amountText(r.balance), r.checked ? QStringLiteral("✓") : QString(), r.comment}};
     };
     for (const ImportRow& r : m_plan.additions)
-        lines.push_back(entry(r, QStringLiteral("Add")));
+        lines.push_back(entry(r, QStringLiteral("New")));
+    for (const ImportRow& r : m_plan.same)
+        lines.push_back(entry(r, QStringLiteral("Same")));
     const bool replace = m_ui->replaceOption->isChecked();
     for (std::size_t i = 0; i < m_plan.replacements.size(); ++i) {
-        if (!replace) {
-            Line kept = entry(m_plan.stored[i], QStringLiteral("Keep the account's"));
-            kept.line = m_plan.replacements[i].line;
-            kept.cells[0] = QString::number(kept.line);
-            lines.push_back(kept);
-            continue;
-        }
-        // What the entry is and what it becomes, where they differ.
+        // What the entry is and what the file would make it, where they differ.
         const Line before = entry(m_plan.stored[i], QString());
-        Line after = entry(m_plan.afterReplacing(i), QStringLiteral("Replace"));
+        Line after = entry(m_plan.afterReplacing(i), replace ? QStringLiteral("Changed: replace")
+                                                             : QStringLiteral("Changed: keep the account's"));
         for (int c = 3; c < 7; ++c)
             if (before.cells[c] != after.cells[c])
                 after.cells[c] = before.cells[c] + QStringLiteral(" → ") + after.cells[c];
         lines.push_back(after);
     }
     for (const LineProblem& p : m_plan.problems)
-        lines.push_back({p.line, {p.line > 0 ? QString::number(p.line) : QString(), QStringLiteral("Cannot read"),
+        lines.push_back({p.line, {p.line > 0 ? QString::number(p.line) : QString(), QStringLiteral("Unreadable"),
                                   QString(), QString(), QString(), QString(), p.reason}});
     std::stable_sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) { return a.line < b.line; });
 
@@ -192,7 +199,10 @@ void ImportDialog::preview() {
     table->resizeColumnsToContents();
     table->horizontalHeader()->setStretchLastSection(true);
     table->setUpdatesEnabled(true);
-    m_ui->summaryLabel->setText(m_plan.summary());
+    m_ui->summaryLabel->setText(m_plan.summary(replace ? ExistingEntries::Replace : ExistingEntries::Skip) +
+                                QStringLiteral(" Dates read as %1.")
+                                    .arg(ImportSettings::dateFormName(ImportSettings::DateForm(
+                                        m_ui->dateFormBox->currentData().toInt()))));
     const bool anything = !m_plan.additions.empty() || (replace && !m_plan.replacements.empty());
     m_ui->buttons->findChild<QPushButton*>(QStringLiteral("importButton"))->setEnabled(anything);
 }

@@ -29,6 +29,8 @@ public:
 private:
     void readFile();
     void showSettings(const ImportSettings& settings);
+    // Where every date reads two ways, the user says which.
+    ImportSettings askedDateForm(ImportSettings settings);
     ImportSettings settingsShown() const;
     void preview();
 

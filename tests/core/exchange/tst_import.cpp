@@ -42,6 +42,7 @@ private slots:
     void readsFiles_data();
     void readsFiles();
     void guessesAreOverridden();
+    void textComesBackAsWritten();
     void exportedCsvImportsToTheSameEntriesAndRates();
     void replaceOrSkip();
     void nothingLandsOnCancelOrFailure();
@@ -124,6 +125,12 @@ void TestImport::readsFiles_data() {
                        "5: The investment \"abc\" is not a number. Type it as 1,234.56.",
                        "6: The line has neither an investment nor a balance.",
                        "8: Line 7 has the same date; an account has one entry a day."};
+    QTest::newRow("UTF-16 with a byte-order mark") << "utf16-bom.csv" << "UTF-16"
+        << QStringList{"2020-01-15|1000.00|||Café", "2020-12-31||1100.50||"} << QStringList{};
+    QTest::newRow("UTF-16 without one") << "utf16-no-bom.csv" << "UTF-16"
+        << QStringList{"2020-01-15|1000.00|||Café", "2020-12-31||1100.50||"} << QStringList{};
+    QTest::newRow("old Mac line ends") << "mac-cr.csv" << "UTF-8"
+        << QStringList{"2020-01-15|1000.00|||", "2020-12-31||1100.50||"} << QStringList{};
     QTest::newRow("an encoding that changes midway") << "mixed-encoding.csv" << "UTF-8"
         << QStringList{"2020-01-15|1000.00|||Café"}
         << QStringList{"3: The line is not in UTF-8 like the rest of the file."};
@@ -145,17 +152,51 @@ void TestImport::readsFiles() {
 }
 
 void TestImport::guessesAreOverridden() {
-    // 01/02/2020 reads either way: the locale's order decides, the user can turn it.
+    // 01/02/2020 reads either way: the file is ambiguous, whatever the locale,
+    // and the user chooses; the locale's order is only what is proposed.
     const CsvTable table = CsvTable::read("01/02/2020,100\n03/04/2020,200\n");
     const int key = newAccount(QStringLiteral("Imported"));
     ImportSettings settings = ImportSettings::guess(table, QLocale(QStringLiteral("de_DE")));
+    QVERIFY(settings.datesAmbiguous);
     QCOMPARE(settings.dateForm, ImportSettings::DateForm::DayFirst);
     QCOMPARE(ImportPlan::make(table, settings, *m_db, key).additions.front().date, QDate(2020, 2, 1));
     settings.dateForm = ImportSettings::DateForm::MonthFirst;
     QCOMPARE(ImportPlan::make(table, settings, *m_db, key).additions.front().date, QDate(2020, 1, 2));
-    QCOMPARE(ImportSettings::guess(table, QLocale(QStringLiteral("en_US"))).dateForm, ImportSettings::DateForm::Locale);
+    const ImportSettings english = ImportSettings::guess(table, QLocale(QStringLiteral("en_US")));
+    QVERIFY(english.datesAmbiguous);
+    QCOMPARE(english.ambiguousDatesShown(table, QLocale(QStringLiteral("en_US"))),
+             QStringLiteral("01/02/2020 is Saturday, February 1, 2020 day first, or Thursday, January 2, 2020 month first.\n"
+                            "03/04/2020 is Friday, April 3, 2020 day first, or Wednesday, March 4, 2020 month first."));
+    // One date that reads one way only decides for the whole file, in any locale.
+    const CsvTable decided = CsvTable::read("01/02/2020,100\n25/12/2020,200\n");
+    for (const char* locale : {"en_US", "de_DE"}) {
+        const ImportSettings s = ImportSettings::guess(decided, QLocale(QLatin1String(locale)));
+        QVERIFY(!s.datesAmbiguous);
+        QCOMPARE(s.dateForm, ImportSettings::DateForm::DayFirst);
+    }
     QCOMPARE(ImportSettings::dateFormNamed(QStringLiteral("day-first")), ImportSettings::DateForm::DayFirst);
     QVERIFY(!ImportSettings::dateFormNamed(QStringLiteral("julian")));
+}
+
+void TestImport::textComesBackAsWritten() {
+    // Comments a spreadsheet would run are written neutralised, and read back as they were.
+    const QStringList comments{QStringLiteral("=cmd|' /C calc'!A0"), QStringLiteral("+1+1"), QStringLiteral("-2+3"),
+                               QStringLiteral("@SUM(A1:A2)"), QStringLiteral("\t=1+1"), QStringLiteral("'quoted"),
+                               QString(128, QChar(0x2603)) /* snowmen */, QString::fromUtf8("\xF0\x9F\x98\x80").repeated(128)};
+    for (int i = 0; i < comments.size(); ++i)
+        m_db->exec(QStringLiteral("UPDATE RATE SET CMNT = ? WHERE ACCT_KY = ? AND DT = "
+                                  "(SELECT DT FROM RATE WHERE ACCT_KY = ? ORDER BY DT LIMIT 1 OFFSET ?)"),
+                   {comments[i], m_sample, m_sample, i});
+    const QString exported = EntryExport::csv(*m_db, m_sample);
+    for (const char* neutral : {",\"'=cmd|' /C calc'!A0\"\n", ",\"'+1+1\"\n", ",\"'-2+3\"\n", ",\"'@SUM(A1:A2)\"\n",
+                                ",\"'\t=1+1\"\n", ",\"''quoted\"\n"})
+        QVERIFY2(exported.contains(QString::fromUtf8(neutral)), neutral);
+    const CsvTable table = CsvTable::read(exported.toUtf8());
+    const int copy = newAccount(QStringLiteral("Copy"));
+    const ImportPlan plan = ImportPlan::make(table, ImportSettings::guess(table), *m_db, copy);
+    QVERIFY2(plan.problems.empty(), qPrintable(describe(plan.problems).join(QLatin1Char('\n'))));
+    applyImport(*m_db, *m_log, copy, plan, ExistingEntries::Skip);
+    QCOMPARE(entriesOf(copy), entriesOf(m_sample));
 }
 
 void TestImport::exportedCsvImportsToTheSameEntriesAndRates() {
@@ -174,7 +215,8 @@ void TestImport::replaceOrSkip() {
     const ImportPlan plan = ImportPlan::make(table, ImportSettings::guess(table), *m_db, m_sample);
     QCOMPARE(plan.additions.size(), 1u);
     QCOMPARE(plan.replacements.size(), 1u);
-    QCOMPARE(plan.summary(), QStringLiteral("1 entry to add, 1 entry to replace, 0 lines that cannot be read."));
+    QCOMPARE(plan.summary(ExistingEntries::Replace), QStringLiteral("1 new, 0 same, 1 changed, 0 unreadable: 2 entries to write."));
+    QCOMPARE(plan.summary(ExistingEntries::Skip), QStringLiteral("1 new, 0 same, 1 changed, 0 unreadable: 1 entry to write."));
     // What the replaced entry becomes: the file's amounts, the stored comment and check mark.
     QCOMPARE(plan.stored.size(), 1u);
     QCOMPARE(describe(plan.afterReplacing(0)).constFirst(),
@@ -189,7 +231,7 @@ void TestImport::replaceOrSkip() {
     QCOMPARE(applyImport(*m_db, *m_log, m_sample, plan, ExistingEntries::Skip), 1);
     QCOMPARE(balanceOn("2019-01-15"), 50000000LL);
     QCOMPARE(applyImport(*m_db, *m_log, m_sample, ImportPlan::make(table, ImportSettings::guess(table), *m_db, m_sample),
-                         ExistingEntries::Replace), 2);
+                         ExistingEntries::Replace), 1); // the entry added before is the same: not written again
     QCOMPARE(balanceOn("2019-01-15"), 51000000LL);
     // The file has no comment and no check column: the stored ones stay.
     QCOMPARE(m_db->scalar(stored, {m_sample}).toString(), commentAndCheck);

@@ -886,20 +886,20 @@ void TestAccountScreen::importAndExportEntries() {
         for (int row = 0; row < preview->rowCount(); ++row)
             shown << preview->item(row, 0)->text() + QLatin1Char(' ') + preview->item(row, 1)->text();
         QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("summaryLabel"))->text(),
-                 QStringLiteral("1 entry to add, 1 entry to replace, 1 line that cannot be read."));
+                 QStringLiteral("1 new, 0 same, 1 changed, 1 unreadable: 1 entry to write. Dates read as D/M/YYYY."));
         // Nothing lands when the user declines the lines left out.
         run.dialogs.answers << Dialogs::Answer::No;
         dialog->importEntries();
         QCOMPARE(run.scalar(QStringLiteral("SELECT group_concat(DT || BLNCE) FROM RATE")).toString(), before);
         dialog->findChild<QRadioButton*>(QStringLiteral("replaceOption"))->click();
-        QCOMPARE(preview->item(0, 1)->text(), QStringLiteral("Replace"));
+        QCOMPARE(preview->item(0, 1)->text(), QStringLiteral("Changed: replace"));
         QCOMPARE(preview->item(0, 4)->text(), QStringLiteral("5,000.00 → 5,100.00")); // what changes, old → new
         QVERIFY(dialog->grab().save(QStringLiteral(SCREENSHOT_DIR "/import-entries.png")));
         run.dialogs.answers << Dialogs::Answer::Yes;
         QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("importButton")), Qt::LeftButton);
     });
     run.screen().importEntries(statement);
-    QCOMPARE(shown, (QStringList{"2 Keep the account's", "3 Add", "4 Cannot read"}));
+    QCOMPARE(shown, (QStringList{"2 Changed: keep the account's", "3 New", "4 Unreadable"}));
     QCOMPARE(run.status(), QStringLiteral("2 entries have been imported."));
     QCOMPARE(run.scalar(QStringLiteral("SELECT BLNCE || CMNT FROM RATE WHERE DT = '2019-01-15'")).toString(), QStringLiteral("51000000ersetzt"));
     QCOMPARE(run.find<QTableView>("entryGrid")->model()->rowCount(), 32);
