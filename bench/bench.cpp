@@ -240,7 +240,8 @@ int main(int argc, char* argv[]) {
         timer.start();
         const CsvTable table = CsvTable::read(file);
         const ImportPlan plan = ImportPlan::make(table, ImportSettings::guess(table), *db, key);
-        report("import_read_preview_10k_ms", msSince(timer), "ms");
+        const double tenThousand = msSince(timer);
+        report("import_read_preview_10k_ms", tenThousand, "ms");
         if (plan.additions.size() != big.days.size())
             return 1;
         // The write alone: the same rows without their balances leave no rate to solve.
@@ -255,6 +256,22 @@ int main(int argc, char* argv[]) {
         timer.restart();
         applyImport(*db, log, key, plan, ExistingEntries::Skip);
         report("import_write_and_recompute_10k_ms", msSince(timer), "ms");
+
+        // A hundred thousand rows, a day each: reading and the preview grow with the rows, no faster.
+        QByteArray large = "Date,Investment,Balance\n";
+        for (int day = 0; day < 100'000; ++day)
+            large += QDate(1700, 1, 1).addDays(day).toString(Qt::ISODate).toLatin1() + ",100.00," +
+                     (day % 50 == 49 ? QByteArray::number(day * 110) + ".00" : QByteArray()) + '\n';
+        db->exec(QStringLiteral("INSERT INTO ACCOUNT (ACCT_NM, ACCT_NM_KEY) VALUES ('Large', 'large')"));
+        const int largeKey = db->scalar(QStringLiteral("SELECT ACCT_KY FROM ACCOUNT WHERE ACCT_NM = 'Large'")).toInt();
+        timer.restart();
+        const CsvTable largeTable = CsvTable::read(large);
+        const ImportPlan largePlan = ImportPlan::make(largeTable, ImportSettings::guess(largeTable), *db, largeKey);
+        const double hundredThousand = msSince(timer);
+        if (largePlan.additions.size() != 100'000)
+            return 1;
+        report("import_read_preview_100k_ms", hundredThousand, "ms");
+        report("ratio_import_100k_to_10k", hundredThousand / tenThousand, "ratio");
     }
 
     AppContext context(home.paths(), dialogs, [] { return QDate::currentDate(); });

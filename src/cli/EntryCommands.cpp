@@ -171,7 +171,10 @@ int importEntries(const QStringList& arguments) {
     QFile file(parser.positionalArguments().first());
     if (!file.open(QIODevice::ReadOnly))
         return refuse(QStringLiteral("cannot read %1: %2").arg(file.fileName(), file.errorString()));
-    const CsvTable table = CsvTable::read(file.readAll());
+    const ImportBytes bytes = readImportBytes(file);
+    if (!bytes.refusal.isEmpty())
+        return refuse(QStringLiteral("%1: %2").arg(file.fileName(), bytes.refusal));
+    const CsvTable table = CsvTable::read(bytes.bytes);
     ImportSettings settings = ImportSettings::guess(table);
     if (form)
         settings.dateForm = *form;

@@ -2,6 +2,7 @@
 
 #include "Windows1252.h"
 
+#include <QIODevice>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -192,6 +193,35 @@ CsvTable CsvTable::read(const QByteArray& raw, std::optional<QChar> separator) {
     }
     endRecord();
     return table;
+}
+
+ImportBytes readImportBytes(QIODevice& file) {
+    ImportBytes read;
+    constexpr qint64 block = 1 << 20;
+    while (true) {
+        QByteArray chunk(block, Qt::Uninitialized);
+        const qint64 got = file.read(chunk.data(), block);
+        if (got < 0) {
+            read.refusal = QStringLiteral("The file cannot be read: %1").arg(file.errorString());
+            break;
+        }
+        if (got == 0)
+            break;
+        chunk.truncate(got);
+        if (read.bytes.isEmpty() && chunk.contains('\0') && !utf16Of(chunk)) {
+            read.refusal = QStringLiteral("The file is not text: it holds NUL bytes.");
+            break;
+        }
+        read.bytes += chunk;
+        if (read.bytes.size() > LargestImportFile) {
+            read.refusal = QStringLiteral("The file is larger than %1 MB. Split it into parts of a few years each.")
+                               .arg(LargestImportFile >> 20);
+            break;
+        }
+    }
+    if (!read.refusal.isEmpty())
+        read.bytes.clear();
+    return read;
 }
 
 bool startsLikeAFormula(const QString& text) {

@@ -38,6 +38,16 @@ struct CsvTable {
     static CsvTable read(const QByteArray& bytes, std::optional<QChar> separator = std::nullopt);
 };
 
+// The bytes of a file to import, or why it is refused: a file with NUL
+// bytes in its first block that is not UTF-16 is no text, and one larger than
+// LargestImportFile is refused before it fills the memory (/dev/zero ends too).
+struct ImportBytes {
+    QByteArray bytes;
+    QString refusal; // empty when read
+};
+inline constexpr qint64 LargestImportFile = 64 << 20;
+ImportBytes readImportBytes(class QIODevice& file);
+
 // A field as written: quoted when it holds the separator, a quote or a line break.
 QString csvField(const QString& text, QChar separator = QLatin1Char(','));
 // A text cell as written: also, one that a spreadsheet would run as a formula

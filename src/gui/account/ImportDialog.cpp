@@ -29,11 +29,17 @@ ImportDialog::ImportDialog(AppContext& context, int accountKey, const QString& p
     : QDialog(parent), m_ui(std::make_unique<Ui::ImportDialog>()), m_context(context), m_accountKey(accountKey) {
     m_ui->setupUi(this);
     QFile file(path);
-    if (file.open(QIODevice::ReadOnly))
-        m_bytes = file.readAll();
-    m_ui->fileLabel->setText(file.error() == QFileDevice::NoError
+    QString refusal;
+    if (file.open(QIODevice::ReadOnly)) {
+        ImportBytes read = readImportBytes(file);
+        m_bytes = std::move(read.bytes);
+        refusal = read.refusal;
+    } else {
+        refusal = file.errorString();
+    }
+    m_ui->fileLabel->setText(refusal.isEmpty()
                                  ? QDir::toNativeSeparators(path)
-                                 : QStringLiteral("%1 cannot be read: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+                                 : QStringLiteral("%1 cannot be read: %2").arg(QDir::toNativeSeparators(path), refusal));
     m_ui->separatorBox->addItem(QStringLiteral("Comma"), QChar(QLatin1Char(',')));
     m_ui->separatorBox->addItem(QStringLiteral("Semicolon"), QChar(QLatin1Char(';')));
     m_ui->separatorBox->addItem(QStringLiteral("Tab"), QChar(QLatin1Char('\t')));

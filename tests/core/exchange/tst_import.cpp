@@ -8,6 +8,8 @@
 
 #include <QProcess>
 #include <QStandardPaths>
+#include <QBuffer>
+#include <QFile>
 #include <QTest>
 
 namespace {
@@ -43,6 +45,7 @@ private slots:
     void readsFiles();
     void guessesAreOverridden();
     void textComesBackAsWritten();
+    void endlessOrHugeInputIsRefused();
     void exportedCsvImportsToTheSameEntriesAndRates();
     void replaceOrSkip();
     void nothingLandsOnCancelOrFailure();
@@ -197,6 +200,27 @@ void TestImport::textComesBackAsWritten() {
     QVERIFY2(plan.problems.empty(), qPrintable(describe(plan.problems).join(QLatin1Char('\n'))));
     applyImport(*m_db, *m_log, copy, plan, ExistingEntries::Skip);
     QCOMPARE(entriesOf(copy), entriesOf(m_sample));
+}
+
+void TestImport::endlessOrHugeInputIsRefused() {
+    QFile zeros(QStringLiteral("/dev/zero"));
+    QVERIFY(zeros.open(QIODevice::ReadOnly));
+    const ImportBytes endless = readImportBytes(zeros);
+    QCOMPARE(endless.refusal, QStringLiteral("The file is not text: it holds NUL bytes."));
+    QVERIFY(endless.bytes.isEmpty());
+
+    QByteArray lines;
+    lines.fill('x', LargestImportFile + 1);
+    QBuffer huge(&lines);
+    QVERIFY(huge.open(QIODevice::ReadOnly));
+    QVERIFY(readImportBytes(huge).refusal.startsWith(QStringLiteral("The file is larger than 64 MB.")));
+
+    // UTF-16 holds NUL bytes and is text all the same.
+    const QString text = QStringLiteral("\uFEFFDate,Investment\n2020-01-01,1\n");
+    QByteArray statement(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    QBuffer small(&statement);
+    QVERIFY(small.open(QIODevice::ReadOnly));
+    QCOMPARE(readImportBytes(small).bytes, statement);
 }
 
 void TestImport::exportedCsvImportsToTheSameEntriesAndRates() {
