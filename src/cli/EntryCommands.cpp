@@ -4,6 +4,7 @@
 #include "core/accounts/AccountRegistry.h"
 #include "core/exchange/EntryExport.h"
 #include "core/exchange/EntryImport.h"
+#include "core/exchange/ImportUndo.h"
 #include "core/program/ErrorLog.h"
 #include "core/program/SingleInstance.h"
 #include "core/storage/DataFile.h"
@@ -54,6 +55,29 @@ void printListing(bool asJson, const QJsonArray& rows, const QStringList& lines)
         out() << QJsonDocument(rows).toJson(QJsonDocument::Indented);
     else
         out() << lines.join(QLatin1Char('\n')) << Qt::endl;
+}
+
+int undoLastImport(const HomePaths& paths, const QString& name) {
+    SingleInstance instance(paths.lockFile());
+    if (const std::optional<QString> refusal = instance.acquire())
+        return refuse(*refusal);
+    try {
+        std::unique_ptr<Database> db = DataFile::open(paths.dataFile());
+        const std::optional<int> key = accountKey(*db, name);
+        if (!key)
+            return noAccount(name);
+        const std::optional<ImportUndo::Offer> offer = ImportUndo::offer(*db, *key);
+        const ErrorLog log(paths.errorLog(), [] { return QDate::currentDate(); });
+        if (!offer || !ImportUndo::undo(*db, log, *key))
+            return refuse(QStringLiteral("there is no import into \"%1\" to undo, or its entries changed since").arg(name));
+        out() << QStringLiteral("%1 added entries removed, %2 replaced entries put back; the rates recomputed")
+                     .arg(offer->removed)
+                     .arg(offer->restored)
+              << Qt::endl;
+        return Done;
+    } catch (const DbError& e) {
+        return databaseFailure(paths, e);
+    }
 }
 
 } // namespace
@@ -152,12 +176,19 @@ int importEntries(const QStringList& arguments) {
                                       QStringLiteral("iso, locale, day-first or month-first."), QStringLiteral("FORM"));
     const QCommandLineOption decimal(QStringLiteral("decimal"), QStringLiteral("The decimal separator: . or ,"),
                                      QStringLiteral("C"));
-    parser.addOptions({AccountOption, create, dryRun, replace, skip, dateForm, decimal});
+    const QCommandLineOption undo(QStringLiteral("undo"),
+                                  QStringLiteral("Undo the account's last import, while its entries are as it left them."));
+    parser.addOptions({AccountOption, create, dryRun, replace, skip, dateForm, decimal, undo});
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The CSV file."));
     parser.process(arguments);
     const std::optional<HomePaths> paths = homeWithDataFile(parser, HomeOption, "import");
     if (!paths)
         return BadUsage;
+    if (parser.isSet(undo)) {
+        if (!parser.isSet(AccountOption) || !parser.positionalArguments().isEmpty())
+            return complain(QStringLiteral("import --undo needs --account NAME and no FILE"));
+        return undoLastImport(*paths, parser.value(AccountOption).trimmed());
+    }
     if (!parser.isSet(AccountOption) || parser.positionalArguments().size() != 1)
         return complain(QStringLiteral("import needs --account NAME and one FILE"));
     if (parser.isSet(replace) && parser.isSet(skip))

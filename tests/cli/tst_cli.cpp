@@ -341,9 +341,27 @@ void TestCli::importCases() {
     const Result counted = import(overlap, german + QStringList{QStringLiteral("--dry-run")});
     QVERIFY2(counted.out.contains(QStringLiteral("1 new, 1 same, 1 changed, 0 unreadable")), qPrintable(counted.out));
     QCOMPARE(import(overlap, german).status, 1); // changed: --replace or --skip
+    const QStringList listing{QStringLiteral("entries"), QStringLiteral("--home"), home.path(),
+                              QStringLiteral("--account"), QStringLiteral("Girokonto")};
+    const QString beforeImport = runCli(listing).out;
     QCOMPARE(import(overlap, german + QStringList{QStringLiteral("--replace")}).status, 0);
     QCOMPARE(stored(QStringLiteral("Girokonto")),
              QStringLiteral("2020-01-15/12000000//Sparplan 2020-12-31//11005000/Jahresabschluss 2021-02-01/500000//Neu"));
+
+    // Undo puts back exactly what was there, once.
+    const QStringList undo{QStringLiteral("import"), QStringLiteral("--undo"), QStringLiteral("--home"), home.path(),
+                           QStringLiteral("--account"), QStringLiteral("Girokonto")};
+    const Result undone = runCli(undo);
+    QCOMPARE(undone.status, 0);
+    QCOMPARE(undone.out, QStringLiteral("1 added entries removed, 1 replaced entries put back; the rates recomputed\n"));
+    QCOMPARE(runCli(listing).out, beforeImport);
+    QCOMPARE(runCli(undo).status, 1);
+    // Not once the account changed after the import.
+    QCOMPARE(import(overlap, german + QStringList{QStringLiteral("--replace")}).status, 0);
+    DataFile::open(home.paths().dataFile())->exec(QStringLiteral("UPDATE RATE SET CMNT = 'edited' WHERE DT = '2021-02-01'"));
+    const Result stale = runCli(undo);
+    QCOMPARE(stale.status, 1);
+    QVERIFY(stale.err.contains(QStringLiteral("changed since")));
 }
 
 void TestCli::checkReportsWhatItFinds_data() {

@@ -1,5 +1,7 @@
 #include "EntryImport.h"
 
+#include "ImportUndo.h"
+
 #include "core/money/Dates.h"
 #include "core/money/TypedNumbers.h"
 #include "core/rates/AccountRates.h"
@@ -383,6 +385,7 @@ int applyImport(Database& db, const ErrorLog& log, int accountKey, const ImportP
                             accountKey, sqlDate(row.date)};
     };
     Transaction transaction(db);
+    ImportUndo::recordBefore(db, accountKey, plan, existing);
     int written = 0;
     {
         QSqlQuery insert = db.prepare(
@@ -408,6 +411,7 @@ int applyImport(Database& db, const ErrorLog& log, int accountKey, const ImportP
             }
     }
     AccountRates(db, log, waiting).refreshRates(accountKey);
+    ImportUndo::sealAfter(db, accountKey);
     transaction.commit();
     return written;
 }

@@ -10,5 +10,7 @@ inline constexpr int BaseSchema = 1;
 inline constexpr int DetailSchema = 2;
 // Account names compared through a stored key instead of a collation that
 // only this program had.
-inline constexpr int CurrentSchema = 3;
+inline constexpr int NameKeySchema = 3;
+// With the record of each account's last import, so that it can be undone.
+inline constexpr int CurrentSchema = 4;
 } // namespace DataFileFormat

@@ -37,8 +37,10 @@ void SchemaUpgrade::runSteps(int upTo) {
         createLatestBalanceView();
         addNetBalanceFlag();
     }
-    if (version < DataFileFormat::CurrentSchema && upTo >= DataFileFormat::CurrentSchema)
+    if (version < DataFileFormat::NameKeySchema && upTo >= DataFileFormat::NameKeySchema)
         addAccountNameKey();
+    if (version < DataFileFormat::CurrentSchema && upTo >= DataFileFormat::CurrentSchema)
+        addImportUndo();
     m_db.exec(QStringLiteral("PRAGMA user_version = %1").arg(std::max(version, upTo)));
 }
 
@@ -66,6 +68,26 @@ void SchemaUpgrade::addSettingsAndDetailTable() {
         " ACCT_DTL_DSC TEXT,"
         " UNIQUE (ACCT_KY, ACCT_DTL_KY)"
         ") STRICT"));
+}
+
+void SchemaUpgrade::addImportUndo() {
+    m_db.exec(QStringLiteral(
+        "CREATE TABLE IMPORT_UNDO ("
+        " ACCT_KY INTEGER PRIMARY KEY REFERENCES ACCOUNT (ACCT_KY),"
+        " FINGERPRINT TEXT NOT NULL"
+        ") STRICT"));
+    // ADDED -1: the import added the entry; 0: it replaced the values kept here.
+    m_db.exec(QStringLiteral(
+        "CREATE TABLE IMPORT_UNDO_ENTRY ("
+        " ACCT_KY INTEGER NOT NULL REFERENCES IMPORT_UNDO (ACCT_KY),"
+        " DT TEXT NOT NULL,"
+        " ADDED INTEGER NOT NULL CHECK (ADDED IN (-1, 0)),"
+        " PRNCPL INTEGER,"
+        " BLNCE INTEGER,"
+        " FLG REAL,"
+        " CMNT TEXT,"
+        " PRIMARY KEY (ACCT_KY, DT)"
+        ") STRICT, WITHOUT ROWID"));
 }
 
 void SchemaUpgrade::addCurrencyTable() {

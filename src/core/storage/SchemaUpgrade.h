@@ -26,6 +26,7 @@ public:
     // Rebuilds ACCOUNT with the names' comparison key; refuses (DbError) when
     // two names would share one.
     void addAccountNameKey();
+    void addImportUndo();
     void loadCurrencies();
     void insertCurrency(const QString& code, const QString& name, Money factor);
 

@@ -9,6 +9,7 @@
 #include "core/currency/Currencies.h"
 #include "core/currency/CurrencyEdits.h"
 #include "core/exchange/EntryExport.h"
+#include "core/exchange/ImportUndo.h"
 #include "core/program/AppContext.h"
 #include "core/program/Program.h"
 #include "core/rates/RateWriter.h"
@@ -240,6 +241,33 @@ void AccountScreen::exportEntries(const QString& path) {
         return;
     }
     setStatus(QStringLiteral("The entries have been exported to %1.").arg(QDir::toNativeSeparators(path)));
+}
+
+bool AccountScreen::canUndoImport() const {
+    return ImportUndo::offer(*m_context.database, m_context.currentAccountKey).has_value();
+}
+
+void AccountScreen::undoLastImport() {
+    if (!m_entryTab->settleTyping())
+        return;
+    const std::optional<ImportUndo::Offer> offer = ImportUndo::offer(*m_context.database, m_context.currentAccountKey);
+    if (!offer) {
+        m_context.dialogs.message({Dialogs::Icon::Information, Dialogs::Buttons::Ok, Dialogs::Answer::Ok, programTitle(),
+                                   QStringLiteral("There is no import to undo for this account, or its entries have "
+                                                  "changed since.")});
+        return;
+    }
+    if (m_context.dialogs.message({Dialogs::Icon::Question, Dialogs::Buttons::YesNo, Dialogs::Answer::No, programTitle(),
+                                   QStringLiteral("Undo the last import into %1? The %2 entries it added are removed "
+                                                  "and the %3 it replaced are put back as they were.")
+                                       .arg(windowTitle())
+                                       .arg(offer->removed)
+                                       .arg(offer->restored)}) != Dialogs::Answer::Yes)
+        return;
+    if (!ImportUndo::undo(*m_context.database, m_context.log, m_context.currentAccountKey))
+        return;
+    loadAccount();
+    setStatus(QStringLiteral("The last import has been undone."));
 }
 
 void AccountScreen::showAccountCurrency() {

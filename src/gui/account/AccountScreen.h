@@ -33,6 +33,9 @@ public:
     int listAccounts();
     void openAccount(int accountKey);
     void startNewAccount();
+    // File > Undo Last Import: asks, then puts the entries back as they were.
+    void undoLastImport();
+    bool canUndoImport() const;
     // Settles an entry being typed; false when the user keeps typing.
     bool settleTyping();
     void saveNewAccountFromScreen();

@@ -58,6 +58,13 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent)
     connect(m_ui->accountDetailsAction, &QAction::triggered, this, [this] { runCommand([this] { accountDetails(); }); });
     connect(m_ui->importEntriesAction, &QAction::triggered, this, [this] { runCommand([this] { importEntries(); }); });
     connect(m_ui->exportEntriesAction, &QAction::triggered, this, [this] { runCommand([this] { exportEntries(); }); });
+    connect(m_ui->undoImportAction, &QAction::triggered, this, [this] {
+        if (AccountScreen* screen = accountScreen())
+            runCommand([screen] { screen->undoLastImport(); });
+    });
+    connect(m_ui->fileMenu, &QMenu::aboutToShow, this, [this] {
+        runCommand([this] { m_ui->undoImportAction->setEnabled(accountScreen() && accountScreen()->canUndoImport()); });
+    });
     connect(m_ui->explainRateAction, &QAction::triggered, this, [this] {
         if (AccountScreen* screen = accountScreen())
             runCommand([screen] { screen->explainRate(); });

@@ -904,6 +904,17 @@ void TestAccountScreen::importAndExportEntries() {
     QCOMPARE(run.scalar(QStringLiteral("SELECT BLNCE || CMNT FROM RATE WHERE DT = '2019-01-15'")).toString(), QStringLiteral("51000000ersetzt"));
     QCOMPARE(run.find<QTableView>("entryGrid")->model()->rowCount(), 32);
     QVERIFY(run.ratesAreCurrent());
+
+    // File > Undo Last Import asks, then puts the entries back.
+    QVERIFY(run.screen().canUndoImport());
+    run.dialogs.answers << Dialogs::Answer::Yes;
+    run.mdi().action(QStringLiteral("undoImportAction"))->trigger();
+    QCOMPARE(run.dialogs.texts().last(), QStringLiteral("Undo the last import into A Sample? The 1 entries it added are "
+                                                        "removed and the 1 it replaced are put back as they were."));
+    QCOMPARE(run.scalar(QStringLiteral("SELECT group_concat(DT || BLNCE) FROM RATE")).toString(), before);
+    QCOMPARE(run.status(), QStringLiteral("The last import has been undone."));
+    QVERIFY(run.ratesAreCurrent());
+    QVERIFY(!run.screen().canUndoImport());
 }
 
 void TestAccountScreen::reportOfTheEntryGrid() {
