@@ -70,9 +70,9 @@ int undoLastImport(const HomePaths& paths, const QString& name) {
         const ErrorLog log(paths.errorLog(), [] { return QDate::currentDate(); });
         if (!offer || !ImportUndo::undo(*db, log, *key))
             return refuse(QStringLiteral("there is no import into \"%1\" to undo, or its entries changed since").arg(name));
-        out() << QStringLiteral("%1 added entries removed, %2 replaced entries put back; the rates recomputed")
-                     .arg(offer->removed)
-                     .arg(offer->restored)
+        out() << QStringLiteral("The last import is undone. %1 Those it added are removed, those it replaced are put "
+                                "back, and the rates recomputed.")
+                     .arg(offer->told())
               << Qt::endl;
         return Done;
     } catch (const DbError& e) {

@@ -353,7 +353,8 @@ void TestCli::importCases() {
                            QStringLiteral("--account"), QStringLiteral("Girokonto")};
     const Result undone = runCli(undo);
     QCOMPARE(undone.status, 0);
-    QCOMPARE(undone.out, QStringLiteral("1 added entries removed, 1 replaced entries put back; the rates recomputed\n"));
+    QCOMPARE(undone.out, QStringLiteral("The last import is undone. It added 1 entry and replaced 1 entry. Those it "
+                                        "added are removed, those it replaced are put back, and the rates recomputed.\n"));
     QCOMPARE(runCli(listing).out, beforeImport);
     QCOMPARE(runCli(undo).status, 1);
     // Not once the account changed after the import.

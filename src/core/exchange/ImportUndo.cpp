@@ -54,6 +54,11 @@ void sealAfter(Database& db, int accountKey) {
             {fingerprint(db, accountKey), accountKey});
 }
 
+QString Offer::told() const {
+    const auto entries = [](int n) { return n == 1 ? QStringLiteral("1 entry") : QStringLiteral("%1 entries").arg(n); };
+    return QStringLiteral("It added %1 and replaced %2.").arg(entries(removed), entries(restored));
+}
+
 std::optional<Offer> offer(Database& db, int accountKey) {
     if (!kept(db))
         return std::nullopt;

@@ -18,6 +18,8 @@ void sealAfter(Database& db, int accountKey);
 struct Offer {
     int removed = 0;  // entries the import added
     int restored = 0; // entries it replaced
+    // "It added 3 entries and replaced 1 entry."
+    QString told() const;
 };
 // What an undo would do; none when there is no import to undo, or the
 // account's entries changed since.

@@ -258,11 +258,9 @@ void AccountScreen::undoLastImport() {
         return;
     }
     if (m_context.dialogs.message({Dialogs::Icon::Question, Dialogs::Buttons::YesNo, Dialogs::Answer::No, programTitle(),
-                                   QStringLiteral("Undo the last import into %1? The %2 entries it added are removed "
-                                                  "and the %3 it replaced are put back as they were.")
-                                       .arg(windowTitle())
-                                       .arg(offer->removed)
-                                       .arg(offer->restored)}) != Dialogs::Answer::Yes)
+                                   QStringLiteral("Undo the last import into %1? %2 Those it added are removed, "
+                                                  "those it replaced are put back as they were.")
+                                       .arg(windowTitle(), offer->told())}) != Dialogs::Answer::Yes)
         return;
     if (!ImportUndo::undo(*m_context.database, m_context.log, m_context.currentAccountKey))
         return;

@@ -909,8 +909,9 @@ void TestAccountScreen::importAndExportEntries() {
     QVERIFY(run.screen().canUndoImport());
     run.dialogs.answers << Dialogs::Answer::Yes;
     run.mdi().action(QStringLiteral("undoImportAction"))->trigger();
-    QCOMPARE(run.dialogs.texts().last(), QStringLiteral("Undo the last import into A Sample? The 1 entries it added are "
-                                                        "removed and the 1 it replaced are put back as they were."));
+    QCOMPARE(run.dialogs.texts().last(), QStringLiteral("Undo the last import into A Sample? It added 1 entry and replaced "
+                                                        "1 entry. Those it added are removed, those it replaced are put "
+                                                        "back as they were."));
     QCOMPARE(run.scalar(QStringLiteral("SELECT group_concat(DT || BLNCE) FROM RATE")).toString(), before);
     QCOMPARE(run.status(), QStringLiteral("The last import has been undone."));
     QVERIFY(run.ratesAreCurrent());
