@@ -5,6 +5,7 @@
 #include "core/exchange/EntryExport.h"
 #include "core/exchange/EntryImport.h"
 #include "core/exchange/ImportUndo.h"
+#include "core/exchange/OfxStatement.h"
 #include "core/program/ErrorLog.h"
 #include "core/program/SingleInstance.h"
 #include "core/storage/DataFile.h"
@@ -205,7 +206,8 @@ int importEntries(const QStringList& arguments) {
     const ImportBytes bytes = readImportBytes(file);
     if (!bytes.refusal.isEmpty())
         return refuse(QStringLiteral("%1: %2").arg(file.fileName(), bytes.refusal));
-    const CsvTable table = CsvTable::read(bytes.bytes);
+    const CsvTable table = OfxStatement::looksLikeOfx(bytes.bytes) ? OfxStatement::read(file.fileName())
+                                                                   : CsvTable::read(bytes.bytes);
     ImportSettings settings = ImportSettings::guess(table);
     if (form)
         settings.dateForm = *form;

@@ -348,6 +348,22 @@ void TestCli::importCases() {
     QCOMPARE(stored(QStringLiteral("Girokonto")),
              QStringLiteral("2020-01-15/12000000//Sparplan 2020-12-31//11005000/Jahresabschluss 2021-02-01/500000//Neu"));
 
+    // Bank statements in OFX 1.x and 2.x and QFX: a day's amounts, and the statement's balance on its day.
+    const auto ofx = [&home](const char* file, const char* account) {
+        return runCli({QStringLiteral("import"), QStringLiteral("--home"), home.path(), QStringLiteral("--create"),
+                       QStringLiteral("--account"), QLatin1String(account), QStringLiteral(OFX_DIR "/") + QLatin1String(file)});
+    };
+    QCOMPARE(ofx("bank-1x.ofx", "Savings").status, 0);
+    QCOMPARE(stored(QStringLiteral("Savings")), QStringLiteral("2020-01-15/10000000//Monthly saving "
+                                                                "2020-06-01/-2505000//Withdrawal – New bicycle "
+                                                                "2020-12-31//7907500/"));
+    QCOMPARE(ofx("bank-2x.ofx", "Tagesgeld").status, 0);
+    QCOMPARE(stored(QStringLiteral("Tagesgeld")),
+             QStringLiteral("2020-03-01/20000000//Einzahlung 2020-12-31/100000/21100000/Zinsen"));
+    const Result qfx = ofx("card.qfx", "Card");
+    QVERIFY2(qfx.status == 0, qPrintable(qfx.err));
+    QVERIFY(stored(QStringLiteral("Card")).startsWith(QStringLiteral("2020-01-15/10000000//Payroll deposit ")));
+
     // Undo puts back exactly what was there, once.
     const QStringList undo{QStringLiteral("import"), QStringLiteral("--undo"), QStringLiteral("--home"), home.path(),
                            QStringLiteral("--account"), QStringLiteral("Girokonto")};

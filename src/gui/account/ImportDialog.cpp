@@ -1,5 +1,6 @@
 #include "ImportDialog.h"
 
+#include "core/exchange/OfxStatement.h"
 #include "core/money/Dates.h"
 #include "core/money/DisplayFormats.h"
 #include "core/program/AppContext.h"
@@ -53,13 +54,14 @@ ImportDialog::ImportDialog(AppContext& context, int accountKey, const QString& p
     connect(m_ui->buttons, &QDialogButtonBox::accepted, this, &ImportDialog::importEntries);
     connect(m_ui->buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
-    m_table = CsvTable::read(m_bytes);
+    m_path = path;
+    m_table = readTable(std::nullopt);
     readFile();
     showSettings(askedDateForm(ImportSettings::guess(m_table)));
     connect(m_ui->separatorBox, &QComboBox::currentIndexChanged, this, [this] {
         if (m_filling)
             return;
-        m_table = CsvTable::read(m_bytes, m_ui->separatorBox->currentData().toChar());
+        m_table = readTable(m_ui->separatorBox->currentData().toChar());
         readFile();
         showSettings(askedDateForm(ImportSettings::guess(m_table)));
     });
@@ -73,6 +75,10 @@ ImportDialog::ImportDialog(AppContext& context, int accountKey, const QString& p
 }
 
 ImportDialog::~ImportDialog() = default;
+
+CsvTable ImportDialog::readTable(std::optional<QChar> separator) const {
+    return OfxStatement::looksLikeOfx(m_bytes) ? OfxStatement::read(m_path) : CsvTable::read(m_bytes, separator);
+}
 
 // The first lines as read, and the columns to choose from.
 void ImportDialog::readFile() {

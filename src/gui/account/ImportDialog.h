@@ -27,6 +27,8 @@ public:
     void importEntries();
 
 private:
+    // The file as a table: an OFX or QFX statement, else CSV with the separator given.
+    CsvTable readTable(std::optional<QChar> separator) const;
     void readFile();
     void showSettings(const ImportSettings& settings);
     // Where every date reads two ways, the user says which.
@@ -38,6 +40,7 @@ private:
     AppContext& m_context;
     int m_accountKey;
     QByteArray m_bytes;
+    QString m_path;
     CsvTable m_table;
     ImportPlan m_plan;
     bool m_filling = false;
