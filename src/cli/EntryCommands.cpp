@@ -171,7 +171,8 @@ int importEntries(const QStringList& arguments) {
         "same, changed and unreadable lines, and names the date form used."));
     const QCommandLineOption create(QStringLiteral("create"), QStringLiteral("Make the account when there is none."));
     const QCommandLineOption dryRun(QStringLiteral("dry-run"), QStringLiteral("Tell what would be done; change nothing."));
-    const QCommandLineOption replace(QStringLiteral("replace"), QStringLiteral("Replace entries that differ on dates the account has."));
+    const QCommandLineOption replace(QStringLiteral("replace"),
+                                     QStringLiteral("Replace entries that differ on dates the account has."));
     const QCommandLineOption skip(QStringLiteral("skip"), QStringLiteral("Keep the account's entries where they differ."));
     const QCommandLineOption dateForm(QStringLiteral("date-format"),
                                       QStringLiteral("iso, locale, day-first or month-first."), QStringLiteral("FORM"));

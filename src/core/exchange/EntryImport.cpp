@@ -10,6 +10,7 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -60,10 +61,11 @@ bool isNumber(const QString& text, ImportSettings::Decimal decimal) {
     return readNumber(text.trimmed(), AmountRule, numberLocale(decimal)).value.has_value();
 }
 
-// The values of a column in the rows after the header, the first few.
-QStringList sample(const CsvTable& table, bool header, int column) {
+// The values of a column in the rows after the header, the first few or all.
+QStringList valuesOf(const CsvTable& table, bool header, int column,
+                     qsizetype most = std::numeric_limits<qsizetype>::max()) {
     QStringList values;
-    for (std::size_t r = header ? 1 : 0; r < table.records.size() && values.size() < SampledValues; ++r)
+    for (std::size_t r = header ? 1 : 0; r < table.records.size() && values.size() < most; ++r)
         if (const QString v = table.records[r].fields.value(column).trimmed(); !v.isEmpty())
             values << v;
     return values;
@@ -86,24 +88,16 @@ bool isDate(const QString& text, const QLocale& locale) {
                        [&](ImportSettings::DateForm f) { return readDate(text, f, locale).has_value(); });
 }
 
-// Every value of a column in the rows after the header.
-QStringList allValues(const CsvTable& table, bool header, int column) {
-    QStringList values;
-    for (std::size_t r = header ? 1 : 0; r < table.records.size(); ++r)
-        if (const QString v = table.records[r].fields.value(column).trimmed(); !v.isEmpty())
-            values << v;
-    return values;
-}
-
 // The form that reads every date of the file, judged on all rows; where
 // day-first and month-first both do, the file is ambiguous and the user
 // chooses. Failing that, the form most dates read in: a mistyped date or
 // two does not turn it.
 ImportSettings::DateForm dateFormOf(const CsvTable& table, ImportSettings& s, const QLocale& locale) {
     using F = ImportSettings::DateForm;
-    const QStringList dates = allValues(table, s.header, s.dateColumn);
+    const QStringList dates = valuesOf(table, s.header, s.dateColumn);
     auto readCount = [&](F form) {
-        return std::count_if(dates.begin(), dates.end(), [&](const QString& v) { return readDate(v, form, locale).has_value(); });
+        return std::count_if(dates.begin(), dates.end(),
+                             [&](const QString& v) { return readDate(v, form, locale).has_value(); });
     };
     s.datesAmbiguous = false;
     if (dates.isEmpty())
@@ -165,7 +159,7 @@ QString ImportSettings::dateFormName(DateForm form, const QLocale& locale) {
 
 QString ImportSettings::ambiguousDatesShown(const CsvTable& table, const QLocale& locale) const {
     QStringList lines;
-    for (const QString& value : allValues(table, header, dateColumn).mid(0, 2)) {
+    for (const QString& value : valuesOf(table, header, dateColumn).mid(0, 2)) {
         const std::optional<QDate> dayFirst = readDate(value, DateForm::DayFirst, locale);
         const std::optional<QDate> monthFirst = readDate(value, DateForm::MonthFirst, locale);
         if (dayFirst && monthFirst)
@@ -200,7 +194,7 @@ ImportSettings ImportSettings::guess(const CsvTable& table, const QLocale& local
     static const QRegularExpression pointEnd(QStringLiteral("\\.\\d{1,2}$")), commaEnd(QStringLiteral(",\\d{1,2}$"));
     int point = 0, comma = 0;
     for (int c = 0; c < columns; ++c)
-        for (const QString& v : sample(table, s.header, c)) {
+        for (const QString& v : valuesOf(table, s.header, c, SampledValues)) {
             point += pointEnd.match(v).hasMatch();
             comma += commaEnd.match(v).hasMatch();
         }
@@ -227,13 +221,13 @@ ImportSettings ImportSettings::guess(const CsvTable& table, const QLocale& local
     }
     if (s.dateColumn < 0)
         for (int c = 0; c < columns && s.dateColumn < 0; ++c)
-            if (mostAre(sample(table, s.header, c), [&](const QString& v) { return isDate(v, locale); }))
+            if (mostAre(valuesOf(table, s.header, c, SampledValues), [&](const QString& v) { return isDate(v, locale); }))
                 s.dateColumn = c;
     // Columns of numbers no name claimed: the first the investment, the next the balance.
     QList<int> numeric;
     for (int c = 0; c < columns; ++c)
         if (c != s.dateColumn && c != s.investmentColumn && c != s.withdrawalColumn && c != s.balanceColumn &&
-            mostAre(sample(table, s.header, c), [&](const QString& v) { return isNumber(v, s.decimal); }))
+            mostAre(valuesOf(table, s.header, c, SampledValues), [&](const QString& v) { return isNumber(v, s.decimal); }))
             numeric << c;
     if (s.investmentColumn < 0 && s.withdrawalColumn < 0 && !numeric.isEmpty())
         s.investmentColumn = numeric.takeFirst();

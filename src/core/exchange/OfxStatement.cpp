@@ -3,7 +3,6 @@
 #include "core/money/Money.h"
 
 #include <QDateTime>
-#include <QRegularExpression>
 #include <QFile>
 
 #include <libofx/libofx.h>
@@ -48,10 +47,13 @@ int transactionRead(const OfxTransactionData data, void* into) {
         day.amount = day.amount.value_or(Money()) + *amount;
     const QString name = data.name_valid ? QString::fromUtf8(data.name).trimmed() : QString();
     const QString memo = data.memo_valid ? QString::fromUtf8(data.memo).trimmed() : QString();
-    const QString text = QStringList{name, memo == name ? QString() : memo}.filter(QRegularExpression(QStringLiteral("\\S")))
-                             .join(QStringLiteral(" – "));
-    if (!text.isEmpty())
-        day.texts << text;
+    QStringList parts;
+    if (!name.isEmpty())
+        parts << name;
+    if (!memo.isEmpty() && memo != name)
+        parts << memo;
+    if (!parts.isEmpty())
+        day.texts << parts.join(QStringLiteral(" – "));
     return 0;
 }
 
