@@ -35,6 +35,13 @@ Result runCli(const QStringList& arguments, const QByteArray& input = {},
             QString::fromUtf8(cli.readAllStandardError())};
 }
 
+// A new home with the sample account, as the program's first start makes it.
+void makeSampleHome(const TestHome& home) {
+    ScriptedDialogs dialogs;
+    QVERIFY(home.paths().prepare());
+    DataFile(home.paths(), dialogs).openOrCreate();
+}
+
 // A home whose data file holds a few hundred KB: the sample account with
 // years of daily entries, and pages freed by deleted ones.
 void makeLargeHome(const TestHome& home) {
@@ -217,11 +224,7 @@ void TestCli::recalcRefuses() {
     TestHome home;
     const QStringList arguments{QStringLiteral("recalc"), QStringLiteral("--home"), home.path()};
     QVERIFY(runCli(arguments).err.contains(QStringLiteral("no data file")));
-    {
-        ScriptedDialogs dialogs;
-        QVERIFY(home.paths().prepare());
-        DataFile(home.paths(), dialogs).openOrCreate();
-    }
+    makeSampleHome(home);
     const Result unknown = runCli(arguments + QStringList{QStringLiteral("--account"), QStringLiteral("Nobody")});
     QCOMPARE(unknown.status, 1);
     QVERIFY(unknown.err.contains(QStringLiteral("no account named \"Nobody\"")));
@@ -241,11 +244,7 @@ void TestCli::recalcRefuses() {
 
 void TestCli::entryCommands() {
     TestHome home;
-    {
-        ScriptedDialogs dialogs;
-        QVERIFY(home.paths().prepare());
-        DataFile(home.paths(), dialogs).openOrCreate();
-    }
+    makeSampleHome(home);
     const QStringList onHome{QStringLiteral("--home"), home.path()};
     const Result accounts = runCli(QStringList{QStringLiteral("accounts"), QStringLiteral("--json")} + onHome);
     QCOMPARE(accounts.status, 0);
@@ -295,11 +294,7 @@ void TestCli::entryCommands() {
 
 void TestCli::importCases() {
     TestHome home;
-    {
-        ScriptedDialogs dialogs;
-        QVERIFY(home.paths().prepare());
-        DataFile(home.paths(), dialogs).openOrCreate();
-    }
+    makeSampleHome(home);
     const auto import = [&home](const QByteArray& file, const QStringList& options) {
         const QString path = home.path() + QStringLiteral("/statement.csv");
         writeFile(path, file);
@@ -534,11 +529,7 @@ void TestCli::outputNeverLandsOnTheData_data() {
 void TestCli::outputNeverLandsOnTheData() {
     QFETCH(QString, target);
     TestHome home;
-    {
-        ScriptedDialogs dialogs;
-        QVERIFY(home.paths().prepare());
-        DataFile(home.paths(), dialogs).openOrCreate();
-    }
+    makeSampleHome(home);
     const QString data = home.paths().dataFile();
     QVERIFY(QFile::copy(data, data + QStringLiteral("_old")));
     QVERIFY(QFile::link(data, home.path() + QStringLiteral("/link.mdb")));
@@ -638,11 +629,7 @@ void TestCli::compactionUnderFaults() {
 
 void TestCli::importTrimsTheNewName() {
     TestHome home;
-    {
-        ScriptedDialogs dialogs;
-        QVERIFY(home.paths().prepare());
-        DataFile(home.paths(), dialogs).openOrCreate();
-    }
+    makeSampleHome(home);
     const QString csv = home.path() + QStringLiteral("/in.csv");
     writeFile(csv, "Date,Investment,Balance\n2020-01-01,1000,\n2020-12-31,,1100\n");
     const QStringList onHome{QStringLiteral("--home"), home.path(), QStringLiteral("--create"), csv};
@@ -655,11 +642,7 @@ void TestCli::importTrimsTheNewName() {
 
 void TestCli::committedWorkIsNotReportedAsFailed() {
     TestHome home;
-    {
-        ScriptedDialogs dialogs;
-        QVERIFY(home.paths().prepare());
-        DataFile(home.paths(), dialogs).openOrCreate();
-    }
+    makeSampleHome(home);
     const QString csv = home.path() + QStringLiteral("/in.csv");
     writeFile(csv, "Date,Investment\n2020-01-01,1000\n");
     QProcess cli;
@@ -674,11 +657,7 @@ void TestCli::committedWorkIsNotReportedAsFailed() {
 
 void TestCli::killedRunsLeaveNoScratchFiles() {
     TestHome home;
-    {
-        ScriptedDialogs dialogs;
-        QVERIFY(home.paths().prepare());
-        DataFile(home.paths(), dialogs).openOrCreate();
-    }
+    makeSampleHome(home);
     QTemporaryDir scratch;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("TMPDIR"), scratch.path());
