@@ -99,9 +99,9 @@ void verifyCopy(const QString& copy, const QMap<QString, qint64>& expected) {
     std::unique_ptr<Database> check = Database::open(copy);
     const QString integrity = check->scalar(QStringLiteral("PRAGMA integrity_check")).toString();
     if (integrity != QLatin1String("ok"))
-        throw DbError(SQLITE_CORRUPT, QStringLiteral("The compacted copy failed its check: %1").arg(integrity));
+        throw DbError(SQLITE_CORRUPT, QStringLiteral("The copy failed its check: %1").arg(integrity));
     if (rowCounts(*check) != expected)
-        throw DbError(SQLITE_CORRUPT, QStringLiteral("The compacted copy does not hold every row of the data file."));
+        throw DbError(SQLITE_CORRUPT, QStringLiteral("The copy does not hold every row of the data file."));
 }
 
 // VACUUM INTO a new file beside the target, then put in place.
@@ -110,12 +110,13 @@ void vacuumInto(Database& db, const QString& target) {
     QFile::remove(building);
     try {
         db.exec(QStringLiteral("VACUUM INTO ?"), {building});
+        QFile::setPermissions(building, Private);
+        verifyCopy(building, rowCounts(db));
     } catch (const DbError&) {
         QFile::remove(building);
         QFile::remove(building + QStringLiteral("-journal"));
         throw;
     }
-    QFile::setPermissions(building, Private);
     putInPlace(building, target);
 }
 

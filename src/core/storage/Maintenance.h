@@ -13,8 +13,8 @@ namespace Maintenance {
 QString backupTarget(const QString& typed);
 
 // A consistent copy of the open data file at the target, made whole under
-// another name and then put in place (replacing a file there). Throws
-// DbError; the data file stays open and as it was.
+// another name, synced and checked, then put in place (replacing a file
+// there). Throws DbError; the data file stays open and as it was.
 void backupDataFile(Database& db, const QString& target);
 
 // Compacts the data file in place: a compacted copy is made beside it,
