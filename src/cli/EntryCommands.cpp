@@ -4,6 +4,7 @@
 #include "core/accounts/AccountRegistry.h"
 #include "core/exchange/EntryExport.h"
 #include "core/exchange/EntryImport.h"
+#include "core/exchange/ImportProfiles.h"
 #include "core/exchange/ImportUndo.h"
 #include "core/exchange/OfxStatement.h"
 #include "core/program/ErrorLog.h"
@@ -178,9 +179,13 @@ int importEntries(const QStringList& arguments) {
                                       QStringLiteral("iso, locale, day-first or month-first."), QStringLiteral("FORM"));
     const QCommandLineOption decimal(QStringLiteral("decimal"), QStringLiteral("The decimal separator: . or ,"),
                                      QStringLiteral("C"));
+    const QCommandLineOption profileOption(QStringLiteral("profile"),
+                                           QStringLiteral("Read the file as the account's import profile of this name "
+                                                          "(saved in the program's import dialog) says."),
+                                           QStringLiteral("NAME"));
     const QCommandLineOption undo(QStringLiteral("undo"),
                                   QStringLiteral("Undo the account's last import, while its entries are as it left them."));
-    parser.addOptions({AccountOption, create, dryRun, replace, skip, dateForm, decimal, undo});
+    parser.addOptions({AccountOption, create, dryRun, replace, skip, dateForm, decimal, undo, profileOption});
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The CSV file."));
     parser.process(arguments);
     const std::optional<HomePaths> paths = homeWithDataFile(parser, HomeOption, "import");
@@ -207,17 +212,21 @@ int importEntries(const QStringList& arguments) {
     const ImportBytes bytes = readImportBytes(file);
     if (!bytes.refusal.isEmpty())
         return refuse(QStringLiteral("%1: %2").arg(file.fileName(), bytes.refusal));
-    const CsvTable table = OfxStatement::looksLikeOfx(bytes.bytes) ? OfxStatement::read(file.fileName())
-                                                                   : CsvTable::read(bytes.bytes);
+    CsvTable table = OfxStatement::looksLikeOfx(bytes.bytes) ? OfxStatement::read(file.fileName())
+                                                             : CsvTable::read(bytes.bytes);
     ImportSettings settings = ImportSettings::guess(table);
-    if (form)
-        settings.dateForm = *form;
-    else if (settings.datesAmbiguous)
+    // What the command line says goes before a profile's and the guess.
+    const auto given = [&](ImportSettings& s) {
+        if (form)
+            s.dateForm = *form;
+        if (parser.isSet(decimal))
+            s.decimal = parser.value(decimal) == QLatin1String(",") ? ImportSettings::Decimal::Comma
+                                                                     : ImportSettings::Decimal::Point;
+    };
+    given(settings);
+    if (!form && settings.datesAmbiguous && !parser.isSet(profileOption))
         return refuse(QStringLiteral("every date of the file reads both day first and month first; choose "
                                      "--date-format day-first or --date-format month-first"));
-    if (parser.isSet(decimal))
-        settings.decimal = parser.value(decimal) == QLatin1String(",") ? ImportSettings::Decimal::Comma
-                                                                        : ImportSettings::Decimal::Point;
 
     SingleInstance instance(paths->lockFile());
     if (const std::optional<QString> refusal = instance.acquire())
@@ -238,6 +247,17 @@ int importEntries(const QStringList& arguments) {
             db->exec(QStringLiteral("INSERT INTO ACCOUNT (ACCT_NM, ACCT_NM_KEY, CRRNCY_CD) VALUES (?, ?, 'USD')"),
                      {name, accountNameKey(name)});
             key = db->scalar(QStringLiteral("SELECT last_insert_rowid()")).toInt();
+        }
+        if (parser.isSet(profileOption)) {
+            const std::optional<ImportProfiles::Profile> profile =
+                ImportProfiles::find(*db, *key, parser.value(profileOption));
+            if (!profile)
+                return refuse(QStringLiteral("\"%1\" has no import profile named \"%2\"")
+                                  .arg(name, parser.value(profileOption)));
+            table = CsvTable::read(bytes.bytes, profile->separator);
+            settings = profile->settings;
+            given(settings);
+            ImportProfiles::save(*db, *key, *profile); // proposed next time
         }
         const ImportPlan plan = ImportPlan::make(table, settings, *db, *key);
         const ExistingEntries changed = parser.isSet(replace) ? ExistingEntries::Replace : ExistingEntries::Skip;

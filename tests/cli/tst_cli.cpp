@@ -1,5 +1,6 @@
 #include "ScriptedDialogs.h"
 #include "TestHome.h"
+#include "core/exchange/ImportProfiles.h"
 #include "core/program/SingleInstance.h"
 #include "core/storage/DataFile.h"
 
@@ -374,6 +375,24 @@ void TestCli::importCases() {
     const Result stale = runCli(undo);
     QCOMPARE(stale.status, 1);
     QVERIFY(stale.err.contains(QStringLiteral("changed since")));
+
+    // A profile reads a file whose columns no guess finds.
+    {
+        std::unique_ptr<Database> db = DataFile::open(home.paths().dataFile());
+        const int key = db->scalar(QStringLiteral("SELECT ACCT_KY FROM ACCOUNT WHERE ACCT_NM = 'Girokonto'")).toInt();
+        ImportSettings columns;
+        columns.header = true;
+        columns.dateForm = ImportSettings::DateForm::DayFirst;
+        columns.decimal = ImportSettings::Decimal::Comma;
+        columns.dateColumn = 0;
+        columns.investmentColumn = 1;
+        columns.commentColumn = 2;
+        ImportProfiles::save(*db, key, {QStringLiteral("Sparkasse"), QLatin1Char('|'), columns});
+    }
+    const QByteArray piped("Tag|Wert|Notiz\n01.03.2021|7,50|Rundung\n");
+    QCOMPARE(import(piped, german + QStringList{QStringLiteral("--profile"), QStringLiteral("Nobody")}).status, 1);
+    QCOMPARE(import(piped, german + QStringList{QStringLiteral("--profile"), QStringLiteral("Sparkasse")}).status, 0);
+    QVERIFY(stored(QStringLiteral("Girokonto")).endsWith(QStringLiteral(" 2021-03-01/75000//Rundung")));
 }
 
 void TestCli::checkReportsWhatItFinds_data() {

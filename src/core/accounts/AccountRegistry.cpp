@@ -1,5 +1,6 @@
 #include "AccountRegistry.h"
 
+#include "core/exchange/ImportProfiles.h"
 #include "core/exchange/ImportUndo.h"
 #include "core/money/Dates.h"
 #include "core/program/Program.h"
@@ -49,6 +50,7 @@ void AccountRegistry::discardPlaceholder() {
         m_db.exec(QStringLiteral("DELETE FROM RATE WHERE ACCT_KY = ?"), {key});
         m_db.exec(QStringLiteral("DELETE FROM ACCOUNT_DETAIL WHERE ACCT_KY = ?"), {key});
         ImportUndo::forget(m_db, key);
+        ImportProfiles::forget(m_db, key);
     }
     m_db.exec(QStringLiteral("DELETE FROM ACCOUNT WHERE ACCT_NM = ?"), {Placeholder});
     transaction.commit();
@@ -151,6 +153,7 @@ bool AccountRegistry::deleteAccount(int accountKey) {
     m_db.exec(QStringLiteral("DELETE FROM RATE WHERE ACCT_KY = ?"), {accountKey});
     m_db.exec(QStringLiteral("DELETE FROM ACCOUNT_DETAIL WHERE ACCT_KY = ?"), {accountKey});
     ImportUndo::forget(m_db, accountKey);
+    ImportProfiles::forget(m_db, accountKey);
     m_db.exec(QStringLiteral("DELETE FROM ACCOUNT WHERE ACCT_KY = ?"), {accountKey});
     transaction.commit();
     return true;

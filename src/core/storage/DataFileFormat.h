@@ -11,6 +11,6 @@ inline constexpr int DetailSchema = 2;
 // Account names compared through a stored key instead of a collation that
 // only this program had.
 inline constexpr int NameKeySchema = 3;
-// With the record of each account's last import, so that it can be undone.
+// With each account's last import, so that it can be undone, and its import profiles.
 inline constexpr int CurrentSchema = 4;
 } // namespace DataFileFormat

@@ -40,7 +40,7 @@ void SchemaUpgrade::runSteps(int upTo) {
     if (version < DataFileFormat::NameKeySchema && upTo >= DataFileFormat::NameKeySchema)
         addAccountNameKey();
     if (version < DataFileFormat::CurrentSchema && upTo >= DataFileFormat::CurrentSchema)
-        addImportUndo();
+        addImportRecords();
     m_db.exec(QStringLiteral("PRAGMA user_version = %1").arg(std::max(version, upTo)));
 }
 
@@ -70,7 +70,7 @@ void SchemaUpgrade::addSettingsAndDetailTable() {
         ") STRICT"));
 }
 
-void SchemaUpgrade::addImportUndo() {
+void SchemaUpgrade::addImportRecords() {
     m_db.exec(QStringLiteral(
         "CREATE TABLE IMPORT_UNDO ("
         " ACCT_KY INTEGER PRIMARY KEY REFERENCES ACCOUNT (ACCT_KY),"
@@ -87,6 +87,15 @@ void SchemaUpgrade::addImportUndo() {
         " FLG REAL,"
         " CMNT TEXT,"
         " PRIMARY KEY (ACCT_KY, DT)"
+        ") STRICT, WITHOUT ROWID"));
+    // How a bank's files read, per account; USED orders them, the last used highest.
+    m_db.exec(QStringLiteral(
+        "CREATE TABLE IMPORT_PROFILE ("
+        " ACCT_KY INTEGER NOT NULL REFERENCES ACCOUNT (ACCT_KY),"
+        " NAME TEXT NOT NULL CHECK (length(NAME) BETWEEN 1 AND 50),"
+        " SETTINGS TEXT NOT NULL,"
+        " USED INTEGER NOT NULL,"
+        " PRIMARY KEY (ACCT_KY, NAME)"
         ") STRICT, WITHOUT ROWID"));
 }
 

@@ -26,7 +26,8 @@ public:
     // Rebuilds ACCOUNT with the names' comparison key; refuses (DbError) when
     // two names would share one.
     void addAccountNameKey();
-    void addImportUndo();
+    // The last import of each account, to undo it, and its import profiles.
+    void addImportRecords();
     void loadCurrencies();
     void insertCurrency(const QString& code, const QString& name, Money factor);
 

@@ -1,5 +1,6 @@
 #include "ImportDialog.h"
 
+#include "core/exchange/ImportProfiles.h"
 #include "core/exchange/OfxStatement.h"
 #include "core/money/Dates.h"
 #include "core/money/DisplayFormats.h"
@@ -71,7 +72,104 @@ ImportDialog::ImportDialog(AppContext& context, int accountKey, const QString& p
         connect(box, &QComboBox::currentIndexChanged, this, &ImportDialog::preview);
     connect(m_ui->headerCheck, &QCheckBox::toggled, this, &ImportDialog::preview);
     connect(m_ui->replaceOption, &QRadioButton::toggled, this, &ImportDialog::preview);
+    connect(m_ui->profileBox, &QComboBox::currentIndexChanged, this, [this] {
+        if (!m_filling)
+            applyProfile(m_ui->profileBox->currentData().toString());
+    });
+    connect(m_ui->saveProfileButton, &QPushButton::clicked, this, &ImportDialog::saveProfile);
+    connect(m_ui->renameProfileButton, &QPushButton::clicked, this, &ImportDialog::renameProfile);
+    connect(m_ui->deleteProfileButton, &QPushButton::clicked, this, &ImportDialog::deleteProfile);
+    // The profile used last for this account reads the file, when there is one.
+    listProfiles(QString());
+    if (m_ui->profileBox->count() > 1)
+        m_ui->profileBox->setCurrentIndex(1);
     preview();
+}
+
+void ImportDialog::listProfiles(const QString& selected) {
+    m_filling = true;
+    m_ui->profileBox->clear();
+    m_ui->profileBox->addItem(QStringLiteral("(as the file reads)"), QString());
+    try {
+        for (const ImportProfiles::Profile& p : ImportProfiles::list(*m_context.database, m_accountKey))
+            m_ui->profileBox->addItem(p.name, p.name);
+    } catch (const DbError& error) {
+        m_context.dialogs.message(databaseFailure(error));
+    }
+    m_ui->profileBox->setCurrentIndex(std::max(0, m_ui->profileBox->findData(selected)));
+    m_ui->renameProfileButton->setEnabled(!selected.isEmpty());
+    m_ui->deleteProfileButton->setEnabled(!selected.isEmpty());
+    m_filling = false;
+}
+
+void ImportDialog::applyProfile(const QString& name) {
+    m_ui->renameProfileButton->setEnabled(!name.isEmpty());
+    m_ui->deleteProfileButton->setEnabled(!name.isEmpty());
+    std::optional<ImportProfiles::Profile> profile;
+    try {
+        if (!name.isEmpty())
+            profile = ImportProfiles::find(*m_context.database, m_accountKey, name);
+    } catch (const DbError& error) {
+        m_context.dialogs.message(databaseFailure(error));
+    }
+    m_table = readTable(profile ? std::optional(profile->separator) : std::nullopt);
+    readFile();
+    if (!profile) {
+        showSettings(askedDateForm(ImportSettings::guess(m_table)));
+        return;
+    }
+    m_ui->fileLabel->setText(m_ui->fileLabel->text() + QStringLiteral(" Read with the profile \"%1\".").arg(name));
+    showSettings(profile->settings);
+}
+
+void ImportDialog::saveProfile() {
+    const std::optional<QString> name =
+        m_context.dialogs.input(QStringLiteral("The name of the profile, for files of this kind:"),
+                                QStringLiteral("Save as Profile"), m_ui->profileBox->currentData().toString());
+    if (!name || name->trimmed().isEmpty())
+        return;
+    try {
+        ImportProfiles::save(*m_context.database, m_accountKey,
+                             {name->trimmed().left(50), m_ui->separatorBox->currentData().toChar(), settingsShown()});
+    } catch (const DbError& error) {
+        m_context.dialogs.message(databaseFailure(error));
+        return;
+    }
+    listProfiles(name->trimmed().left(50));
+}
+
+void ImportDialog::renameProfile() {
+    const QString from = m_ui->profileBox->currentData().toString();
+    const std::optional<QString> to =
+        m_context.dialogs.input(QStringLiteral("The new name of the profile:"), QStringLiteral("Rename Profile"), from);
+    if (from.isEmpty() || !to || to->trimmed().isEmpty())
+        return;
+    try {
+        if (!ImportProfiles::rename(*m_context.database, m_accountKey, from, to->trimmed().left(50))) {
+            m_context.dialogs.message({Dialogs::Icon::Information, Dialogs::Buttons::Ok, Dialogs::Answer::Ok,
+                                       programTitle(), QStringLiteral("A profile of that name exists already.")});
+            return;
+        }
+    } catch (const DbError& error) {
+        m_context.dialogs.message(databaseFailure(error));
+        return;
+    }
+    listProfiles(to->trimmed().left(50));
+}
+
+void ImportDialog::deleteProfile() {
+    const QString name = m_ui->profileBox->currentData().toString();
+    if (name.isEmpty() ||
+        m_context.dialogs.message({Dialogs::Icon::Question, Dialogs::Buttons::YesNo, Dialogs::Answer::No, programTitle(),
+                                   QStringLiteral("Delete the profile \"%1\"?").arg(name)}) != Dialogs::Answer::Yes)
+        return;
+    try {
+        ImportProfiles::remove(*m_context.database, m_accountKey, name);
+    } catch (const DbError& error) {
+        m_context.dialogs.message(databaseFailure(error));
+        return;
+    }
+    listProfiles(QString());
 }
 
 ImportDialog::~ImportDialog() = default;
@@ -232,6 +330,10 @@ void ImportDialog::importEntries() {
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(500);
     try {
+        // The profile read the file: it is the one proposed next time.
+        if (const QString profile = m_ui->profileBox->currentData().toString(); !profile.isEmpty())
+            if (const auto stored = ImportProfiles::find(*m_context.database, m_accountKey, profile))
+                ImportProfiles::save(*m_context.database, m_accountKey, *stored);
         m_written = applyImport(*m_context.database, m_context.log, m_accountKey, m_plan,
                                         m_ui->replaceOption->isChecked() ? ExistingEntries::Replace : ExistingEntries::Skip,
                                         [&progress] {

@@ -34,6 +34,13 @@ private:
     // Where every date reads two ways, the user says which.
     ImportSettings askedDateForm(ImportSettings settings);
     ImportSettings settingsShown() const;
+    // The account's profiles in the box, the one named selected ("" for none).
+    void listProfiles(const QString& selected);
+    // Reads the file as the profile says, or as guessed for "".
+    void applyProfile(const QString& name);
+    void saveProfile();
+    void renameProfile();
+    void deleteProfile();
     void preview();
 
     std::unique_ptr<Ui::ImportDialog> m_ui;

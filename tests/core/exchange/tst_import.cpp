@@ -2,6 +2,7 @@
 #include "TestHome.h"
 #include "core/exchange/EntryExport.h"
 #include "core/exchange/EntryImport.h"
+#include "core/exchange/ImportProfiles.h"
 #include "core/program/ErrorLog.h"
 #include "core/rates/AccountRates.h"
 #include "core/storage/DataFile.h"
@@ -46,6 +47,7 @@ private slots:
     void guessesAreOverridden();
     void textComesBackAsWritten();
     void endlessOrHugeInputIsRefused();
+    void profilesAreKeptPerAccount();
     void exportedCsvImportsToTheSameEntriesAndRates();
     void replaceOrSkip();
     void nothingLandsOnCancelOrFailure();
@@ -221,6 +223,34 @@ void TestImport::endlessOrHugeInputIsRefused() {
     QBuffer small(&statement);
     QVERIFY(small.open(QIODevice::ReadOnly));
     QCOMPARE(readImportBytes(small).bytes, statement);
+}
+
+void TestImport::profilesAreKeptPerAccount() {
+    const CsvTable german = CsvTable::read("Tag;Wert;Notiz\n15.01.2020;1,00;x\n");
+    ImportSettings columns = ImportSettings::guess(german);
+    columns.header = true;
+    columns.dateColumn = 0;
+    columns.investmentColumn = 1;
+    columns.commentColumn = 2;
+    ImportProfiles::save(*m_db, m_sample, {QStringLiteral("Sparkasse"), QLatin1Char(';'), columns});
+    ImportProfiles::save(*m_db, m_sample, {QStringLiteral("Broker"), QLatin1Char(','), ImportSettings{}});
+    std::vector<ImportProfiles::Profile> kept = ImportProfiles::list(*m_db, m_sample);
+    QCOMPARE(kept.size(), 2u);
+    QCOMPARE(kept[0].name, QStringLiteral("Broker")); // used last, proposed first
+    const std::optional<ImportProfiles::Profile> found = ImportProfiles::find(*m_db, m_sample, QStringLiteral("Sparkasse"));
+    QVERIFY(found);
+    QCOMPARE(found->separator, QLatin1Char(';'));
+    QCOMPARE(found->settings.dateForm, ImportSettings::DateForm::DayFirst);
+    QCOMPARE(found->settings.decimal, ImportSettings::Decimal::Comma);
+    QCOMPARE(describe(ImportPlan::make(german, found->settings, *m_db, newAccount(QStringLiteral("Giro"))).additions),
+             QStringList{"2020-01-15|1.00|||x"});
+    QVERIFY(!ImportProfiles::rename(*m_db, m_sample, QStringLiteral("Sparkasse"), QStringLiteral("Broker")));
+    QVERIFY(ImportProfiles::rename(*m_db, m_sample, QStringLiteral("Sparkasse"), QStringLiteral("Giro")));
+    ImportProfiles::remove(*m_db, m_sample, QStringLiteral("Broker"));
+    kept = ImportProfiles::list(*m_db, m_sample);
+    QCOMPARE(kept.size(), 1u);
+    QCOMPARE(kept[0].name, QStringLiteral("Giro"));
+    QVERIFY(ImportProfiles::list(*m_db, newAccount(QStringLiteral("Other"))).empty());
 }
 
 void TestImport::exportedCsvImportsToTheSameEntriesAndRates() {

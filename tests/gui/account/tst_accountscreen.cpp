@@ -3,6 +3,7 @@
 #include "TestHome.h"
 #include "Visibility.h"
 #include "core/accounts/AccountRowsModel.h"
+#include "core/exchange/ImportProfiles.h"
 #include "core/program/AppContext.h"
 #include "core/rates/AccountRates.h"
 #include "gui/account/AccountScreen.h"
@@ -111,6 +112,7 @@ private slots:
     void chartTab();
     void explainRate();
     void importAndExportEntries();
+    void importProfiles();
     void reportOfTheEntryGrid();
     void busyIndicatorAfterHalfASecond();
     void screenshots();
@@ -916,6 +918,39 @@ void TestAccountScreen::importAndExportEntries() {
     QCOMPARE(run.status(), QStringLiteral("The last import has been undone."));
     QVERIFY(run.ratesAreCurrent());
     QVERIFY(!run.screen().canUndoImport());
+}
+
+void TestAccountScreen::importProfiles() {
+    TestHome home;
+    Run run(home);
+    ImportSettings columns;
+    columns.header = true;
+    columns.dateForm = ImportSettings::DateForm::DayFirst;
+    columns.decimal = ImportSettings::Decimal::Comma;
+    columns.dateColumn = 0;
+    columns.investmentColumn = 1;
+    columns.commentColumn = 2;
+    ImportProfiles::save(run.db(), run.context.currentAccountKey, {QStringLiteral("Sparkasse"), QLatin1Char('|'), columns});
+    const QString statement = home.path() + QStringLiteral("/piped.csv");
+    writeFile(statement, "Tag|Wert|Notiz\n01.03.2026|7,50|Rundung\n");
+    QTimer::singleShot(0, this, [&] {
+        auto* dialog = qobject_cast<ImportDialog*>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        auto* profiles = dialog->findChild<QComboBox*>(QStringLiteral("profileBox"));
+        // The profile used last reads the file, and says so.
+        QCOMPARE(profiles->currentText(), QStringLiteral("Sparkasse"));
+        QVERIFY(dialog->findChild<QLabel*>(QStringLiteral("fileLabel"))->text().contains(QStringLiteral("Read with the profile \"Sparkasse\".")));
+        QCOMPARE(dialog->findChild<QTableWidget*>(QStringLiteral("previewTable"))->item(0, 6)->text(), QStringLiteral("Rundung"));
+        run.dialogs.inputs << QStringLiteral("Broker");
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("saveProfileButton")), Qt::LeftButton);
+        QCOMPARE(profiles->currentText(), QStringLiteral("Broker"));
+        run.dialogs.answers << Dialogs::Answer::Yes;
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("deleteProfileButton")), Qt::LeftButton);
+        QCOMPARE(profiles->count(), 2); // as the file reads, Sparkasse
+        dialog->reject();
+    });
+    run.screen().importEntries(statement);
+    QCOMPARE(ImportProfiles::list(run.db(), run.context.currentAccountKey).size(), 1u);
 }
 
 void TestAccountScreen::reportOfTheEntryGrid() {
