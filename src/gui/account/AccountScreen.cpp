@@ -131,7 +131,7 @@ bool AccountScreen::saveNewAccount() {
 }
 
 void AccountScreen::saveNewAccountFromScreen() {
-    if (!saveNewAccount())
+    if (!m_entryTab->settleTyping() || !saveNewAccount())
         return;
     setMenus(false);
     setWindowTitle(m_accounts->nameOf(m_context.currentAccountKey));
