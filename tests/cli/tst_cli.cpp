@@ -1,3 +1,4 @@
+#include "Fixtures.h"
 #include "ScriptedDialogs.h"
 #include "TestHome.h"
 #include "core/exchange/ImportProfiles.h"
@@ -121,6 +122,7 @@ private slots:
     void checkReportsWhatItFinds_data();
     void checkReportsWhatItFinds();
     void checkReadsDamagedAndReadOnlyFiles();
+    void checkOfAnOlderFile();
     void outputThatCannotBeWrittenFails();
     void errorLogIsPrivate();
     void recalcKilledAnywhereLosesNothing();
@@ -466,6 +468,16 @@ void TestCli::checkReadsDamagedAndReadOnlyFiles() {
     QCOMPARE(readOnly.status, 1);
     QVERIFY2(readOnly.out.contains(QStringLiteral("Rates: 1 entries of \"A Sample\" differ")), qPrintable(readOnly.out));
     QVERIFY(fileBytes(home.paths().dataFile()) == fileBytes(source.paths().dataFile()));
+}
+
+void TestCli::checkOfAnOlderFile() {
+    // A file from before the name keys is checked for what it has.
+    TestHome home;
+    QVERIFY(home.paths().prepare());
+    makeOlderFile(home.paths().dataFile());
+    const Result result = runCli({QStringLiteral("check"), QStringLiteral("--home"), home.path()});
+    QVERIFY2(!result.out.contains(QStringLiteral("Names:")) && !result.out.contains(QStringLiteral("could not run")),
+             qPrintable(result.out));
 }
 
 void TestCli::outputThatCannotBeWrittenFails() {

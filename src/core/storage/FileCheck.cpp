@@ -1,6 +1,7 @@
 #include "FileCheck.h"
 
 #include "DataFile.h"
+#include "DataFileFormat.h"
 #include "NameKey.h"
 #include "core/rates/AccountRates.h"
 
@@ -81,7 +82,7 @@ void checkNameKeys(Database& db, QStringList& findings) {
 // Recomputes on a copy in memory, so a read-only file is checked too.
 void checkRates(Database& db, const ErrorLog& log, QStringList& findings) {
     std::unique_ptr<Database> copy = db.copyInMemory();
-    QSqlQuery accounts = copy->query(QStringLiteral("SELECT ACCT_KY, ACCT_NM FROM ACCOUNT ORDER BY ACCT_NM_KEY"));
+    QSqlQuery accounts = copy->query(QStringLiteral("SELECT ACCT_KY, ACCT_NM FROM ACCOUNT ORDER BY lower(ACCT_NM), ACCT_KY"));
     std::vector<std::pair<int, QString>> keys;
     while (accounts.next())
         keys.emplace_back(accounts.value(0).toInt(), accounts.value(1).toString());
@@ -120,7 +121,9 @@ FileCheck checkDataFile(Database& db, const ErrorLog& log) {
             check.findings << QStringLiteral("Schema: ") + error.text();
         }
     });
-    part(QStringLiteral("Names"), [&] { checkNameKeys(db, check.findings); });
+    // Files older than the name keys have none to check.
+    if (db.scalar(QStringLiteral("PRAGMA user_version")).toInt() >= DataFileFormat::NameKeySchema)
+        part(QStringLiteral("Names"), [&] { checkNameKeys(db, check.findings); });
     // The rates of a file of another schema mean nothing.
     if (schemaSound)
         part(QStringLiteral("Rates"), [&] { checkRates(db, log, check.findings); });
