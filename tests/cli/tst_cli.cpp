@@ -382,14 +382,7 @@ void TestCli::importCases() {
     {
         std::unique_ptr<Database> db = DataFile::open(home.paths().dataFile());
         const int key = db->scalar(QStringLiteral("SELECT ACCT_KY FROM ACCOUNT WHERE ACCT_NM = 'Girokonto'")).toInt();
-        ImportSettings columns;
-        columns.header = true;
-        columns.dateForm = ImportSettings::DateForm::DayFirst;
-        columns.decimal = ImportSettings::Decimal::Comma;
-        columns.dateColumn = 0;
-        columns.investmentColumn = 1;
-        columns.commentColumn = 2;
-        ImportProfiles::save(*db, key, {QStringLiteral("Sparkasse"), QLatin1Char('|'), columns});
+        ImportProfiles::save(*db, key, pipedBankProfile());
     }
     const QByteArray piped("Tag|Wert|Notiz\n01.03.2021|7,50|Rundung\n");
     QCOMPARE(import(piped, german + QStringList{QStringLiteral("--profile"), QStringLiteral("Nobody")}).status, 1);

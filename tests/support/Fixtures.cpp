@@ -2,6 +2,17 @@
 
 #include "core/storage/DataFile.h"
 
+ImportProfiles::Profile pipedBankProfile() {
+    ImportSettings columns;
+    columns.header = true;
+    columns.dateForm = ImportSettings::DateForm::DayFirst;
+    columns.decimal = ImportSettings::Decimal::Comma;
+    columns.dateColumn = 0;
+    columns.investmentColumn = 1;
+    columns.commentColumn = 2;
+    return {QStringLiteral("Sparkasse"), QLatin1Char('|'), columns};
+}
+
 void makeOlderFile(const QString& path) {
     std::unique_ptr<Database> db = Database::create(path);
     DataFile::createBaseSchema(*db);

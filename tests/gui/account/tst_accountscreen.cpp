@@ -1,3 +1,4 @@
+#include "Fixtures.h"
 #include "ProgramRun.h"
 #include "ScriptedDialogs.h"
 #include "TestHome.h"
@@ -923,14 +924,7 @@ void TestAccountScreen::importAndExportEntries() {
 void TestAccountScreen::importProfiles() {
     TestHome home;
     Run run(home);
-    ImportSettings columns;
-    columns.header = true;
-    columns.dateForm = ImportSettings::DateForm::DayFirst;
-    columns.decimal = ImportSettings::Decimal::Comma;
-    columns.dateColumn = 0;
-    columns.investmentColumn = 1;
-    columns.commentColumn = 2;
-    ImportProfiles::save(run.db(), run.context.currentAccountKey, {QStringLiteral("Sparkasse"), QLatin1Char('|'), columns});
+    ImportProfiles::save(run.db(), run.context.currentAccountKey, pipedBankProfile());
     const QString statement = home.path() + QStringLiteral("/piped.csv");
     writeFile(statement, "Tag|Wert|Notiz\n01.03.2026|7,50|Rundung\n");
     QTimer::singleShot(0, this, [&] {
