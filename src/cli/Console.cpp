@@ -2,7 +2,10 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cstdio>
+
+#include <unistd.h>
 
 QTextStream& out() {
     static QTextStream stream(stdout);
@@ -54,4 +57,36 @@ int summarised(int status) {
         QTextStream(stderr) << "tamarindledger-cli: the summary could not be written; what it tells is done"
                             << Qt::endl;
     return status;
+}
+
+bool standardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }
+
+ProgressLine::ProgressLine(bool wanted) : m_wanted(wanted), m_terminal(standardErrorIsTerminal()) {}
+
+ProgressLine::~ProgressLine() { endLine(); }
+
+std::function<void(double done)> ProgressLine::phase(const QString& what) {
+    if (!m_wanted)
+        return {};
+    return [this, what](double done) { show(what, done); };
+}
+
+void ProgressLine::show(const QString& what, double done) {
+    const int percent = int(std::clamp(done, 0.0, 1.0) * 100);
+    if (what == m_what && percent == m_percent)
+        return;
+    if (what != m_what)
+        endLine();
+    m_what = what;
+    m_percent = percent;
+    QTextStream err(stderr);
+    err << (m_terminal ? "\r" : "") << what << ": " << percent << " %" << (m_terminal ? "" : "\n");
+    err.flush();
+}
+
+void ProgressLine::endLine() {
+    if (m_terminal && m_percent >= 0) {
+        QTextStream(stderr) << "\n";
+    }
+    m_percent = -1;
 }

@@ -6,6 +6,7 @@
 #include <QCommandLineParser>
 #include <QTextStream>
 
+#include <functional>
 #include <optional>
 
 // Exit statuses: done, a finding or refused input, a mistake in the command.
@@ -29,3 +30,28 @@ int written(int status);
 // For commands that change files before they print a summary: the status is
 // what was done, and a summary that could not be written is told apart.
 int summarised(int status);
+
+// Progress of long work on standard error, as "Reading the file: 42 %": on a
+// terminal one line rewritten in place, elsewhere a line per step of a
+// percent, and nothing at all unless wanted.
+class ProgressLine {
+public:
+    explicit ProgressLine(bool wanted);
+    ~ProgressLine();
+    ProgressLine(const ProgressLine&) = delete;
+    ProgressLine& operator=(const ProgressLine&) = delete;
+
+    // What to call with the share done, 0 to 1, of the work named.
+    std::function<void(double done)> phase(const QString& what);
+
+private:
+    void show(const QString& what, double done);
+    void endLine();
+
+    bool m_wanted;
+    bool m_terminal;
+    QString m_what;
+    int m_percent = -1;
+};
+// Wanted when standard error is a terminal.
+bool standardErrorIsTerminal();

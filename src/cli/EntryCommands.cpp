@@ -5,8 +5,8 @@
 #include "core/exchange/EntryExport.h"
 #include "core/exchange/EntryImport.h"
 #include "core/exchange/ImportProfiles.h"
+#include "core/exchange/ImportFile.h"
 #include "core/exchange/ImportUndo.h"
-#include "core/exchange/OfxStatement.h"
 #include "core/program/ErrorLog.h"
 #include "core/program/SingleInstance.h"
 #include "core/storage/DataFile.h"
@@ -185,7 +185,10 @@ int importEntries(const QStringList& arguments) {
                                            QStringLiteral("NAME"));
     const QCommandLineOption undo(QStringLiteral("undo"),
                                   QStringLiteral("Undo the account's last import, while its entries are as it left them."));
-    parser.addOptions({AccountOption, create, dryRun, replace, skip, dateForm, decimal, undo, profileOption});
+    const QCommandLineOption progressOption(
+        QStringLiteral("progress"),
+        QStringLiteral("Show how far reading and recomputing have come on standard error, also when it is no terminal."));
+    parser.addOptions({AccountOption, create, dryRun, replace, skip, dateForm, decimal, undo, profileOption, progressOption});
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The CSV file."));
     parser.process(arguments);
     const std::optional<HomePaths> paths = homeWithDataFile(parser, HomeOption, "import");
@@ -206,15 +209,14 @@ int importEntries(const QStringList& arguments) {
     if (parser.isSet(decimal) && parser.value(decimal) != QLatin1String(".") && parser.value(decimal) != QLatin1String(","))
         return complain(QStringLiteral("--decimal takes . or ,"));
 
-    QFile file(parser.positionalArguments().first());
-    if (!file.open(QIODevice::ReadOnly))
-        return refuse(QStringLiteral("cannot read %1: %2").arg(file.fileName(), file.errorString()));
-    const ImportBytes bytes = readImportBytes(file);
-    if (!bytes.refusal.isEmpty())
-        return refuse(QStringLiteral("%1: %2").arg(file.fileName(), bytes.refusal));
-    CsvTable table = OfxStatement::looksLikeOfx(bytes.bytes) ? OfxStatement::read(file.fileName())
-                                                             : CsvTable::read(bytes.bytes);
-    ImportSettings settings = ImportSettings::guess(table);
+    const QString path = parser.positionalArguments().first();
+    ProgressLine progress(parser.isSet(progressOption) || standardErrorIsTerminal());
+    CsvTable table = readImportFile(path, std::nullopt, progress.phase(QStringLiteral("Reading the file")));
+    // A file that cannot be read as a whole says so before anything else.
+    if (table.recordCount == 0 && !table.problems.empty() && table.problems.front().line == 0)
+        return refuse(QStringLiteral("%1: %2").arg(path, table.problems.front().reason));
+    ImportSettings settings =
+        ImportSettings::guess(table, QLocale(), progress.phase(QStringLiteral("Reading the dates")));
     // What the command line says goes before a profile's and the guess.
     const auto given = [&](ImportSettings& s) {
         if (form)
@@ -254,12 +256,13 @@ int importEntries(const QStringList& arguments) {
             if (!profile)
                 return refuse(QStringLiteral("\"%1\" has no import profile named \"%2\"")
                                   .arg(name, parser.value(profileOption)));
-            table = CsvTable::read(bytes.bytes, profile->separator);
+            table = readImportFile(path, profile->separator, progress.phase(QStringLiteral("Reading the file")));
             settings = profile->settings;
             given(settings);
             ImportProfiles::save(*db, *key, *profile); // proposed next time
         }
-        const ImportPlan plan = ImportPlan::make(table, settings, *db, *key);
+        const ImportPlan plan = ImportPlan::make(table, settings, *db, *key, QLocale(),
+                                                 progress.phase(QStringLiteral("Reading the entries")));
         const ExistingEntries changed = parser.isSet(replace) ? ExistingEntries::Replace : ExistingEntries::Skip;
         out() << QStringLiteral("Dates read as %1.").arg(ImportSettings::dateFormName(settings.dateForm)) << Qt::endl
               << plan.summary(changed) << Qt::endl;
@@ -274,7 +277,8 @@ int importEntries(const QStringList& arguments) {
         if (parser.isSet(dryRun))
             return Done;
         const ErrorLog log(paths->errorLog(), [] { return QDate::currentDate(); });
-        const int written = applyImport(*db, log, *key, plan, changed);
+        const int written =
+            applyImport(*db, log, *key, plan, changed, progress.phase(QStringLiteral("Recomputing the rates")));
         transaction.commit();
         out() << written << (written == 1 ? " entry written" : " entries written") << Qt::endl;
         return Done;

@@ -325,6 +325,13 @@ void TestCli::importCases() {
     const QStringList decided{QStringLiteral("--account"), QStringLiteral("Decided")};
     QCOMPARE(import("Date,Amount\n01/02/2020,100\n12/25/2020,200\n", decided).status, 0);
     QCOMPARE(stored(QStringLiteral("Decided")), QStringLiteral("2020-01-02/1000000// 2020-12-25/2000000//"));
+    // Progress goes to standard error when asked for (or on a terminal), never to the summary.
+    const Result quiet = import("Date,Amount\n2021-01-01,1\n", decided);
+    QVERIFY(quiet.err.isEmpty());
+    const Result told = import("Date,Amount,Balance\n2021-01-02,1,2\n", decided + QStringList{QStringLiteral("--progress")});
+    for (const char* line : {"Reading the file: 100 %\n", "Reading the entries: 100 %\n", "Recomputing the rates: 100 %\n"})
+        QVERIFY2(told.err.contains(QLatin1String(line)), qPrintable(told.err));
+    QCOMPARE(told.out, quiet.out);
 
     const QStringList german{QStringLiteral("--account"), QStringLiteral("Girokonto")};
     const QByteArray statement("Buchungstag;Betrag;Saldo;Buchungstext\n15.01.2020;1.000,00;;Sparplan\n"
@@ -361,6 +368,12 @@ void TestCli::importCases() {
     const Result qfx = ofx("card.qfx", "Card");
     QVERIFY2(qfx.status == 0, qPrintable(qfx.err));
     QVERIFY(stored(QStringLiteral("Card")).startsWith(QStringLiteral("2020-01-15/10000000//Payroll deposit ")));
+    // An investment statement follows the securities: buys in, sales and income paid out out, reinvested income
+    // and cash transfers left alone, and the positions' market value as the balance on their price date.
+    QCOMPARE(ofx("broker-2x.ofx", "Broker").status, 0);
+    QCOMPARE(stored(QStringLiteral("Broker")),
+             QStringLiteral("2021-01-05/40050000//Buy index fund 2021-06-30/-300000//Dividend "
+                            "2021-11-05/-10950000//Sell part 2021-12-31//34730000/"));
 
     // Undo puts back exactly what was there, once.
     const QStringList undo{QStringLiteral("import"), QStringLiteral("--undo"), QStringLiteral("--home"), home.path(),

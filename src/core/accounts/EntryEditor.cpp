@@ -8,7 +8,7 @@
 #include <algorithm>
 
 EntryEditor::EntryEditor(Database& db, const ErrorLog& log, Dialogs& dialogs,
-                         std::function<void()> waiting)
+                         SolverWaiting waiting)
     : m_db(db), m_log(log), m_dialogs(dialogs), m_waiting(std::move(waiting)) {}
 
 void EntryEditor::report(const DbError& error) {

@@ -2,6 +2,7 @@
 
 #include "core/money/Money.h"
 #include "core/program/Dialogs.h"
+#include "core/rates/RateJobs.h"
 #include "core/storage/Database.h"
 
 #include <QDate>
@@ -31,7 +32,7 @@ public:
     };
 
     EntryEditor(Database& db, const ErrorLog& log, Dialogs& dialogs,
-                std::function<void()> waiting = {});
+                SolverWaiting waiting = {});
 
     // May copy the balance into the investment (the account's earliest
     // entry) and turn an add into an edit (an entry on that date exists).
@@ -58,5 +59,5 @@ private:
     Database& m_db;
     const ErrorLog& m_log;
     Dialogs& m_dialogs;
-    std::function<void()> m_waiting;
+    SolverWaiting m_waiting;
 };

@@ -7,7 +7,7 @@
 namespace RateChecks {
 
 void setCheckMark(Database& db, const ErrorLog& log, const QDate& date, bool checked, int accountKey,
-                  const std::function<void()>& waiting) {
+                  const SolverWaiting& waiting) {
     Transaction transaction(db);
     db.exec(QStringLiteral("UPDATE RATE SET FLG = ? WHERE DT = ? AND ACCT_KY = ?"),
             {checked ? -1.0 : 0.0, sqlDate(date), accountKey});

@@ -8,7 +8,7 @@ namespace RateChecks {
 // Stores the mark of the balance and recomputes the period rates, in one
 // transaction. Throws DbError (nothing is then changed).
 void setCheckMark(Database& db, const ErrorLog& log, const QDate& date, bool checked, int accountKey,
-                  const std::function<void()>& waiting = {});
+                  const SolverWaiting& waiting = {});
 
 // A comment that begins with the text, or has a word beginning with it after
 // a blank, without regard to case. The text matches literally.

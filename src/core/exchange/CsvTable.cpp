@@ -2,8 +2,9 @@
 
 #include "Windows1252.h"
 
-#include <QIODevice>
-#include <QStringDecoder>
+#include <QBuffer>
+#include <QFile>
+#include <QUtf8StringView>
 
 #include <algorithm>
 
@@ -11,45 +12,16 @@ namespace {
 
 const QChar Quote = QLatin1Char('"');
 const QByteArray ByteOrderMark = QByteArrayLiteral("\xEF\xBB\xBF");
+constexpr int SeparatorSampleLines = 20;
 
-// Valid UTF-8 reads back as the same bytes; anything else comes back replaced.
-bool isUtf8(const QByteArray& bytes) { return QString::fromUtf8(bytes).toUtf8() == bytes; }
+bool isUtf8(const QByteArray& line) { return QUtf8StringView(line.constData(), line.size()).isValidUtf8(); }
 
 bool hasMultibyte(const QByteArray& line) {
     return std::any_of(line.begin(), line.end(), [](char c) { return quint8(c) >= 0x80; });
 }
 
-// The text of the file, line by line in its encoding. A file in UTF-8 where
-// some lines are not (an editor saved it in two encodings) keeps UTF-8, and
-// those lines are reported: guessing them could change what they say.
-QString decode(const QByteArray& bytes, CsvTable& table) {
-    if (bytes.startsWith(ByteOrderMark) || isUtf8(bytes)) {
-        table.encoding = QStringLiteral("UTF-8");
-        return QString::fromUtf8(bytes.startsWith(ByteOrderMark) ? bytes.mid(ByteOrderMark.size()) : bytes);
-    }
-    const QList<QByteArray> lines = bytes.split('\n');
-    const bool someUtf8 = std::any_of(lines.begin(), lines.end(),
-                                      [](const QByteArray& l) { return hasMultibyte(l) && isUtf8(l); });
-    if (!someUtf8) {
-        table.encoding = QStringLiteral("Windows-1252");
-        return fromWindows1252(bytes);
-    }
-    table.encoding = QStringLiteral("UTF-8");
-    QStringList text;
-    for (int i = 0; i < lines.size(); ++i) {
-        if (isUtf8(lines[i])) {
-            text << QString::fromUtf8(lines[i]);
-        } else {
-            table.problems.push_back({i + 1, QStringLiteral("The line is not in UTF-8 like the rest of the file.")});
-            text << QString();
-        }
-    }
-    return text.join(QLatin1Char('\n'));
-}
-
 // The separator that gives the first lines the same number of fields, more than one.
-QChar guessSeparator(const QString& text) {
-    const QStringList lines = text.left(64 * 1024).split(QLatin1Char('\n')).mid(0, 20);
+QChar guessSeparator(const QStringList& lines) {
     QChar best = QLatin1Char(',');
     int bestScore = 0;
     for (QChar candidate : {QLatin1Char(','), QLatin1Char(';'), QLatin1Char('\t')}) {
@@ -79,120 +51,233 @@ QChar guessSeparator(const QString& text) {
     return best;
 }
 
-} // namespace
-
-// UTF-16 by its byte-order mark, or by the zero high bytes of mostly Latin text.
-std::optional<QStringConverter::Encoding> utf16Of(const QByteArray& bytes) {
-    if (bytes.startsWith("\xFF\xFE"))
-        return QStringConverter::Utf16LE;
-    if (bytes.startsWith("\xFE\xFF"))
-        return QStringConverter::Utf16BE;
-    const qsizetype sampled = std::min<qsizetype>(bytes.size(), 4096) & ~qsizetype(1);
-    if (sampled < 4)
-        return std::nullopt;
-    qsizetype evenZeros = 0, oddZeros = 0;
-    for (qsizetype i = 0; i < sampled; i += 2) {
-        evenZeros += bytes[i] == '\0';
-        oddZeros += bytes[i + 1] == '\0';
-    }
-    const qsizetype pairs = sampled / 2;
-    if (oddZeros * 10 > pairs * 9 && evenZeros * 10 < pairs)
-        return QStringConverter::Utf16LE;
-    if (evenZeros * 10 > pairs * 9 && oddZeros * 10 < pairs)
-        return QStringConverter::Utf16BE;
-    return std::nullopt;
+// Progress of one of two passes as a share of both.
+ReadProgress half(const ReadProgress& progress, int which) {
+    if (!progress)
+        return {};
+    return [progress, which](double done) { progress((which + done) / 2); };
 }
 
-CsvTable CsvTable::read(const QByteArray& raw, std::optional<QChar> separator) {
+QString notText() { return QStringLiteral("The file is not text: this line holds a NUL byte."); }
+
+} // namespace
+
+CsvTable CsvTable::open(const QString& path, std::optional<QChar> separator, const ReadProgress& progress) {
     CsvTable table;
-    QByteArray bytes = raw;
-    const std::optional<QStringConverter::Encoding> utf16 = utf16Of(raw);
-    if (utf16) {
-        QStringDecoder decoder(*utf16, QStringDecoder::Flag::Stateless);
-        QString text = decoder.decode(raw);
-        if (decoder.hasError()) {
-            table.problems.push_back({0, QStringLiteral("The file is UTF-16 text that cannot be read; save it as UTF-8.")});
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        table.problems.push_back({0, QStringLiteral("The file cannot be read: %1").arg(file.errorString())});
+        return table;
+    }
+    // A pipe is read once, within the bound.
+    if (file.isSequential()) {
+        const ImportBytes read = readImportBytes(file);
+        if (!read.refusal.isEmpty()) {
+            table.problems.push_back({0, read.refusal});
             return table;
         }
-        if (text.startsWith(QChar(0xFEFF)))
-            text.remove(0, 1);
-        bytes = text.toUtf8();
+        return fromSource(
+            [bytes = read.bytes] {
+                auto buffer = std::make_unique<QBuffer>();
+                buffer->setData(bytes);
+                buffer->open(QIODevice::ReadOnly);
+                return std::unique_ptr<QIODevice>(std::move(buffer));
+            },
+            separator, progress);
     }
-    if (const qsizetype nul = bytes.indexOf('\0'); nul >= 0) {
-        table.problems.push_back({int(bytes.left(nul).count('\n')) + 1,
-                                  QStringLiteral("The file is not text: this line holds a NUL byte.")});
+    if (file.size() > LargestImportFile) {
+        table.problems.push_back({0, QStringLiteral("The file is larger than %1 MB. Split it into parts of a few years each.")
+                                         .arg(LargestImportFile >> 20)});
         return table;
     }
-    QString text = decode(bytes, table);
-    if (utf16)
-        table.encoding = QStringLiteral("UTF-16");
-    // Old Mac files end their lines with a carriage return alone.
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    table.separator = separator.value_or(guessSeparator(text));
+    return fromSource(
+        [path] {
+            auto again = std::make_unique<QFile>(path);
+            again->open(QIODevice::ReadOnly);
+            return std::unique_ptr<QIODevice>(std::move(again));
+        },
+        separator, progress);
+}
 
-    int line = 1;
-    CsvRecord record{line, {}};
-    QString field;
-    bool quoted = false;     // inside quotes
-    bool wasQuoted = false;  // the field began with a quote
-    bool blank = true;       // nothing on this record yet
-    int quoteLine = 0;
-    auto endRecord = [&] {
-        if (!blank)
-            table.records.push_back(std::move(record));
-        record = CsvRecord{line, {}};
-        blank = true;
+CsvTable CsvTable::read(const QByteArray& bytes, std::optional<QChar> separator) {
+    return fromSource(
+        [bytes] {
+            auto buffer = std::make_unique<QBuffer>();
+            buffer->setData(bytes);
+            buffer->open(QIODevice::ReadOnly);
+            return std::unique_ptr<QIODevice>(std::move(buffer));
+        },
+        separator, {});
+}
+
+// A first pass over the bytes names the encoding: UTF-8 unless some line is
+// not and none is, then Windows-1252. A file in UTF-8 where some lines are
+// not (an editor saved it in two encodings) keeps UTF-8, and those lines are
+// reported: guessing them could change what they say.
+CsvTable CsvTable::fromSource(std::function<std::unique_ptr<QIODevice>()> source, std::optional<QChar> separator,
+                              const ReadProgress& progress) {
+    CsvTable table;
+    table.m_source = std::move(source);
+    const std::unique_ptr<QIODevice> device = table.m_source();
+    const std::optional<QStringConverter::Encoding> utf16 = utf16Of(device->peek(4096));
+    TextLines lines(*device, utf16, half(progress, 0));
+    QList<QByteArray> firstLines;
+    bool byteOrderMark = false, someNotUtf8 = false, someUtf8 = false;
+    TextLines::Line line;
+    while (lines.next(line)) {
+        if (line.bytes.contains('\0')) {
+            table.problems.push_back({line.number, notText()});
+            return table;
+        }
+        if (line.number == 1 && line.bytes.startsWith(ByteOrderMark)) {
+            byteOrderMark = true;
+            line.bytes.remove(0, ByteOrderMark.size());
+        }
+        if (firstLines.size() < SeparatorSampleLines && !line.tooLong)
+            firstLines << line.bytes;
+        if (!utf16 && hasMultibyte(line.bytes))
+            (isUtf8(line.bytes) ? someUtf8 : someNotUtf8) = true;
+    }
+    if (!lines.failure().isEmpty()) {
+        table.problems.push_back({0, lines.failure()});
+        return table;
+    }
+    if (utf16) {
+        table.m_text = *utf16 == QStringConverter::Utf16LE ? Text::Utf16LE : Text::Utf16BE;
+        table.encoding = QStringLiteral("UTF-16");
+    } else if (!byteOrderMark && someNotUtf8 && !someUtf8) {
+        table.m_text = Text::Windows1252;
+        table.encoding = QStringLiteral("Windows-1252");
+    } else {
+        table.encoding = QStringLiteral("UTF-8");
+    }
+    QStringList sample;
+    for (const QByteArray& first : firstLines)
+        sample << (table.m_text == Text::Windows1252 ? fromWindows1252(first) : QString::fromUtf8(first));
+    table.separator = separator.value_or(guessSeparator(sample));
+    table.pass(
+        [&table](const CsvRecord& record) {
+            if (table.firstRecords.size() < FirstRecordsKept)
+                table.firstRecords.push_back(record);
+            ++table.recordCount;
+            return true;
+        },
+        half(progress, 1), &table.problems);
+    return table;
+}
+
+QString CsvTable::forEachRecord(const std::function<bool(const CsvRecord&)>& each, const ReadProgress& progress) const {
+    return pass(each, progress, nullptr);
+}
+
+QString CsvTable::pass(const std::function<bool(const CsvRecord&)>& each, const ReadProgress& progress,
+                       std::vector<LineProblem>* found) const {
+    if (!m_source)
+        return QString();
+    auto report = [found](int line, const QString& reason) {
+        if (found)
+            found->push_back({line, reason});
     };
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (quoted) {
-            if (c == Quote && i + 1 < text.size() && text[i + 1] == Quote) {
-                field += Quote;
-                ++i;
-            } else if (c == Quote) {
-                quoted = false;
-            } else {
-                if (c == QLatin1Char('\n'))
-                    ++line;
-                field += c;
+    const std::unique_ptr<QIODevice> device = m_source();
+    const std::optional<QStringConverter::Encoding> utf16 =
+        m_text == Text::Utf16LE   ? std::optional(QStringConverter::Utf16LE)
+        : m_text == Text::Utf16BE ? std::optional(QStringConverter::Utf16BE)
+                                  : std::nullopt;
+    TextLines lines(*device, utf16, progress);
+
+    CsvRecord record;
+    QString field;
+    bool quoted = false;    // inside quotes
+    bool wasQuoted = false; // the field began with a quote
+    bool blank = true;      // nothing on this record yet
+    int quoteLine = 0;
+    qsizetype recordLength = 0;
+    auto startRecord = [&](int line) {
+        record = CsvRecord{line, {}};
+        field.clear();
+        blank = true;
+        wasQuoted = false;
+        recordLength = 0;
+    };
+    auto neverEnds = [&] { report(quoteLine, QStringLiteral("A quoted field that begins on this line never ends.")); };
+    TextLines::Line line;
+    startRecord(1);
+    while (lines.next(line)) {
+        if (line.tooLong) {
+            if (quoted) {
+                neverEnds();
+                return QString();
             }
+            report(line.number,
+                   QStringLiteral("The line is longer than %1 KB; no entry is that long.").arg(LongestLine / 1024));
+            startRecord(line.number + 1);
             continue;
         }
-        if (c == Quote && field.isEmpty() && !wasQuoted) {
-            quoted = wasQuoted = true;
-            quoteLine = line;
-            blank = false;
-        } else if (c == table.separator) {
-            record.fields << field;
-            field.clear();
-            wasQuoted = false;
-            blank = false;
-        } else if (c == QLatin1Char('\n')) {
-            if (!blank || !field.trimmed().isEmpty()) {
-                blank = false;
-                record.fields << field;
-            }
-            field.clear();
-            wasQuoted = false;
-            ++line;
-            endRecord();
-        } else if (c != QLatin1Char('\r')) {
-            field += c;
-            if (!c.isSpace())
-                blank = false;
+        if (line.number == 1 && line.bytes.startsWith(ByteOrderMark))
+            line.bytes.remove(0, ByteOrderMark.size());
+        QString text;
+        if (m_text == Text::Windows1252) {
+            text = fromWindows1252(line.bytes);
+        } else if (isUtf8(line.bytes)) {
+            text = QString::fromUtf8(line.bytes);
+        } else {
+            report(line.number, QStringLiteral("The line is not in UTF-8 like the rest of the file."));
         }
+        if (blank && !quoted)
+            record.line = line.number;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text[i];
+            if (quoted) {
+                if (c == Quote && i + 1 < text.size() && text[i + 1] == Quote) {
+                    field += Quote;
+                    ++i;
+                } else if (c == Quote) {
+                    quoted = false;
+                } else {
+                    field += c;
+                }
+                continue;
+            }
+            if (c == Quote && field.isEmpty() && !wasQuoted) {
+                quoted = wasQuoted = true;
+                quoteLine = line.number;
+                blank = false;
+            } else if (c == separator) {
+                record.fields << field;
+                field.clear();
+                wasQuoted = false;
+                blank = false;
+            } else {
+                field += c;
+                if (!c.isSpace())
+                    blank = false;
+            }
+        }
+        recordLength += text.size() + 1;
+        if (quoted) {
+            // A quoted field goes on over the line end, within what a line may hold.
+            if (recordLength > LongestLine) {
+                neverEnds();
+                return QString();
+            }
+            field += QLatin1Char('\n');
+            continue;
+        }
+        if (!blank || !field.trimmed().isEmpty()) {
+            blank = false;
+            record.fields << field;
+        }
+        if (!blank && !each(record))
+            return QString();
+        startRecord(line.number + 1);
     }
-    if (quoted) {
-        table.problems.push_back({quoteLine, QStringLiteral("A quoted field that begins on this line never ends.")});
-        return table;
+    if (!lines.failure().isEmpty()) {
+        report(0, lines.failure());
+        return lines.failure();
     }
-    if (!blank || !field.trimmed().isEmpty()) {
-        blank = false;
-        record.fields << field;
-    }
-    endRecord();
-    return table;
+    if (quoted)
+        neverEnds();
+    return QString();
 }
 
 ImportBytes readImportBytes(QIODevice& file) {

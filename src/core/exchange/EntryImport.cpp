@@ -7,10 +7,12 @@
 #include "core/rates/AccountRates.h"
 
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlQuery>
 
 #include <algorithm>
-#include <limits>
+#include <map>
+#include <utility>
 
 namespace {
 
@@ -61,12 +63,11 @@ bool isNumber(const QString& text, ImportSettings::Decimal decimal) {
     return readNumber(text.trimmed(), AmountRule, numberLocale(decimal)).value.has_value();
 }
 
-// The values of a column in the rows after the header, the first few or all.
-QStringList valuesOf(const CsvTable& table, bool header, int column,
-                     qsizetype most = std::numeric_limits<qsizetype>::max()) {
+// The values of a column in the first rows after the header.
+QStringList sampledValues(const CsvTable& table, bool header, int column) {
     QStringList values;
-    for (std::size_t r = header ? 1 : 0; r < table.records.size() && values.size() < most; ++r)
-        if (const QString v = table.records[r].fields.value(column).trimmed(); !v.isEmpty())
+    for (std::size_t r = header ? 1 : 0; r < table.firstRecords.size() && values.size() < SampledValues; ++r)
+        if (const QString v = table.firstRecords[r].fields.value(column).trimmed(); !v.isEmpty())
             values << v;
     return values;
 }
@@ -92,20 +93,30 @@ bool isDate(const QString& text, const QLocale& locale) {
 // day-first and month-first both do, the file is ambiguous and the user
 // chooses. Failing that, the form most dates read in: a mistyped date or
 // two does not turn it.
-ImportSettings::DateForm dateFormOf(const CsvTable& table, ImportSettings& s, const QLocale& locale) {
+ImportSettings::DateForm dateFormOf(const CsvTable& table, ImportSettings& s, const QLocale& locale,
+                                    const ReadProgress& progress) {
     using F = ImportSettings::DateForm;
-    const QStringList dates = valuesOf(table, s.header, s.dateColumn);
-    auto readCount = [&](F form) {
-        return std::count_if(dates.begin(), dates.end(),
-                             [&](const QString& v) { return readDate(v, form, locale).has_value(); });
-    };
+    static constexpr F forms[] = {F::Iso, F::Locale, F::DayFirst, F::MonthFirst};
+    qsizetype all = 0;
+    std::map<F, qsizetype> readCount;
+    bool atHeader = s.header;
+    table.forEachRecord(
+        [&](const CsvRecord& record) {
+            const QString value = std::exchange(atHeader, false) ? QString() : record.fields.value(s.dateColumn).trimmed();
+            if (value.isEmpty())
+                return true;
+            ++all;
+            for (F form : forms)
+                readCount[form] += readDate(value, form, locale).has_value();
+            return true;
+        },
+        progress);
     s.datesAmbiguous = false;
-    if (dates.isEmpty())
+    if (all == 0)
         return F::Iso;
-    const qsizetype all = dates.size();
-    if (readCount(F::Iso) == all)
+    if (readCount[F::Iso] == all)
         return F::Iso;
-    const bool dayFirst = readCount(F::DayFirst) == all, monthFirst = readCount(F::MonthFirst) == all;
+    const bool dayFirst = readCount[F::DayFirst] == all, monthFirst = readCount[F::MonthFirst] == all;
     if (dayFirst && monthFirst) {
         s.datesAmbiguous = true;
         return shortDateFormat(locale).startsWith(QLatin1Char('d')) ? F::DayFirst : F::MonthFirst;
@@ -115,8 +126,8 @@ ImportSettings::DateForm dateFormOf(const CsvTable& table, ImportSettings& s, co
     F best = F::Iso;
     qsizetype mostRead = 0;
     for (F form : formsToTry(locale))
-        if (const qsizetype read = readCount(form); read > mostRead) {
-            mostRead = read;
+        if (readCount[form] > mostRead) {
+            mostRead = readCount[form];
             best = form;
         }
     return best;
@@ -141,6 +152,34 @@ bool checkedText(const QString& text) {
     return yes.contains(text.trimmed(), Qt::CaseInsensitive);
 }
 
+// The days the file gave already, a bit a day. Only when a day comes twice
+// is the line that gave it first looked up, and from then on remembered.
+class DaysSeen {
+public:
+    bool contains(const QDate& date) const { return m_bits[bit(date)]; }
+    void add(const ImportRow& row) {
+        m_bits[bit(row.date)] = true;
+        if (m_indexed)
+            m_lines.insert(row.date.toJulianDay(), row.line);
+    }
+    int firstLine(const QDate& date, const ImportPlan& plan) {
+        if (!m_indexed) {
+            for (const auto* rows : {&plan.additions, &plan.same, &plan.replacements})
+                for (const ImportRow& row : *rows)
+                    m_lines.insert(row.date.toJulianDay(), row.line);
+            m_indexed = true;
+        }
+        return m_lines.value(date.toJulianDay());
+    }
+
+private:
+    static std::size_t bit(const QDate& date) { return std::size_t(date.toJulianDay() - EarliestDate.toJulianDay()); }
+
+    std::vector<bool> m_bits = std::vector<bool>(bit(LatestDate) + 1);
+    QHash<qint64, int> m_lines;
+    bool m_indexed = false;
+};
+
 } // namespace
 
 QString ImportSettings::dateFormName(DateForm form, const QLocale& locale) {
@@ -159,7 +198,7 @@ QString ImportSettings::dateFormName(DateForm form, const QLocale& locale) {
 
 QString ImportSettings::ambiguousDatesShown(const CsvTable& table, const QLocale& locale) const {
     QStringList lines;
-    for (const QString& value : valuesOf(table, header, dateColumn).mid(0, 2)) {
+    for (const QString& value : sampledValues(table, header, dateColumn).mid(0, 2)) {
         const std::optional<QDate> dayFirst = readDate(value, DateForm::DayFirst, locale);
         const std::optional<QDate> monthFirst = readDate(value, DateForm::MonthFirst, locale);
         if (dayFirst && monthFirst)
@@ -180,11 +219,11 @@ std::optional<ImportSettings::DateForm> ImportSettings::dateFormNamed(const QStr
     return std::nullopt;
 }
 
-ImportSettings ImportSettings::guess(const CsvTable& table, const QLocale& locale) {
+ImportSettings ImportSettings::guess(const CsvTable& table, const QLocale& locale, const ReadProgress& progress) {
     ImportSettings s;
-    if (table.records.empty())
+    if (table.firstRecords.empty())
         return s;
-    const QStringList first = table.records.front().fields;
+    const QStringList first = table.firstRecords.front().fields;
     const bool firstHasDate = std::any_of(first.begin(), first.end(), [&](const QString& f) { return isDate(f, locale); });
     s.header = !firstHasDate;
     const int columns = int(first.size());
@@ -194,7 +233,7 @@ ImportSettings ImportSettings::guess(const CsvTable& table, const QLocale& local
     static const QRegularExpression pointEnd(QStringLiteral("\\.\\d{1,2}$")), commaEnd(QStringLiteral(",\\d{1,2}$"));
     int point = 0, comma = 0;
     for (int c = 0; c < columns; ++c)
-        for (const QString& v : valuesOf(table, s.header, c, SampledValues)) {
+        for (const QString& v : sampledValues(table, s.header, c)) {
             point += pointEnd.match(v).hasMatch();
             comma += commaEnd.match(v).hasMatch();
         }
@@ -221,13 +260,13 @@ ImportSettings ImportSettings::guess(const CsvTable& table, const QLocale& local
     }
     if (s.dateColumn < 0)
         for (int c = 0; c < columns && s.dateColumn < 0; ++c)
-            if (mostAre(valuesOf(table, s.header, c, SampledValues), [&](const QString& v) { return isDate(v, locale); }))
+            if (mostAre(sampledValues(table, s.header, c), [&](const QString& v) { return isDate(v, locale); }))
                 s.dateColumn = c;
     // Columns of numbers no name claimed: the first the investment, the next the balance.
     QList<int> numeric;
     for (int c = 0; c < columns; ++c)
         if (c != s.dateColumn && c != s.investmentColumn && c != s.withdrawalColumn && c != s.balanceColumn &&
-            mostAre(valuesOf(table, s.header, c, SampledValues), [&](const QString& v) { return isNumber(v, s.decimal); }))
+            mostAre(sampledValues(table, s.header, c), [&](const QString& v) { return isNumber(v, s.decimal); }))
             numeric << c;
     if (s.investmentColumn < 0 && s.withdrawalColumn < 0 && !numeric.isEmpty())
         s.investmentColumn = numeric.takeFirst();
@@ -238,18 +277,18 @@ ImportSettings ImportSettings::guess(const CsvTable& table, const QLocale& local
             if (c != s.dateColumn && c != s.investmentColumn && c != s.balanceColumn)
                 s.commentColumn = c;
 
-    s.dateForm = dateFormOf(table, s, locale);
+    s.dateForm = dateFormOf(table, s, locale, progress);
     return s;
 }
 
 ImportPlan ImportPlan::make(const CsvTable& table, const ImportSettings& s, Database& db, int accountKey,
-                            const QLocale& locale) {
+                            const QLocale& locale, const ReadProgress& progress) {
     ImportPlan plan;
     plan.problems = table.problems;
     plan.carried = {s.investmentColumn >= 0 || s.withdrawalColumn >= 0, s.balanceColumn >= 0, s.commentColumn >= 0,
                     s.checkColumn >= 0};
     const std::size_t firstRow = s.header ? 1 : 0;
-    if (table.records.size() <= firstRow) {
+    if (std::size_t(table.recordCount) <= firstRow) {
         if (table.problems.empty())
             plan.problems.push_back({0, s.header ? QStringLiteral("The file has a header line but no entries.")
                                                  : QStringLiteral("The file holds no entries.")});
@@ -278,17 +317,23 @@ ImportPlan ImportPlan::make(const CsvTable& table, const ImportSettings& s, Data
                       existing.insert(entry.date.toJulianDay(), entry);
                   });
     const QLocale numbers = numberLocale(s.decimal);
-    const qsizetype width = table.records[s.header ? 0 : firstRow].fields.size();
-    QHash<qint64, int> seen; // day → line
-    for (std::size_t r = firstRow; r < table.records.size(); ++r) {
-        const CsvRecord& record = table.records[r];
+    const qsizetype width = table.firstRecords.front().fields.size();
+    DaysSeen seen;
+    // A text the file repeats is held once.
+    QSet<QString> comments;
+    // Room for every row at once: growing by doubling would hold twice the rows at the peak.
+    plan.additions.reserve(std::size_t(table.recordCount) - firstRow);
+    bool atHeader = s.header;
+    const QString failure = table.forEachRecord([&](const CsvRecord& record) {
+        if (std::exchange(atHeader, false))
+            return true;
         auto refuse = [&](const QString& reason) { plan.problems.push_back({record.line, reason}); };
         if (record.fields.size() != width) {
             refuse(QStringLiteral("The line has %1 fields where the %2 has %3.")
                        .arg(record.fields.size())
                        .arg(s.header ? QStringLiteral("header") : QStringLiteral("first line"))
                        .arg(width));
-            continue;
+            return true;
         }
         auto field = [&](int column) { return column < 0 ? QString() : record.fields.value(column).trimmed(); };
         ImportRow row;
@@ -297,7 +342,7 @@ ImportPlan ImportPlan::make(const CsvTable& table, const ImportSettings& s, Data
         if (!date) {
             refuse(QStringLiteral("\"%1\" is not a date of the form %2 between the years 1000 and 9999.")
                        .arg(field(s.dateColumn), ImportSettings::dateFormName(s.dateForm, locale)));
-            continue;
+            return true;
         }
         row.date = *date;
         QStringList refusals;
@@ -312,27 +357,27 @@ ImportPlan ImportPlan::make(const CsvTable& table, const ImportSettings& s, Data
         row.balance = amount(s.balanceColumn, QStringLiteral("The balance"));
         if (paidIn || paidOut)
             row.investment = paidIn.value_or(Money()) - paidOut.value_or(Money());
-        row.comment = fromCsvTextField(field(s.commentColumn));
+        row.comment = *comments.insert(fromCsvTextField(field(s.commentColumn)));
         row.checked = row.balance && checkedText(field(s.checkColumn));
         if (!refusals.isEmpty()) {
             refuse(refusals.join(QLatin1Char(' ')));
-            continue;
+            return true;
         }
         if (!row.investment && !row.balance) {
             refuse(QStringLiteral("The line has neither an investment nor a balance."));
-            continue;
+            return true;
         }
         if (row.comment.toUcs4().size() > LongestComment) {
             refuse(QStringLiteral("The comment is longer than %1 characters.").arg(LongestComment));
-            continue;
+            return true;
         }
-        const qint64 day = row.date.toJulianDay();
-        if (const auto earlier = seen.constFind(day); earlier != seen.constEnd()) {
-            refuse(QStringLiteral("Line %1 has the same date; an account has one entry a day.").arg(*earlier));
-            continue;
+        if (seen.contains(row.date)) {
+            refuse(QStringLiteral("Line %1 has the same date; an account has one entry a day.")
+                       .arg(seen.firstLine(row.date, plan)));
+            return true;
         }
-        seen.insert(day, row.line);
-        if (const auto stored = existing.constFind(day); stored != existing.constEnd()) {
+        seen.add(row);
+        if (const auto stored = existing.constFind(row.date.toJulianDay()); stored != existing.constEnd()) {
             plan.replacements.push_back(row);
             plan.stored.push_back(*stored);
             if (plan.afterReplacing(plan.replacements.size() - 1) == *stored) {
@@ -343,7 +388,10 @@ ImportPlan ImportPlan::make(const CsvTable& table, const ImportSettings& s, Data
         } else {
             plan.additions.push_back(row);
         }
-    }
+        return true;
+    }, progress);
+    if (!failure.isEmpty())
+        plan.problems.push_back({0, failure});
     return plan;
 }
 
@@ -372,7 +420,7 @@ ImportRow ImportPlan::afterReplacing(std::size_t replacement) const {
 }
 
 int applyImport(Database& db, const ErrorLog& log, int accountKey, const ImportPlan& plan, ExistingEntries existing,
-                const std::function<void()>& waiting) {
+                const SolverWaiting& waiting) {
     auto values = [accountKey](const ImportRow& row) {
         const QVariant check = row.balance ? QVariant(row.checked ? -1.0 : 0.0) : QVariant(QMetaType::fromType<double>());
         return QVariantList{Money::toSql(row.investment), Money::toSql(row.balance), check, commentValue(row.comment),

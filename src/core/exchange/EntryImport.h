@@ -2,6 +2,7 @@
 
 #include "CsvTable.h"
 #include "core/money/Money.h"
+#include "core/rates/RateJobs.h"
 #include "core/storage/Database.h"
 
 #include <QDate>
@@ -30,8 +31,10 @@ struct ImportSettings {
     // Every date reads both day first and month first: the user must choose.
     bool datesAmbiguous = false;
 
-    // What the columns and their first values suggest.
-    static ImportSettings guess(const CsvTable& table, const QLocale& locale = QLocale());
+    // What the columns and their first values suggest; the date form is
+    // judged on every row, in a pass over the file.
+    static ImportSettings guess(const CsvTable& table, const QLocale& locale = QLocale(),
+                                const ReadProgress& progress = {});
     static QString dateFormName(DateForm form, const QLocale& locale = QLocale());
     // Two dates of an ambiguous file, each read day first and month first.
     QString ambiguousDatesShown(const CsvTable& table, const QLocale& locale = QLocale()) const;
@@ -67,8 +70,9 @@ struct ImportPlan {
         bool investment = true, balance = true, comment = true, check = true;
     } carried;
 
+    // Reads the file once more, row by row.
     static ImportPlan make(const CsvTable& table, const ImportSettings& settings, Database& db, int accountKey,
-                           const QLocale& locale = QLocale());
+                           const QLocale& locale = QLocale(), const ReadProgress& progress = {});
     // The entry a replacement leaves: the file's values, and the stored ones
     // it does not carry.
     ImportRow afterReplacing(std::size_t replacement) const;
@@ -84,4 +88,4 @@ struct ImportCancelled {};
 // `waiting` runs now and then while the rates are solved. Returns how many
 // entries were written.
 int applyImport(Database& db, const ErrorLog& log, int accountKey, const ImportPlan& plan, ExistingEntries existing,
-                const std::function<void()>& waiting = {});
+                const SolverWaiting& waiting = {});

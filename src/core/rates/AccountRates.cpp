@@ -11,7 +11,7 @@
 // One account loaded for one operation, with its investments in date order.
 class AccountRates::Account {
 public:
-    Account(Database& db, const ErrorLog& log, const std::function<void()>& waiting, int accountKey)
+    Account(Database& db, const ErrorLog& log, const SolverWaiting& waiting, int accountKey)
         : entries(db, accountKey), writer(entries), m_log(log), m_waiting(waiting) {
         for (const RateEntry& e : entries.rows())
             if (e.investment && e.investment->units() != 0) {
@@ -136,7 +136,7 @@ private:
     std::vector<qint64> m_investDays;
     std::vector<Money> m_investAmounts;
     const ErrorLog& m_log;
-    const std::function<void()>& m_waiting;
+    const SolverWaiting& m_waiting;
 };
 
 namespace {
@@ -151,7 +151,7 @@ std::vector<std::size_t> balanceRows(const AccountEntries& entries, std::size_t 
 
 } // namespace
 
-AccountRates::AccountRates(Database& db, const ErrorLog& log, std::function<void()> waiting)
+AccountRates::AccountRates(Database& db, const ErrorLog& log, SolverWaiting waiting)
     : m_db(db), m_log(log), m_waiting(std::move(waiting)) {}
 
 std::optional<Money> AccountRates::netBalance(std::optional<Money> balance, std::optional<Money> investment) {

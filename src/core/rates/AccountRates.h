@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RateJobs.h"
 #include "core/accounts/AccountEntries.h"
 #include "core/storage/Database.h"
 
@@ -20,7 +21,7 @@ public:
 
     // While the solver works, the calling thread only runs `waiting` now and
     // then, so a window can keep painting; without it, it solves too.
-    AccountRates(Database& db, const ErrorLog& log, std::function<void()> waiting = {});
+    AccountRates(Database& db, const ErrorLog& log, SolverWaiting waiting = {});
 
     // After an entry at the date was saved: its start rate and every later
     // one, then the periods around it, on one reading of the account.
@@ -57,5 +58,5 @@ private:
 
     Database& m_db;
     const ErrorLog& m_log;
-    std::function<void()> m_waiting;
+    SolverWaiting m_waiting;
 };

@@ -9,10 +9,11 @@
 #include <thread>
 
 std::vector<RateResult> solveAll(const std::vector<RateJob>& jobs, const ErrorLog& log,
-                                 const std::function<void()>& waiting) {
+                                 const SolverWaiting& waiting) {
     std::vector<RateResult> results(jobs.size());
     std::atomic<std::size_t> next{0};
     std::atomic<std::size_t> running{0};
+    std::atomic<std::size_t> finished{0};
     auto work = [&] {
         RateSolver solver;
         for (std::size_t i = next++; i < jobs.size(); i = next++) {
@@ -20,6 +21,7 @@ std::vector<RateResult> solveAll(const std::vector<RateJob>& jobs, const ErrorLo
             const SolvedRate rate = solver.calculateRate(job.endDay, job.endBalance, job.days, job.amounts);
             results[i] = {solverRateText(rate), solver.failures(),
                           solver.evaluations()};
+            ++finished;
         }
     };
     const std::size_t threads =
@@ -32,9 +34,15 @@ std::vector<RateResult> solveAll(const std::vector<RateJob>& jobs, const ErrorLo
                 work();
                 --running;
             });
-        while (running > 0) {
-            waiting();
-            std::this_thread::sleep_for(std::chrono::milliseconds(15));
+        try {
+            while (running > 0) {
+                waiting(double(finished) / double(jobs.size()));
+                std::this_thread::sleep_for(std::chrono::milliseconds(15));
+            }
+            waiting(1.0);
+        } catch (...) {
+            next = jobs.size();
+            throw;
         }
     } else {
         for (std::size_t t = 1; t < threads; ++t)

@@ -209,7 +209,7 @@ void AccountScreen::importEntries(const QString& path) {
     if (!m_entryTab->settleTyping())
         return;
     ImportDialog dialog(m_context, m_context.currentAccountKey, path, this);
-    if (dialog.exec() != QDialog::Accepted)
+    if (dialog.readingCancelled() || dialog.exec() != QDialog::Accepted)
         return;
     loadAccount();
     setStatus(dialog.written() == 1 ? QStringLiteral("1 entry has been imported.")

@@ -1,16 +1,14 @@
 #include "ImportDialog.h"
 
+#include "core/exchange/ImportFile.h"
 #include "core/exchange/ImportProfiles.h"
-#include "core/exchange/OfxStatement.h"
 #include "core/money/Dates.h"
 #include "core/money/DisplayFormats.h"
 #include "core/program/AppContext.h"
 #include "core/program/Program.h"
 #include "ui_ImportDialog.h"
 
-#include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QHeaderView>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -30,18 +28,7 @@ QTableWidgetItem* cell(const QString& text) {
 ImportDialog::ImportDialog(AppContext& context, int accountKey, const QString& path, QWidget* parent)
     : QDialog(parent), m_ui(std::make_unique<Ui::ImportDialog>()), m_context(context), m_accountKey(accountKey) {
     m_ui->setupUi(this);
-    QFile file(path);
-    QString refusal;
-    if (file.open(QIODevice::ReadOnly)) {
-        ImportBytes read = readImportBytes(file);
-        m_bytes = std::move(read.bytes);
-        refusal = read.refusal;
-    } else {
-        refusal = file.errorString();
-    }
-    m_ui->fileLabel->setText(refusal.isEmpty()
-                                 ? QDir::toNativeSeparators(path)
-                                 : QStringLiteral("%1 cannot be read: %2").arg(QDir::toNativeSeparators(path), refusal));
+    m_ui->fileLabel->setText(QDir::toNativeSeparators(path));
     m_ui->separatorBox->addItem(QStringLiteral("Comma"), QChar(QLatin1Char(',')));
     m_ui->separatorBox->addItem(QStringLiteral("Semicolon"), QChar(QLatin1Char(';')));
     m_ui->separatorBox->addItem(QStringLiteral("Tab"), QChar(QLatin1Char('\t')));
@@ -56,22 +43,22 @@ ImportDialog::ImportDialog(AppContext& context, int accountKey, const QString& p
     connect(m_ui->buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     m_path = path;
-    m_table = readTable(std::nullopt);
-    readFile();
-    showSettings(askedDateForm(ImportSettings::guess(m_table)));
+    m_ui->previewTable->setModel(&m_preview);
+    m_ui->previewTable->verticalHeader()->hide();
+    m_ui->previewTable->horizontalHeader()->setStretchLastSection(true);
     connect(m_ui->separatorBox, &QComboBox::currentIndexChanged, this, [this] {
-        if (m_filling)
+        if (m_filling || !readTable(m_ui->separatorBox->currentData().toChar()))
             return;
-        m_table = readTable(m_ui->separatorBox->currentData().toChar());
-        readFile();
-        showSettings(askedDateForm(ImportSettings::guess(m_table)));
+        showFirstLines();
+        if (const std::optional<ImportSettings> guessed = guessedSettings())
+            showSettings(*guessed);
     });
     for (QComboBox* box : {m_ui->dateColumnBox, m_ui->investmentColumnBox, m_ui->withdrawalColumnBox,
                            m_ui->balanceColumnBox, m_ui->commentColumnBox, m_ui->checkColumnBox, m_ui->dateFormBox,
                            m_ui->decimalBox})
         connect(box, &QComboBox::currentIndexChanged, this, &ImportDialog::preview);
     connect(m_ui->headerCheck, &QCheckBox::toggled, this, &ImportDialog::preview);
-    connect(m_ui->replaceOption, &QRadioButton::toggled, this, &ImportDialog::preview);
+    connect(m_ui->replaceOption, &QRadioButton::toggled, this, &ImportDialog::showPlan);
     connect(m_ui->profileBox, &QComboBox::currentIndexChanged, this, [this] {
         if (!m_filling)
             applyProfile(m_ui->profileBox->currentData().toString());
@@ -81,9 +68,12 @@ ImportDialog::ImportDialog(AppContext& context, int accountKey, const QString& p
     connect(m_ui->deleteProfileButton, &QPushButton::clicked, this, &ImportDialog::deleteProfile);
     // The profile used last for this account reads the file, when there is one.
     listProfiles(QString());
-    if (m_ui->profileBox->count() > 1)
+    if (m_ui->profileBox->count() > 1) {
+        m_filling = true;
         m_ui->profileBox->setCurrentIndex(1);
-    preview();
+        m_filling = false;
+    }
+    applyProfile(m_ui->profileBox->currentData().toString());
 }
 
 void ImportDialog::listProfiles(const QString& selected) {
@@ -112,10 +102,12 @@ void ImportDialog::applyProfile(const QString& name) {
     } catch (const DbError& error) {
         m_context.dialogs.message(databaseFailure(error));
     }
-    m_table = readTable(profile ? std::optional(profile->separator) : std::nullopt);
-    readFile();
+    if (!readTable(profile ? std::optional(profile->separator) : std::nullopt))
+        return;
+    showFirstLines();
     if (!profile) {
-        showSettings(askedDateForm(ImportSettings::guess(m_table)));
+        if (const std::optional<ImportSettings> guessed = guessedSettings())
+            showSettings(*guessed);
         return;
     }
     m_ui->fileLabel->setText(m_ui->fileLabel->text() + QStringLiteral(" Read with the profile \"%1\".").arg(name));
@@ -174,28 +166,63 @@ void ImportDialog::deleteProfile() {
 
 ImportDialog::~ImportDialog() = default;
 
-CsvTable ImportDialog::readTable(std::optional<QChar> separator) const {
-    return OfxStatement::looksLikeOfx(m_bytes) ? OfxStatement::read(m_path) : CsvTable::read(m_bytes, separator);
+bool ImportDialog::underProgress(const QString& label, const std::function<void(const ReadProgress&)>& work) {
+    QProgressDialog progress(label, QStringLiteral("Cancel"), 0, 100, isVisible() ? this : parentWidget());
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(500);
+    try {
+        // Once shown, the dialog keeps the window painting as its value is set.
+        work([&progress](double done) {
+            progress.setValue(int(done * 100));
+            if (progress.wasCanceled())
+                throw ImportCancelled();
+        });
+        return true;
+    } catch (const ImportCancelled&) {
+        return false;
+    }
+}
+
+bool ImportDialog::reading(const std::function<void(const ReadProgress&)>& pass) {
+    if (m_readingCancelled)
+        return false;
+    if (underProgress(QStringLiteral("Reading the file…"), pass))
+        return true;
+    m_readingCancelled = true;
+    if (isVisible())
+        reject();
+    return false;
+}
+
+bool ImportDialog::readTable(std::optional<QChar> separator) {
+    return reading([&](const ReadProgress& progress) { m_table = readImportFile(m_path, separator, progress); });
+}
+
+std::optional<ImportSettings> ImportDialog::guessedSettings() {
+    ImportSettings guessed;
+    if (!reading([&](const ReadProgress& progress) { guessed = ImportSettings::guess(m_table, QLocale(), progress); }))
+        return std::nullopt;
+    return askedDateForm(guessed);
 }
 
 // The first lines as read, and the columns to choose from.
-void ImportDialog::readFile() {
+void ImportDialog::showFirstLines() {
     m_filling = true;
     m_ui->separatorBox->setCurrentIndex(m_ui->separatorBox->findData(m_table.separator));
     qsizetype columns = 0;
-    for (const CsvRecord& r : m_table.records)
+    for (const CsvRecord& r : m_table.firstRecords)
         columns = std::max(columns, r.fields.size());
     QTableWidget* raw = m_ui->rawTable;
     raw->clear();
     raw->setColumnCount(int(columns));
-    raw->setRowCount(int(std::min<std::size_t>(ShownLines, m_table.records.size())));
+    raw->setRowCount(int(std::min<std::size_t>(ShownLines, m_table.firstRecords.size())));
     QStringList names;
     for (int c = 0; c < columns; ++c)
         names << QStringLiteral("%1").arg(c + 1);
     raw->setHorizontalHeaderLabels(names);
     QStringList lineNumbers;
     for (int r = 0; r < raw->rowCount(); ++r) {
-        const CsvRecord& record = m_table.records[std::size_t(r)];
+        const CsvRecord& record = m_table.firstRecords[std::size_t(r)];
         lineNumbers << QString::number(record.line);
         for (int c = 0; c < record.fields.size(); ++c)
             raw->setItem(r, c, cell(record.fields[c]));
@@ -203,7 +230,7 @@ void ImportDialog::readFile() {
     raw->setVerticalHeaderLabels(lineNumbers);
     raw->resizeColumnsToContents();
 
-    const QStringList first = m_table.records.empty() ? QStringList() : m_table.records.front().fields;
+    const QStringList first = m_table.firstRecords.empty() ? QStringList() : m_table.firstRecords.front().fields;
     for (QComboBox* box : {m_ui->dateColumnBox, m_ui->investmentColumnBox, m_ui->withdrawalColumnBox,
                            m_ui->balanceColumnBox, m_ui->commentColumnBox, m_ui->checkColumnBox}) {
         box->clear();
@@ -211,8 +238,10 @@ void ImportDialog::readFile() {
         for (int c = 0; c < columns; ++c)
             box->addItem(QStringLiteral("%1: %2").arg(c + 1).arg(first.value(c).left(30)), c);
     }
+    const bool unreadable = m_table.recordCount == 0 && !m_table.problems.empty() && m_table.problems.front().line == 0;
     m_ui->fileLabel->setText(m_ui->fileLabel->text().section(QLatin1Char('\n'), 0, 0) + QLatin1Char('\n') +
-                             QStringLiteral("Read as %1, %2 lines.").arg(m_table.encoding).arg(m_table.records.size()));
+                             (unreadable ? m_table.problems.front().reason
+                                         : QStringLiteral("Read as %1, %2 lines.").arg(m_table.encoding).arg(m_table.recordCount)));
     m_filling = false;
 }
 
@@ -260,55 +289,19 @@ ImportSettings ImportDialog::settingsShown() const {
 void ImportDialog::preview() {
     if (m_filling)
         return;
-    m_plan = ImportPlan::make(m_table, settingsShown(), *m_context.database, m_accountKey);
-    struct Line {
-        int line;
-        QStringList cells;
-    };
-    std::vector<Line> lines;
-    auto entry = [](const ImportRow& r, const QString& action) {
-        return Line{r.line, {QString::number(r.line), action, shortDateText(r.date), amountText(r.investment),
-                             amountText(r.balance), r.checked ? QStringLiteral("✓") : QString(), r.comment}};
-    };
-    for (const ImportRow& r : m_plan.additions)
-        lines.push_back(entry(r, QStringLiteral("New")));
-    for (const ImportRow& r : m_plan.same)
-        lines.push_back(entry(r, QStringLiteral("Same")));
-    const bool replace = m_ui->replaceOption->isChecked();
-    for (std::size_t i = 0; i < m_plan.replacements.size(); ++i) {
-        // What the entry is and what the file would make it, where they differ.
-        const Line before = entry(m_plan.stored[i], QString());
-        Line after = entry(m_plan.afterReplacing(i), replace ? QStringLiteral("Changed: replace")
-                                                             : QStringLiteral("Changed: keep the account's"));
-        for (int c = 3; c < 7; ++c)
-            if (before.cells[c] != after.cells[c])
-                after.cells[c] = before.cells[c] + QStringLiteral(" → ") + after.cells[c];
-        lines.push_back(after);
-    }
-    for (const LineProblem& p : m_plan.problems)
-        lines.push_back({p.line, {p.line > 0 ? QString::number(p.line) : QString(), QStringLiteral("Unreadable"),
-                                  QString(), QString(), QString(), QString(), p.reason}});
-    std::stable_sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) { return a.line < b.line; });
+    ImportPlan plan;
+    if (!reading([&](const ReadProgress& progress) {
+            plan = ImportPlan::make(m_table, settingsShown(), *m_context.database, m_accountKey, QLocale(), progress);
+        }))
+        return;
+    m_plan = std::move(plan);
+    showPlan();
+}
 
-    QTableWidget* table = m_ui->previewTable;
-    table->setUpdatesEnabled(false);
-    table->clear();
-    table->setColumnCount(7);
-    table->setHorizontalHeaderLabels({QStringLiteral("Line"), QStringLiteral("Action"), QStringLiteral("Date"),
-                                      QStringLiteral("Investment"), QStringLiteral("Balance"), QStringLiteral("✓"),
-                                      QStringLiteral("Comment or reason")});
-    table->setRowCount(int(lines.size()));
-    for (int r = 0; r < int(lines.size()); ++r)
-        for (int c = 0; c < 7; ++c) {
-            QTableWidgetItem* item = cell(lines[std::size_t(r)].cells[c]);
-            if (c == 0 || c == 3 || c == 4)
-                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            table->setItem(r, c, item);
-        }
-    table->verticalHeader()->hide();
-    table->resizeColumnsToContents();
-    table->horizontalHeader()->setStretchLastSection(true);
-    table->setUpdatesEnabled(true);
+void ImportDialog::showPlan() {
+    const bool replace = m_ui->replaceOption->isChecked();
+    m_preview.show(m_plan, replace ? ExistingEntries::Replace : ExistingEntries::Skip);
+    m_ui->previewTable->resizeColumnsToContents();
     m_ui->summaryLabel->setText(m_plan.summary(replace ? ExistingEntries::Replace : ExistingEntries::Skip) +
                                 QStringLiteral(" Dates read as %1.")
                                     .arg(ImportSettings::dateFormName(ImportSettings::DateForm(
@@ -325,27 +318,20 @@ void ImportDialog::importEntries() {
                                                                         : QStringLiteral("%1 lines").arg(m_plan.problems.size()))}) !=
             Dialogs::Answer::Yes)
         return;
-    QProgressDialog progress(QStringLiteral("Writing the entries and recomputing the rates…"), QStringLiteral("Cancel"),
-                             0, 0, this);
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(500);
+    const ExistingEntries changed = m_ui->replaceOption->isChecked() ? ExistingEntries::Replace : ExistingEntries::Skip;
     try {
         // The profile read the file: it is the one proposed next time.
         if (const QString profile = m_ui->profileBox->currentData().toString(); !profile.isEmpty())
             if (const auto stored = ImportProfiles::find(*m_context.database, m_accountKey, profile))
                 ImportProfiles::save(*m_context.database, m_accountKey, *stored);
-        m_written = applyImport(*m_context.database, m_context.log, m_accountKey, m_plan,
-                                        m_ui->replaceOption->isChecked() ? ExistingEntries::Replace : ExistingEntries::Skip,
-                                        [&progress] {
-                                            progress.setValue(0);
-                                            QApplication::processEvents();
-                                            if (progress.wasCanceled())
-                                                throw ImportCancelled();
-                                        });
+        if (!underProgress(QStringLiteral("Writing the entries and recomputing the rates…"), [&](const ReadProgress& progress) {
+                m_written = applyImport(*m_context.database, m_context.log, m_accountKey, m_plan, changed, progress);
+            })) {
+            m_context.dialogs.message({Dialogs::Icon::Information, Dialogs::Buttons::Ok, Dialogs::Answer::Ok, programTitle(),
+                                       QStringLiteral("The import was cancelled; the account is as it was.")});
+            return;
+        }
         accept();
-    } catch (const ImportCancelled&) {
-        m_context.dialogs.message({Dialogs::Icon::Information, Dialogs::Buttons::Ok, Dialogs::Answer::Ok, programTitle(),
-                                   QStringLiteral("The import was cancelled; the account is as it was.")});
     } catch (const DbError& error) {
         m_context.dialogs.message(databaseFailure(error));
     }

@@ -15,18 +15,20 @@ BusyIndicator::~BusyIndicator() {
     delete m_bar;
 }
 
-std::function<void()> BusyIndicator::callback() {
-    return [this] { tick(); };
+std::function<void(double done)> BusyIndicator::callback() {
+    return [this](double done) { tick(done); };
 }
 
-void BusyIndicator::tick() {
+void BusyIndicator::tick(double done) {
     if (!m_bar && m_timer.elapsed() >= 500 && m_statusBar) {
         QApplication::setOverrideCursor(Qt::BusyCursor);
         m_bar = new QProgressBar;
         m_bar->setObjectName(QStringLiteral("progressBusy"));
-        m_bar->setRange(0, 0);
+        m_bar->setRange(0, 100);
         m_bar->setMaximumWidth(200);
         m_statusBar->addPermanentWidget(m_bar);
     }
+    if (m_bar)
+        m_bar->setValue(int(done * 100));
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }

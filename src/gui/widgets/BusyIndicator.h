@@ -19,10 +19,10 @@ public:
     BusyIndicator& operator=(const BusyIndicator&) = delete;
 
     // To be called now and then from the waiting thread.
-    std::function<void()> callback();
+    std::function<void(double done)> callback();
 
 private:
-    void tick();
+    void tick(double done);
 
     QPointer<QStatusBar> m_statusBar;
     QProgressBar* m_bar = nullptr;

@@ -47,6 +47,8 @@ private slots:
     void guessesAreOverridden();
     void textComesBackAsWritten();
     void endlessOrHugeInputIsRefused();
+    void lineEndsAcrossReadBlocks_data();
+    void lineEndsAcrossReadBlocks();
     void profilesAreKeptPerAccount();
     void exportedCsvImportsToTheSameEntriesAndRates();
     void replaceOrSkip();
@@ -205,24 +207,73 @@ void TestImport::textComesBackAsWritten() {
 }
 
 void TestImport::endlessOrHugeInputIsRefused() {
-    QFile zeros(QStringLiteral("/dev/zero"));
-    QVERIFY(zeros.open(QIODevice::ReadOnly));
-    const ImportBytes endless = readImportBytes(zeros);
-    QCOMPARE(endless.refusal, QStringLiteral("The file is not text: it holds NUL bytes."));
-    QVERIFY(endless.bytes.isEmpty());
+    const auto refusal = [](const CsvTable& table) {
+        return table.problems.size() == 1 && table.recordCount == 0 ? table.problems.front().reason : QString();
+    };
+    QCOMPARE(refusal(CsvTable::open(QStringLiteral("/dev/zero"))), QStringLiteral("The file is not text: it holds NUL bytes."));
+    QCOMPARE(refusal(CsvTable::open(m_home->path() + QStringLiteral("/missing.csv"))),
+             QStringLiteral("The file cannot be read: No such file or directory"));
+    // Larger than any statement: refused before a byte is read (the file is sparse).
+    QFile huge(m_home->path() + QStringLiteral("/huge.csv"));
+    QVERIFY(huge.open(QIODevice::WriteOnly) && huge.resize(LargestImportFile + 1));
+    huge.close();
+    QVERIFY(refusal(CsvTable::open(huge.fileName())).startsWith(QStringLiteral("The file is larger than 64 MB.")));
 
-    QByteArray lines;
-    lines.fill('x', LargestImportFile + 1);
-    QBuffer huge(&lines);
-    QVERIFY(huge.open(QIODevice::ReadOnly));
-    QVERIFY(readImportBytes(huge).refusal.startsWith(QStringLiteral("The file is larger than 64 MB.")));
+    // A line longer than any entry is passed over, not held; the lines around it are read.
+    QByteArray file = "Date,Investment\n2020-01-01,1\n2020-01-02,";
+    file += QByteArray(3 * LongestLine, '9') + "\n2020-01-03,3\n";
+    const CsvTable table = CsvTable::read(file);
+    const ImportPlan plan = ImportPlan::make(table, ImportSettings::guess(table), *m_db, newAccount(QStringLiteral("Long")));
+    QCOMPARE(describe(plan.additions), (QStringList{"2020-01-01|1.00|||", "2020-01-03|3.00|||"}));
+    QCOMPARE(describe(plan.problems), QStringList{"3: The line is longer than 64 KB; no entry is that long."});
+    // So is a quoted field that never closes: it ends the reading where it began.
+    const CsvTable open = CsvTable::read("Date,Investment,Comment\n2020-01-01,1,\"x\n" +
+                                         (QByteArray(1000, 'x') + "\n").repeated(LongestLine / 1000) + "2020-01-02,2,x\n");
+    QCOMPARE(describe(open.problems), QStringList{"2: A quoted field that begins on this line never ends."});
+    QCOMPARE(open.recordCount, 1);
 
-    // UTF-16 holds NUL bytes and is text all the same.
+    // UTF-16 holds NUL bytes and is text all the same, also from a pipe.
     const QString text = QStringLiteral("\uFEFFDate,Investment\n2020-01-01,1\n");
     QByteArray statement(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
     QBuffer small(&statement);
     QVERIFY(small.open(QIODevice::ReadOnly));
     QCOMPARE(readImportBytes(small).bytes, statement);
+}
+
+void TestImport::lineEndsAcrossReadBlocks_data() {
+    QTest::addColumn<QByteArray>("lineEnd");
+    QTest::addColumn<int>("shift"); // moves the line ends against the block boundary
+    for (const char* end : {"\n", "\r\n", "\r"})
+        for (int shift : {-1, 0, 1})
+            QTest::addRow("%s at %d", QByteArray(end).toPercentEncoding().constData(), shift) << QByteArray(end) << shift;
+}
+
+void TestImport::lineEndsAcrossReadBlocks() {
+    // The file is read a megabyte at a time: a line end split by the block
+    // boundary is still one line end, and no line is lost or doubled.
+    QFETCH(QByteArray, lineEnd);
+    QFETCH(int, shift);
+    QByteArray file = "Date,Investment" + lineEnd;
+    const QByteArray dated = "2019-12-31,1";
+    const qsizetype lineEndAt = (1 << 20) - 1 + shift;
+    while (lineEndAt - file.size() - dated.size() > 2000)
+        file += QByteArray(1000, ' ') + lineEnd; // blank lines, no records
+    file += QByteArray(lineEndAt - file.size() - dated.size() - lineEnd.size(), ' ') + lineEnd + dated + lineEnd;
+    for (int i = 0; i < 3; ++i)
+        file += QDate(2020, 1, 1 + i).toString(Qt::ISODate).toLatin1() + ",1" + lineEnd;
+    const QString path = m_home->path() + QStringLiteral("/blocks.csv");
+    QFile out(path);
+    QVERIFY(out.open(QIODevice::WriteOnly) && out.write(file) == file.size());
+    out.close();
+    const CsvTable table = CsvTable::open(path);
+    QCOMPARE(table.recordCount, 5);
+    QVERIFY(table.problems.empty());
+    QStringList lines;
+    table.forEachRecord([&](const CsvRecord& record) {
+        lines << record.fields.value(0);
+        return true;
+    });
+    QCOMPARE(lines, (QStringList{"Date", "2019-12-31", "2020-01-01", "2020-01-02", "2020-01-03"}));
 }
 
 void TestImport::profilesAreKeptPerAccount() {
@@ -300,7 +351,7 @@ void TestImport::nothingLandsOnCancelOrFailure() {
     const CsvTable table = CsvTable::read("Date,Investment,Balance\n2030-01-01,100,\n2031-01-01,,99999\n");
     const ImportPlan plan = ImportPlan::make(table, ImportSettings::guess(table), *m_db, m_sample);
     QVERIFY_THROWS_EXCEPTION(ImportCancelled, applyImport(*m_db, *m_log, m_sample, plan, ExistingEntries::Skip,
-                                                          [] { throw ImportCancelled(); }));
+                                                          [](double) { throw ImportCancelled(); }));
     QCOMPARE(entriesOf(m_sample), before);
     QVERIFY(!m_db->inTransaction());
 

@@ -885,9 +885,10 @@ void TestAccountScreen::importAndExportEntries() {
     QTimer::singleShot(0, this, [&] {
         auto* dialog = qobject_cast<ImportDialog*>(QApplication::activeModalWidget());
         QVERIFY(dialog);
-        auto* preview = dialog->findChild<QTableWidget*>(QStringLiteral("previewTable"));
+        const QAbstractItemModel* preview = dialog->findChild<QTableView*>(QStringLiteral("previewTable"))->model();
+        const auto cell = [preview](int row, int column) { return preview->index(row, column).data().toString(); };
         for (int row = 0; row < preview->rowCount(); ++row)
-            shown << preview->item(row, 0)->text() + QLatin1Char(' ') + preview->item(row, 1)->text();
+            shown << cell(row, 0) + QLatin1Char(' ') + cell(row, 1);
         QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("summaryLabel"))->text(),
                  QStringLiteral("1 new, 0 same, 1 changed, 1 unreadable: 1 entry to write. Dates read as D/M/YYYY."));
         // Nothing lands when the user declines the lines left out.
@@ -895,8 +896,8 @@ void TestAccountScreen::importAndExportEntries() {
         dialog->importEntries();
         QCOMPARE(run.scalar(QStringLiteral("SELECT group_concat(DT || BLNCE) FROM RATE")).toString(), before);
         dialog->findChild<QRadioButton*>(QStringLiteral("replaceOption"))->click();
-        QCOMPARE(preview->item(0, 1)->text(), QStringLiteral("Changed: replace"));
-        QCOMPARE(preview->item(0, 4)->text(), QStringLiteral("5,000.00 → 5,100.00")); // what changes, old → new
+        QCOMPARE(cell(0, 1), QStringLiteral("Changed: replace"));
+        QCOMPARE(cell(0, 4), QStringLiteral("5,000.00 → 5,100.00")); // what changes, old → new
         QVERIFY(dialog->grab().save(QStringLiteral(SCREENSHOT_DIR "/import-entries.png")));
         run.dialogs.answers << Dialogs::Answer::Yes;
         QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("importButton")), Qt::LeftButton);
@@ -934,7 +935,8 @@ void TestAccountScreen::importProfiles() {
         // The profile used last reads the file, and says so.
         QCOMPARE(profiles->currentText(), QStringLiteral("Sparkasse"));
         QVERIFY(dialog->findChild<QLabel*>(QStringLiteral("fileLabel"))->text().contains(QStringLiteral("Read with the profile \"Sparkasse\".")));
-        QCOMPARE(dialog->findChild<QTableWidget*>(QStringLiteral("previewTable"))->item(0, 6)->text(), QStringLiteral("Rundung"));
+        QCOMPARE(dialog->findChild<QTableView*>(QStringLiteral("previewTable"))->model()->index(0, 6).data().toString(),
+                 QStringLiteral("Rundung"));
         run.dialogs.inputs << QStringLiteral("Broker");
         QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("saveProfileButton")), Qt::LeftButton);
         QCOMPARE(profiles->currentText(), QStringLiteral("Broker"));
@@ -977,10 +979,10 @@ void TestAccountScreen::busyIndicatorAfterHalfASecond() {
     QStatusBar bar;
     {
         BusyIndicator busy(&bar);
-        busy.callback()();
+        busy.callback()(0.5);
         QVERIFY(!bar.findChild<QProgressBar*>());
         QThread::msleep(550);
-        busy.callback()();
+        busy.callback()(0.5);
         QVERIFY(bar.findChild<QProgressBar*>());
         QVERIFY(QApplication::overrideCursor());
     }
