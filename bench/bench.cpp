@@ -15,11 +15,16 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QStatusBar>
 #include <QTextStream>
 
 #include <cmath>
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -152,6 +157,72 @@ double firstFrameMs(const std::function<QWidget*()>& make) {
     return best;
 }
 
+// A run of the companion: how long it took, its peak memory and its exit status.
+struct ChildRun {
+    double ms = 0;
+    double peakRssMb = 0;
+    int status = -1;
+};
+
+ChildRun runCompanion(const QStringList& arguments) {
+    QList<QByteArray> words{QByteArrayLiteral(CLI_PATH)};
+    for (const QString& a : arguments)
+        words << a.toLocal8Bit();
+    std::vector<char*> argv;
+    for (QByteArray& w : words)
+        argv.push_back(w.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    ChildRun run;
+    QElapsedTimer timer;
+    timer.start();
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], &quiet, nullptr, argv.data(), environ) == 0) {
+        int status = 0;
+        rusage usage{};
+        wait4(pid, &status, 0, &usage);
+        run = {msSince(timer), double(usage.ru_maxrss) / 1024, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+    }
+    posix_spawn_file_actions_destroy(&quiet);
+    return run;
+}
+
+// Memory of an import through the companion, which runs it alone: an 18 MB
+// statement of short rows, the kind that holds the most entries for its size.
+int reportImportMemory(ScriptedDialogs& dialogs) {
+    constexpr double boundMb = 120;
+    TestHome cliHome;
+    cliHome.paths().prepare();
+    DataFile(cliHome.paths(), dialogs).openOrCreate().reset();
+    const QString csv = cliHome.path() + QStringLiteral("/statement.csv");
+    {
+        QFile file(csv);
+        if (!file.open(QIODevice::WriteOnly))
+            return 1;
+        file.write("Date,Investment,Balance,Comment\n");
+        QDate day(1200, 1, 1);
+        for (int i = 0; file.size() < 18 << 20; ++i, day = day.addDays(1))
+            file.write(day.toString(Qt::ISODate).toLatin1() + ',' + QByteArray::number(10 + i % 97) + ".25," +
+                       (file.size() + 64 >= 18 << 20 ? QByteArrayLiteral("1000000.00") : QByteArray()) +
+                       ",monthly saving " + QByteArray::number(i % 13) + '\n');
+    }
+    const QStringList onHome{QStringLiteral("import"), QStringLiteral("--home"), cliHome.path(), QStringLiteral("--create"),
+                             QStringLiteral("--account"), QStringLiteral("Statement")};
+    const ChildRun zeros = runCompanion(onHome + QStringList{QStringLiteral("/dev/zero")});
+    report("import_dev_zero_refused_ms", zeros.ms, "ms");
+    report("ratio_import_dev_zero_rss_to_bound", zeros.peakRssMb / boundMb, "ratio");
+    const ChildRun preview = runCompanion(onHome + QStringList{QStringLiteral("--dry-run"), csv});
+    report("import_18mb_preview_peak_rss_mb", preview.peakRssMb, "MB");
+    report("ratio_import_18mb_preview_rss_to_bound", preview.peakRssMb / boundMb, "ratio");
+    const ChildRun whole = runCompanion(onHome + QStringList{csv});
+    report("import_18mb_peak_rss_mb", whole.peakRssMb, "MB");
+    report("ratio_import_18mb_rss_to_bound", whole.peakRssMb / boundMb, "ratio");
+    return zeros.status == 1 && preview.status == 0 && whole.status == 0 ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -272,6 +343,8 @@ int main(int argc, char* argv[]) {
             return 1;
         report("import_read_preview_100k_ms", hundredThousand, "ms");
         report("ratio_import_100k_to_10k", hundredThousand / tenThousand, "ratio");
+        if (reportImportMemory(dialogs) != 0)
+            return 1;
     }
 
     AppContext context(home.paths(), dialogs, [] { return QDate::currentDate(); });

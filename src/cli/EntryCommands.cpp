@@ -261,7 +261,7 @@ int importEntries(const QStringList& arguments) {
             given(settings);
             ImportProfiles::save(*db, *key, *profile); // proposed next time
         }
-        const ImportPlan plan = ImportPlan::make(table, settings, *db, *key, QLocale(),
+        ImportPlan plan = ImportPlan::make(table, settings, *db, *key, QLocale(),
                                                  progress.phase(QStringLiteral("Reading the entries")));
         const ExistingEntries changed = parser.isSet(replace) ? ExistingEntries::Replace : ExistingEntries::Skip;
         out() << QStringLiteral("Dates read as %1.").arg(ImportSettings::dateFormName(settings.dateForm)) << Qt::endl
@@ -278,7 +278,7 @@ int importEntries(const QStringList& arguments) {
             return Done;
         const ErrorLog log(paths->errorLog(), [] { return QDate::currentDate(); });
         const int written =
-            applyImport(*db, log, *key, plan, changed, progress.phase(QStringLiteral("Recomputing the rates")));
+            applyImport(*db, log, *key, std::move(plan), changed, progress.phase(QStringLiteral("Recomputing the rates")));
         transaction.commit();
         out() << written << (written == 1 ? " entry written" : " entries written") << Qt::endl;
         return Done;

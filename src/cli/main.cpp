@@ -225,7 +225,7 @@ int main(int argc, char* argv[]) {
         "       tamarindledger-cli accounts --home DIR [--json]\n"
         "       tamarindledger-cli entries --home DIR --account NAME [--json]\n"
         "       tamarindledger-cli import --home DIR --account NAME [--create] [--dry-run] [--replace|--skip]\n"
-        "                                 [--date-format FORM] [--decimal C] FILE\n"
+        "                                 [--date-format FORM] [--decimal C] [--profile NAME] [--progress] FILE\n"
         "       tamarindledger-cli export --home DIR --account NAME [--format csv|journal] [--output FILE]\n"
         "       tamarindledger-cli backup --home DIR --output FILE\n"
         "       tamarindledger-cli compact --home DIR\n"

@@ -21,6 +21,9 @@ QVariant textValue(const std::optional<QString>& v) {
 } // namespace
 
 AccountEntries::AccountEntries(Database& db, int accountKey) : m_db(db), m_accountKey(accountKey) {
+    // Room for all at once: growing by doubling would hold up to three times the rows at the peak.
+    m_rows.reserve(std::size_t(
+        m_db.scalar(QStringLiteral("SELECT count(*) FROM RATE WHERE ACCT_KY = ?"), {accountKey}).toLongLong()));
     m_db.forEachRow(QStringLiteral("SELECT DT, PRNCPL, BLNCE, FLG, RT, RT_FLG FROM RATE "
                                    "WHERE ACCT_KY = ? ORDER BY DT"),
                     {accountKey}, [this](const SqlRow& row) {
@@ -36,7 +39,6 @@ AccountEntries::AccountEntries(Database& db, int accountKey) : m_db(db), m_accou
                             e.stored.startRate = row.text(4);
                         if (!row.isNull(5))
                             e.stored.periodRate = row.text(5);
-                        e.marks = e.stored;
                         m_rows.push_back(std::move(e));
                     });
 }
@@ -52,26 +54,55 @@ std::size_t AccountEntries::lowerBound(qint64 day) const {
            m_rows.begin();
 }
 
+const RateMarks& AccountEntries::marks(std::size_t row) const {
+    const auto changed = m_changed.find(row);
+    return changed != m_changed.end() ? changed->second : m_rows[row].stored;
+}
+
+void AccountEntries::change(std::size_t row, const std::function<void(RateMarks&)>& edit) {
+    RateMarks computed = marks(row);
+    edit(computed);
+    if (computed == m_rows[row].stored)
+        m_changed.erase(row);
+    else
+        m_changed.insert_or_assign(row, std::move(computed));
+}
+
+void AccountEntries::setStartRate(std::size_t row, const std::optional<QString>& startRate) {
+    change(row, [&](RateMarks& m) { m.startRate = startRate; });
+}
+
+void AccountEntries::setPeriodRate(std::size_t row, const std::optional<QString>& periodRate) {
+    change(row, [&](RateMarks& m) { m.periodRate = periodRate; });
+}
+
+void AccountEntries::setCheckMark(std::size_t row, std::optional<double> checkMark) {
+    change(row, [&](RateMarks& m) { m.checkMark = checkMark; });
+}
+
 int AccountEntries::save() {
-    const auto changed = std::count_if(m_rows.begin(), m_rows.end(),
-                                       [](const RateEntry& e) { return e.marks != e.stored; });
-    if (changed == 0)
+    if (m_changed.empty())
         return 0;
+    // In date order, as the rows are.
+    std::vector<std::size_t> rows;
+    rows.reserve(m_changed.size());
+    for (const auto& [row, computed] : m_changed)
+        rows.push_back(row);
+    std::sort(rows.begin(), rows.end());
     Transaction transaction(m_db);
     {
         QSqlQuery update = m_db.prepare(QStringLiteral(
             "UPDATE RATE SET RT = ?, RT_FLG = ?, FLG = ? WHERE ACCT_KY = ? AND DT = ?"));
-        for (const RateEntry& e : m_rows) {
-            if (e.marks == e.stored)
-                continue;
-            const RateMarks& m = e.marks;
+        for (std::size_t row : rows) {
+            const RateMarks& m = m_changed.at(row);
             m_db.run(update, {textValue(m.startRate), textValue(m.periodRate),
                               m.checkMark ? QVariant(*m.checkMark) : QVariant(QMetaType::fromType<double>()),
-                              m_accountKey, sqlDate(QDate::fromJulianDay(e.day))});
+                              m_accountKey, sqlDate(QDate::fromJulianDay(m_rows[row].day))});
         }
     }
     transaction.commit();
-    for (RateEntry& e : m_rows)
-        e.stored = e.marks;
-    return int(changed);
+    for (auto& [row, computed] : m_changed)
+        m_rows[row].stored = std::move(computed);
+    m_changed.clear();
+    return int(rows.size());
 }

@@ -3,7 +3,9 @@
 #include "core/money/Money.h"
 #include "core/storage/Database.h"
 
+#include <functional>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 // The columns of an entry that the rate engine writes.
@@ -19,10 +21,7 @@ struct RateEntry {
     qint64 day = 0; // QDate::toJulianDay
     std::optional<Money> investment;
     std::optional<Money> balance;
-    RateMarks marks;  // as computed
     RateMarks stored; // as in the file
-
-    bool isBoundary() const { return marks.checkMark == -1.0; }
 };
 
 // An account's entries read once, in date order, changed in memory and
@@ -38,16 +37,25 @@ public:
     // Index of the first entry on or after that day.
     std::size_t lowerBound(qint64 day) const;
 
-    void setStartRate(std::size_t row, const std::optional<QString>& startRate) { m_rows[row].marks.startRate = startRate; }
-    void setPeriodRate(std::size_t row, const std::optional<QString>& periodRate) { m_rows[row].marks.periodRate = periodRate; }
-    void setCheckMark(std::size_t row, std::optional<double> checkMark) { m_rows[row].marks.checkMark = checkMark; }
+    // The marks as computed: those stored, unless changed since.
+    const RateMarks& marks(std::size_t row) const;
+    // A checked balance: the end of one period and the start of the next.
+    bool isBoundary(std::size_t row) const { return marks(row).checkMark == -1.0; }
+    void setStartRate(std::size_t row, const std::optional<QString>& startRate);
+    void setPeriodRate(std::size_t row, const std::optional<QString>& periodRate);
+    void setCheckMark(std::size_t row, std::optional<double> checkMark);
 
     // Writes the rows whose marks differ from the file, all of them or, on a
     // failure, none; returns how many.
     int save();
 
 private:
+    void change(std::size_t row, const std::function<void(RateMarks&)>& edit);
+
     Database& m_db;
     int m_accountKey;
     std::vector<RateEntry> m_rows;
+    // Only the rows whose computed marks differ from the file: an account of
+    // half a million entries holds one set of marks per entry, not two.
+    std::unordered_map<std::size_t, RateMarks> m_changed;
 };

@@ -419,7 +419,7 @@ ImportRow ImportPlan::afterReplacing(std::size_t replacement) const {
     return entry;
 }
 
-int applyImport(Database& db, const ErrorLog& log, int accountKey, const ImportPlan& plan, ExistingEntries existing,
+int applyImport(Database& db, const ErrorLog& log, int accountKey, ImportPlan plan, ExistingEntries existing,
                 const SolverWaiting& waiting) {
     auto values = [accountKey](const ImportRow& row) {
         const QVariant check = row.balance ? QVariant(row.checked ? -1.0 : 0.0) : QVariant(QMetaType::fromType<double>());
@@ -452,6 +452,7 @@ int applyImport(Database& db, const ErrorLog& log, int accountKey, const ImportP
                 ++written;
             }
     }
+    plan = ImportPlan(); // the entries are in the file now; the solver needs the room
     AccountRates(db, log, waiting).refreshRates(accountKey);
     ImportUndo::sealAfter(db, accountKey);
     transaction.commit();

@@ -85,7 +85,8 @@ struct ImportCancelled {};
 
 // Writes the plan, replacing or skipping the entries it would replace, and
 // recomputes the account's rates, all in one transaction: all or nothing.
-// `waiting` runs now and then while the rates are solved. Returns how many
-// entries were written.
-int applyImport(Database& db, const ErrorLog& log, int accountKey, const ImportPlan& plan, ExistingEntries existing,
+// The plan is let go once written, before the rates are solved: pass it on
+// with std::move where it is not needed after. `waiting` runs now and then
+// while the rates are solved. Returns how many entries were written.
+int applyImport(Database& db, const ErrorLog& log, int accountKey, ImportPlan plan, ExistingEntries existing,
                 const SolverWaiting& waiting = {});

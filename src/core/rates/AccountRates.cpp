@@ -122,9 +122,11 @@ public:
 
     std::vector<Boundary> boundaries() const {
         std::vector<Boundary> result;
-        for (const RateEntry& e : entries.rows())
-            if (e.isBoundary())
+        for (std::size_t i = 0; i < entries.rows().size(); ++i)
+            if (entries.isBoundary(i)) {
+                const RateEntry& e = entries.rows()[i];
                 result.push_back({e.day, netBalance(e.balance, e.investment)});
+            }
         return result;
     }
 
@@ -219,7 +221,7 @@ int AccountRates::refreshRates(int accountKey) {
             entries.setStartRate(i, std::nullopt);
             entries.setCheckMark(i, std::nullopt);
             entries.setPeriodRate(i, std::nullopt);
-        } else if (!e.marks.checkMark) {
+        } else if (!entries.marks(i).checkMark) {
             entries.setCheckMark(i, 0.0);
         }
     }

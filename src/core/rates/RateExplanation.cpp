@@ -65,9 +65,10 @@ RateExplanation RateExplanation::ofPeriodRate(const AccountEntries& entries, qin
     explanation.day = day;
     const RateEntry* opening = nullptr;
     const RateEntry* closing = nullptr;
-    for (const RateEntry& e : entries.rows()) {
-        if (!e.isBoundary())
+    for (std::size_t i = 0; i < entries.rows().size(); ++i) {
+        if (!entries.isBoundary(i))
             continue;
+        const RateEntry& e = entries.rows()[i];
         if (e.day < day)
             opening = &e;
         else if (!closing)

@@ -209,7 +209,11 @@ void AccountScreen::importEntries(const QString& path) {
     if (!m_entryTab->settleTyping())
         return;
     ImportDialog dialog(m_context, m_context.currentAccountKey, path, this);
-    if (dialog.readingCancelled() || dialog.exec() != QDialog::Accepted)
+    if (!dialog.readingCancelled())
+        dialog.exec();
+    if (dialog.readingCancelled())
+        setStatus(QStringLiteral("The import was cancelled; nothing has been imported."));
+    if (dialog.result() != QDialog::Accepted)
         return;
     loadAccount();
     setStatus(dialog.written() == 1 ? QStringLiteral("1 entry has been imported.")
