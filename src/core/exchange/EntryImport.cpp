@@ -426,15 +426,22 @@ int applyImport(Database& db, const ErrorLog& log, int accountKey, ImportPlan pl
         return QVariantList{Money::toSql(row.investment), Money::toSql(row.balance), check, commentValue(row.comment),
                             accountKey, sqlDate(row.date)};
     };
+    // Writing is the first half of the work, solving the second.
+    const std::size_t toWrite =
+        plan.additions.size() + (existing == ExistingEntries::Replace ? plan.replacements.size() : 0);
+    int written = 0;
+    const auto wrote = [&] {
+        if (++written % 512 == 0 && waiting)
+            waiting(0.5 * double(written) / double(toWrite));
+    };
     Transaction transaction(db);
     ImportUndo::recordBefore(db, accountKey, plan, existing);
-    int written = 0;
     {
         QSqlQuery insert = db.prepare(
             QStringLiteral("INSERT INTO RATE (PRNCPL, BLNCE, FLG, CMNT, ACCT_KY, DT) VALUES (?, ?, ?, ?, ?, ?)"));
         for (const ImportRow& row : plan.additions) {
             db.run(insert, values(row));
-            ++written;
+            wrote();
         }
         // A value the file does not carry stays as stored; a balance's check
         // mark goes with the balance.
@@ -449,11 +456,12 @@ int applyImport(Database& db, const ErrorLog& log, int accountKey, ImportPlan pl
                 db.run(update, {!carried.investment, Money::toSql(row.investment), !carried.balance, balance,
                                 !carried.balance, balance, !carried.check, row.checked ? -1.0 : 0.0,
                                 !carried.comment, commentValue(row.comment), accountKey, sqlDate(row.date)});
-                ++written;
+                wrote();
             }
     }
     plan = ImportPlan(); // the entries are in the file now; the solver needs the room
-    AccountRates(db, log, waiting).refreshRates(accountKey);
+    AccountRates(db, log, waiting ? [&waiting](double done) { waiting(0.5 + done / 2); } : SolverWaiting())
+        .refreshRates(accountKey);
     ImportUndo::sealAfter(db, accountKey);
     transaction.commit();
     return written;
