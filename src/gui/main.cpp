@@ -37,7 +37,8 @@ int main(int argc, char* argv[]) {
         fprintf(stderr, "%s\n", qPrintable(parser.errorText()));
         return 2;
     }
-    if (parser.isSet(helpOption)) {
+    // --help-all would list Qt's own options, which need the window system: ours are all there are.
+    if (parser.isSet(helpOption) || parser.isSet(QStringLiteral("help-all"))) {
         fputs(qPrintable(parser.helpText().replace(QStringLiteral("<executable_name>"),
                                                    QFileInfo(arguments.first()).fileName())),
               stdout);

@@ -25,9 +25,17 @@ desktop-file-validate "$dest/usr/share/applications/$id.desktop"
 appstreamcli validate --no-net "$dest/usr/share/metainfo/$id.metainfo.xml"
 test "$("$dest/usr/bin/tamarindledger" --version)" = "Tamarindledger $version"
 "$dest/usr/bin/tamarindledger" --help | grep -q -- --home
+# Both help options answer without a display.
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$dest/usr/bin/tamarindledger" --help-all | grep -q -- --home
+# Hardened as Debian builds: relocations bound at start, checked buffer functions.
+for program in tamarindledger tamarindledger-cli; do
+    readelf -d "$dest/usr/bin/$program" | grep -q 'BIND_NOW\|FLAGS_1.*NOW' || { echo "$program: not bound now"; exit 1; }
+    readelf -W --dyn-syms "$dest/usr/bin/$program" | grep -q '__[a-z_]*_chk' || { echo "$program: not fortified"; exit 1; }
+done
 
 (cd "$build" && cpack -G DEB >/dev/null)
 deb=$(ls "$build"/tamarindledger_"$version"_*.deb)
 dpkg-deb -f "$deb" Depends | grep -q libqt6charts6
+dpkg-deb -f "$deb" Depends | grep -q libqt6sql6-sqlite
 lintian --fail-on error "$deb"
 echo "installed files, menu entry, AppStream data and package are sound"
