@@ -22,6 +22,16 @@ int refuse(const QString& message) {
     return Refused;
 }
 
+std::optional<int> readOptions(QCommandLineParser& parser, const QStringList& arguments) {
+    if (!parser.parse(arguments))
+        return complain(parser.errorText());
+    if (parser.isSet(QStringLiteral("help"))) {
+        out() << parser.helpText();
+        return written(Done);
+    }
+    return std::nullopt;
+}
+
 std::optional<HomePaths> homeWithDataFile(const QCommandLineParser& parser, const QCommandLineOption& home,
                                           const char* command) {
     if (!parser.isSet(home)) {

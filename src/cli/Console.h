@@ -20,6 +20,11 @@ int complain(const QString& message);
 // Tells the user on standard error; returns Refused.
 int refuse(const QString& message);
 
+// Reads a command's options. An unknown option or a missing value is a
+// mistake in the command (BadUsage); --help prints the help (Done). Either
+// way the command ends with the status returned; nullopt lets it go on.
+std::optional<int> readOptions(QCommandLineParser& parser, const QStringList& arguments);
+
 // The home the command was given, when it holds a data file; otherwise the
 // user is told why and there is none.
 std::optional<HomePaths> homeWithDataFile(const QCommandLineParser& parser, const QCommandLineOption& home,

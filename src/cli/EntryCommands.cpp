@@ -89,7 +89,8 @@ int listAccounts(const QStringList& arguments) {
     describe(parser, QStringLiteral("Lists the accounts: name, currency, latest balance and its date, its start "
                                     "rate, and whether the account counts in the net balance."));
     parser.addOption(JsonOption);
-    parser.process(arguments);
+    if (const std::optional<int> ended = readOptions(parser, arguments))
+        return *ended;
     const std::optional<HomePaths> paths = homeWithDataFile(parser, HomeOption, "accounts");
     if (!paths)
         return BadUsage;
@@ -128,7 +129,8 @@ int listEntries(const QStringList& arguments) {
     QCommandLineParser parser;
     describe(parser, QStringLiteral("Lists an account's entries with their stored rates, oldest first."));
     parser.addOptions({AccountOption, JsonOption});
-    parser.process(arguments);
+    if (const std::optional<int> ended = readOptions(parser, arguments))
+        return *ended;
     const std::optional<HomePaths> paths = homeWithDataFile(parser, HomeOption, "entries");
     if (!paths)
         return BadUsage;
@@ -190,7 +192,8 @@ int importEntries(const QStringList& arguments) {
         QStringLiteral("Show how far reading and recomputing have come on standard error, also when it is no terminal."));
     parser.addOptions({AccountOption, create, dryRun, replace, skip, dateForm, decimal, undo, profileOption, progressOption});
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The CSV file."));
-    parser.process(arguments);
+    if (const std::optional<int> ended = readOptions(parser, arguments))
+        return *ended;
     const std::optional<HomePaths> paths = homeWithDataFile(parser, HomeOption, "import");
     if (!paths)
         return BadUsage;
@@ -295,7 +298,8 @@ int exportEntries(const QStringList& arguments) {
                                     QStringLiteral("FORMAT"), QStringLiteral("csv"));
     const QCommandLineOption output(QStringLiteral("output"), QStringLiteral("The file to write."), QStringLiteral("FILE"));
     parser.addOptions({AccountOption, format, output});
-    parser.process(arguments);
+    if (const std::optional<int> ended = readOptions(parser, arguments))
+        return *ended;
     const std::optional<HomePaths> paths = homeWithDataFile(parser, HomeOption, "export");
     if (!paths)
         return BadUsage;

@@ -22,7 +22,8 @@ int backupDataFile(const QStringList& arguments) {
     const QCommandLineOption output(QStringLiteral("output"), QStringLiteral("The copy to write."),
                                     QStringLiteral("FILE"));
     parser.addOptions({HomeOption, output});
-    parser.process(arguments);
+    if (const std::optional<int> ended = readOptions(parser, arguments))
+        return *ended;
     const std::optional<HomePaths> paths = homeWithDataFile(parser, HomeOption, "backup");
     if (!paths)
         return BadUsage;
@@ -48,7 +49,8 @@ int compactDataFile(const QStringList& arguments) {
         "before it replaces the file; the file as it was stays beside it with \"_old\" appended."));
     parser.addHelpOption();
     parser.addOption(HomeOption);
-    parser.process(arguments);
+    if (const std::optional<int> ended = readOptions(parser, arguments))
+        return *ended;
     const std::optional<HomePaths> paths = homeWithDataFile(parser, HomeOption, "compact");
     if (!paths)
         return BadUsage;

@@ -50,7 +50,8 @@ int rate(const QStringList& arguments) {
     parser.addPositionalArgument(QStringLiteral("FILE"),
                                  QStringLiteral("The cash flows; - or none reads standard input."),
                                  QStringLiteral("[FILE]"));
-    parser.process(arguments);
+    if (const std::optional<int> ended = readOptions(parser, arguments))
+        return *ended;
     if (parser.positionalArguments().size() > 1)
         return complain(QStringLiteral("rate reads one file at most"));
     if (parser.isSet(end) != parser.isSet(balance))
@@ -60,29 +61,29 @@ int rate(const QStringList& arguments) {
     QFile file;
     if (path == QLatin1String("-") ? !file.open(stdin, QIODevice::ReadOnly | QIODevice::Text)
                                    : (file.setFileName(path), !file.open(QIODevice::ReadOnly | QIODevice::Text)))
-        return complain(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
+        return refuse(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
     QTextStream in(&file);
     RateInput input = readCashFlows(in);
     if (!input.error.isEmpty())
-        return complain(input.error);
+        return refuse(input.error);
 
     CashFlow last;
     if (parser.isSet(end)) {
         last.date = strictDate(parser.value(end));
         const std::optional<Money> amount = Money::parse(parser.value(balance));
         if (!last.date.isValid() || !amount)
-            return complain(QStringLiteral("--end takes a date YYYY-MM-DD and --balance an amount"));
+            return refuse(QStringLiteral("--end takes a date YYYY-MM-DD and --balance an amount"));
         last.amount = *amount;
     } else {
         if (input.flows.size() < 2)
-            return complain(QStringLiteral("give at least one amount and, last, the end date and balance"));
+            return refuse(QStringLiteral("give at least one amount and, last, the end date and balance"));
         last = input.flows.back();
         input.flows.pop_back();
     }
     std::stable_sort(input.flows.begin(), input.flows.end(),
                      [](const CashFlow& a, const CashFlow& b) { return a.date < b.date; });
     if (!input.flows.empty() && input.flows.back().date > last.date)
-        return complain(QStringLiteral("an amount is dated after the end date"));
+        return refuse(QStringLiteral("an amount is dated after the end date"));
 
     std::vector<qint64> days;
     std::vector<Money> amounts;
@@ -130,7 +131,8 @@ int recalc(const QStringList& arguments) {
                                      QStringLiteral("Only the account of this name."),
                                      QStringLiteral("NAME"));
     parser.addOptions({home, account});
-    parser.process(arguments);
+    if (const std::optional<int> ended = readOptions(parser, arguments))
+        return *ended;
     const std::optional<HomePaths> found = homeWithDataFile(parser, home, "recalc");
     if (!found)
         return BadUsage;
@@ -175,7 +177,8 @@ int check(const QStringList& arguments) {
     const QCommandLineOption home(QStringLiteral("home"), QStringLiteral("The program's home."),
                                   QStringLiteral("DIR"));
     parser.addOption(home);
-    parser.process(arguments);
+    if (const std::optional<int> ended = readOptions(parser, arguments))
+        return *ended;
     const std::optional<HomePaths> paths = homeWithDataFile(parser, home, "check");
     if (!paths)
         return BadUsage;

@@ -153,18 +153,22 @@ void TestCli::rate_data() {
         << QByteArray("2009-01-01,1000\n2010-01-01,-100\n2012-01-01,-5000\n2013-01-01,-1000\n") << 0 << "67.36\n";
     QTest::newRow("no rate, raw") << QStringList{"rate", "--raw"} << QByteArray("2020-01-01,1000\n2020-12-31,0\n")
                                   << 0 << "0 invalid\n";
-    QTest::newRow("malformed line") << QStringList{"rate"} << QByteArray("2020-01-01,1000\n\n2020-02-30,5\n") << 2 << "line 3";
-    QTest::newRow("five decimals") << QStringList{"rate"} << QByteArray("2020-01-01,1000.00001\n") << 2 << "line 1";
+    QTest::newRow("malformed line") << QStringList{"rate"} << QByteArray("2020-01-01,1000\n\n2020-02-30,5\n") << 1 << "line 3";
+    QTest::newRow("five decimals") << QStringList{"rate"} << QByteArray("2020-01-01,1000.00001\n") << 1 << "line 1";
     QTest::newRow("end without balance") << QStringList{"rate", "--end", "2021-01-01"} << year << 2 << "go together";
     QTest::newRow("amount after the end")
-        << QStringList{"rate", "--end", "2019-01-01", "--balance", "5"} << year << 2 << "after the end date";
-    QTest::newRow("nothing to solve") << QStringList{"rate"} << QByteArray("2020-01-01,1000\n") << 2 << "at least one amount";
+        << QStringList{"rate", "--end", "2019-01-01", "--balance", "5"} << year << 1 << "after the end date";
+    QTest::newRow("nothing to solve") << QStringList{"rate"} << QByteArray("2020-01-01,1000\n") << 1 << "at least one amount";
     QTest::newRow("unknown command") << QStringList{"grow"} << QByteArray() << 2 << "Usage";
-    QTest::newRow("slashes") << QStringList{"rate"} << QByteArray("2020/01/01,1000\n2020-12-31,1100\n") << 2 << "line 1";
-    QTest::newRow("a time") << QStringList{"rate"} << QByteArray("2020-01-01T23:59,1000\n2020-12-31,1100\n") << 2 << "line 1";
+    // Exit status as the help tells it: 1 for refused input, 2 for a mistake in the command.
+    QTest::newRow("unknown option") << QStringList{"rate", "--grow"} << year << 2 << "Unknown option 'grow'";
+    QTest::newRow("unknown option elsewhere") << QStringList{"accounts", "--grow"} << QByteArray() << 2 << "Unknown option 'grow'";
+    QTest::newRow("option without its value") << QStringList{"export", "--account"} << QByteArray() << 2 << "Missing value";
+    QTest::newRow("slashes") << QStringList{"rate"} << QByteArray("2020/01/01,1000\n2020-12-31,1100\n") << 1 << "line 1";
+    QTest::newRow("a time") << QStringList{"rate"} << QByteArray("2020-01-01T23:59,1000\n2020-12-31,1100\n") << 1 << "line 1";
     QTest::newRow("words after the date") << QStringList{"rate"}
-                                          << QByteArray("2020-01-01 DROP TABLE RATE,1000\n2020-12-31,1100\n") << 2 << "line 1";
-    QTest::newRow("a long line, cut") << QStringList{"rate"} << QByteArray(100000, 'x') << 2 << QString(80, QLatin1Char('x')) + "…\"";
+                                          << QByteArray("2020-01-01 DROP TABLE RATE,1000\n2020-12-31,1100\n") << 1 << "line 1";
+    QTest::newRow("a long line, cut") << QStringList{"rate"} << QByteArray(100000, 'x') << 1 << QString(80, QLatin1Char('x')) + "…\"";
 }
 
 void TestCli::rate() {
@@ -185,7 +189,7 @@ void TestCli::rateReadsAFile() {
     const QString path = home.path() + QStringLiteral("/flows.csv");
     writeFile(path, "2020-01-01,1000\n2020-12-31,1100\n");
     QCOMPARE(runCli({QStringLiteral("rate"), path}).out, QStringLiteral("10.01\n"));
-    QCOMPARE(runCli({QStringLiteral("rate"), path + QStringLiteral(".none")}).status, 2);
+    QCOMPARE(runCli({QStringLiteral("rate"), path + QStringLiteral(".none")}).status, 1);
     const Result help = runCli({QStringLiteral("rate"), QStringLiteral("--help")});
     QCOMPARE(help.status, 0);
     QVERIFY(help.out.contains(QStringLiteral("--balance")));
