@@ -37,7 +37,7 @@ ImportDialog::ImportDialog(AppContext& context, int accountKey, const QString& p
         m_ui->dateFormBox->addItem(ImportSettings::dateFormName(form), int(form));
     m_ui->decimalBox->addItem(QStringLiteral("Point (1,234.56)"), int(ImportSettings::Decimal::Point));
     m_ui->decimalBox->addItem(QStringLiteral("Comma (1.234,56)"), int(ImportSettings::Decimal::Comma));
-    QPushButton* import = m_ui->buttons->addButton(QStringLiteral("&Import"), QDialogButtonBox::AcceptRole);
+    QPushButton* import = m_ui->buttons->addButton(QStringLiteral("I&mport"), QDialogButtonBox::AcceptRole);
     import->setObjectName(QStringLiteral("importButton"));
     connect(m_ui->buttons, &QDialogButtonBox::accepted, this, &ImportDialog::importEntries);
     connect(m_ui->buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

@@ -12,9 +12,14 @@
 #include "gui/maintenance/BackupDialog.h"
 #include "gui/maintenance/LoginDialog.h"
 
+#include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QAccessible>
+#include <QLabel>
+#include <QMainWindow>
 #include <QMenu>
+#include <QMenuBar>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
 
@@ -42,11 +47,41 @@ QStringList unnamed(QWidget* window) {
     return found;
 }
 
+// The underlined letters of the controls shown together that two of them share.
+QStringList clashingLetters(QWidget* window) {
+    QMultiHash<QChar, QString> owners;
+    const auto add = [&owners](const QString& text, const QString& owner) {
+        static const QRegularExpression mnemonic(QStringLiteral("&([^&])"));
+        if (const QRegularExpressionMatch m = mnemonic.match(text); m.hasMatch())
+            owners.insert(m.captured(1).front().toLower(), owner);
+    };
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(window) || w->window() != window)
+            continue;
+        if (auto* button = qobject_cast<QAbstractButton*>(w))
+            add(button->text(), button->text());
+        else if (auto* label = qobject_cast<QLabel*>(w); label && label->buddy())
+            add(label->text(), label->text());
+        else if (auto* tabs = qobject_cast<QTabWidget*>(w))
+            for (int i = 0; i < tabs->count(); ++i)
+                add(tabs->tabText(i), tabs->tabText(i));
+    }
+    if (auto* main = qobject_cast<QMainWindow*>(window); main && main->menuBar())
+        for (QAction* menu : main->menuBar()->actions())
+            add(menu->text(), menu->text());
+    QStringList found;
+    for (const QChar letter : owners.uniqueKeys())
+        if (owners.count(letter) > 1)
+            found << QStringLiteral("%1: Alt+%2 for %3").arg(window->objectName(), letter, QStringList(owners.values(letter)).join(QStringLiteral(", ")));
+    return found;
+}
+
 } // namespace
 
 class TestAccessibility : public QObject {
     Q_OBJECT
 private slots:
+    // Every control is named, and every underlined letter leads to one control.
     void everyControlHasAName();
 };
 
@@ -55,7 +90,7 @@ void TestAccessibility::everyControlHasAName() {
     ProgramRun run(home);
     QCOMPARE(run.start.run(), std::nullopt);
     QStringList missing;
-    auto visit = [&missing](QWidget* window) { missing << unnamed(window); };
+    auto visit = [&missing](QWidget* window) { missing << unnamed(window) << clashingLetters(window); };
 
     visit(&run.mdi());
     for (const char* action : {"showConsolidatedScreenAction", "showCurrencyScreenAction"}) {
@@ -84,7 +119,7 @@ void TestAccessibility::everyControlHasAName() {
         visit(window);
     missing.removeDuplicates();
     for (const QString& control : missing)
-        qWarning("no accessible name: %s", qPrintable(control));
+        qWarning("not named or not reached as shown: %s", qPrintable(control));
     QVERIFY(missing.isEmpty());
 }
 
