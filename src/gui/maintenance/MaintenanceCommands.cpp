@@ -7,11 +7,10 @@
 #include "core/storage/FileCheck.h"
 #include "core/storage/LoginSecurity.h"
 #include "core/storage/Maintenance.h"
+#include "gui/widgets/DesktopOpen.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QScopeGuard>
-#include <QUrl>
 
 MaintenanceCommands::MaintenanceCommands(AppContext& context, QWidget* window)
     : m_context(context), m_window(window) {}
@@ -93,5 +92,5 @@ void MaintenanceCommands::openDatabaseDirectory() {
                         "Note: Moving or changing the database file may erase all the information.")
              .arg(m_context.paths.dataFile())});
     if (answer == Dialogs::Answer::Yes)
-        QDesktopServices::openUrl(QUrl::fromLocalFile(m_context.paths.databaseDir()));
+        openOrSayWhere(m_context.dialogs, m_context.paths.databaseDir(), QStringLiteral("The database folder"));
 }

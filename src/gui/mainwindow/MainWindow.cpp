@@ -14,12 +14,11 @@
 #include "gui/help/AboutBox.h"
 #include "gui/help/HelpWindow.h"
 #include "gui/help/TipDialog.h"
+#include "gui/widgets/DesktopOpen.h"
 #include "ui_MainWindow.h"
 
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QMdiSubWindow>
-#include <QUrl>
 
 namespace {
 
@@ -392,7 +391,7 @@ void MainWindow::accountDetails() {
 
 void MainWindow::openMemo() {
     m_context.paths.createMemoIfMissing();
-    QDesktopServices::openUrl(QUrl::fromLocalFile(m_context.paths.memoFile()));
+    openOrSayWhere(m_context.dialogs, m_context.paths.memoFile(), QStringLiteral("The memo"));
 }
 
 void MainWindow::fillWindowMenu() {

@@ -1,0 +1,16 @@
+#include "DesktopOpen.h"
+
+#include "core/program/Dialogs.h"
+#include "core/program/Program.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QUrl>
+
+void openOrSayWhere(Dialogs& dialogs, const QString& path, const QString& what) {
+    if (QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+        return;
+    dialogs.message({Dialogs::Icon::Information, Dialogs::Buttons::Ok, Dialogs::Answer::Ok, programTitle(),
+                     QStringLiteral("%1 is %2; no program to show it could be started.")
+                         .arg(what, QDir::toNativeSeparators(path))});
+}

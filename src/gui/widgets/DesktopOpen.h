@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QString>
+
+class Dialogs;
+
+// Opens the file or folder with the desktop's program for it; when there is
+// none, tells the user where it is, so that it can be opened by hand.
+void openOrSayWhere(Dialogs& dialogs, const QString& path, const QString& what);
