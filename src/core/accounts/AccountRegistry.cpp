@@ -60,7 +60,7 @@ QString AccountRegistry::askName(Naming naming, const QString& proposed, int acc
     for (;;) {
         const QString name = m_dialogs
                                  .input(QStringLiteral("Enter account name of your choice."),
-                                        programTitle() + QStringLiteral(": Save account"), proposed)
+                                        programTitle() + (naming == Naming::Rename ? QStringLiteral(": Rename Account") : QStringLiteral(": Save Account")), proposed)
                                  .value_or(QString())
                                  .trimmed();
         if (name.isEmpty())
@@ -75,7 +75,7 @@ QString AccountRegistry::askName(Naming naming, const QString& proposed, int acc
             inform(NameRefused.arg(NewAccountCaption));
         } else if (naming == Naming::Save ? nameExists(name)
                                           : nameTakenByOther(name, accountKey)) {
-            inform(QStringLiteral("Account with name: %1 already exists. \r\n Choose another name.").arg(name));
+            inform(QStringLiteral("An account named %1 already exists.\r\nChoose another name.").arg(name));
         } else {
             return name;
         }

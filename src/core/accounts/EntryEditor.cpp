@@ -54,7 +54,7 @@ EntryEditor::Outcome EntryEditor::saveEntry(int accountKey, Mode& mode, Input& i
         if (mode == Mode::AddNew && exists) {
             const Dialogs::Answer answer = m_dialogs.message(
                 {Dialogs::Icon::Question, Dialogs::Buttons::OkCancel, Dialogs::Answer::Cancel, programTitle(),
-                 QStringLiteral(" A record for this date already exists, do you want to, \r\n replace the record?")});
+                 QStringLiteral("A record for this date already exists. Do you want to replace it?")});
             if (answer != Dialogs::Answer::Ok)
                 return Outcome::Cancelled;
             mode = Mode::Edit;

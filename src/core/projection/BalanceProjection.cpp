@@ -23,7 +23,7 @@ const std::vector<Frequency>& frequencies() {
     return table;
 }
 
-const QString Continuous = QStringLiteral("Continously");
+const QString Continuous = QStringLiteral("Continuously");
 
 // Growth is floating point; money is Currency, and leaving its range is
 // the overflow failure.

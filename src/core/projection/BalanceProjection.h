@@ -32,7 +32,7 @@ public:
     QString interval; // "Every month" ... "Every year"; anything else: none
     Money regularAmount;
     int years = 0;
-    QString compounding; // "Yearly" ... "Continously"; anything else: no growth
+    QString compounding; // "Yearly" ... "Continuously"; anything else: no growth
     int taxPercent = 0;
     float ratePercent = 0;
     Money startBalance;

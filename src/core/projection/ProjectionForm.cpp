@@ -19,14 +19,14 @@ double numberOf(const QString& text, const NumberRule& rule) {
 
 const QHash<QString, QString>& rateMessages() {
     static const QHash<QString, QString> messages = {
-        {QStringLiteral("Yearly"), QStringLiteral(" Rate can never be less than -100% for compounded yearly. ")},
-        {QStringLiteral("Half-Yearly"), QStringLiteral(" Rate can never be less than -200% for compounded half-yearly. ")},
-        {QStringLiteral("Quarterly"), QStringLiteral(" Rate can never be less than -400% for compounded quarterly. ")},
-        {QStringLiteral("Bimonthly"), QStringLiteral(" Rate can never be less than -600% for compounded bimonthly. ")},
-        {QStringLiteral("Monthly"), QStringLiteral(" Rate can never be less than -1200% for compounded monthly. ")},
-        {QStringLiteral("Biweekly"), QStringLiteral(" Rate can never be less than -2608.9% for compounded biweekly. ")},
-        {QStringLiteral("Weekly"), QStringLiteral(" Rate can never be less than -5217.8% for compounded weekly. ")},
-        {QStringLiteral("Daily"), QStringLiteral(" Rate can never be less than -36525% for compounded daily. ")}};
+        {QStringLiteral("Yearly"), QStringLiteral("The rate can never be less than -100% for compounded yearly.")},
+        {QStringLiteral("Half-Yearly"), QStringLiteral("The rate can never be less than -200% for compounded half-yearly.")},
+        {QStringLiteral("Quarterly"), QStringLiteral("The rate can never be less than -400% for compounded quarterly.")},
+        {QStringLiteral("Bimonthly"), QStringLiteral("The rate can never be less than -600% for compounded bimonthly.")},
+        {QStringLiteral("Monthly"), QStringLiteral("The rate can never be less than -1200% for compounded monthly.")},
+        {QStringLiteral("Biweekly"), QStringLiteral("The rate can never be less than -2608.9% for compounded biweekly.")},
+        {QStringLiteral("Weekly"), QStringLiteral("The rate can never be less than -5217.8% for compounded weekly.")},
+        {QStringLiteral("Daily"), QStringLiteral("The rate can never be less than -36525% for compounded daily.")}};
     return messages;
 }
 
@@ -83,7 +83,7 @@ ProjectionForm::Check ProjectionForm::check() {
     const std::optional<double> lowest = BalanceProjection::lowestRate(compounding);
     if (lowest && numberOf(rate, RateRule) < *lowest) {
         const QString message = rateMessages().value(compounding) +
-                                QStringLiteral("\r\n Please enter the rate again to make projection.");
+                                QStringLiteral("\r\nPlease enter the rate again.");
         rate.clear();
         return {Refused::Rate, message};
     }
@@ -95,8 +95,8 @@ ProjectionForm::Check ProjectionForm::check() {
         return {Refused::StartYear, QStringLiteral("The starting year is not a whole number.")};
     if (years.trimmed().toDouble() > 100) {
         years.clear();
-        return {Refused::Years, QStringLiteral(" The software can not make projection for more than 100 years.\r\n"
-                                               " Please enter the number of years again to make projection.")};
+        return {Refused::Years, QStringLiteral("The program cannot make a projection for more than 100 years.\r\n"
+                                               "Please enter the number of years again.")};
     }
     for (QString* box : {&amount, &tax, &years, &startBalance})
         if (box->trimmed().isEmpty())

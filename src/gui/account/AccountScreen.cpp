@@ -100,7 +100,7 @@ void AccountScreen::openAccount(int key) {
     }
     if (isNewAccount() && RateWriter::hasEntries(*m_context.database, AccountRegistry::Placeholder) &&
         m_context.dialogs.message({Dialogs::Icon::Question, Dialogs::Buttons::YesNo, Dialogs::Answer::Yes,
-                                   programTitle(), QStringLiteral(" Do you wish to save the new account?")}) ==
+                                   programTitle(), QStringLiteral("Do you want to save the new account?")}) ==
             Dialogs::Answer::Yes) {
         saveNewAccount();
     }
@@ -186,7 +186,7 @@ void AccountScreen::tabSwitched(int tab) {
         QStringLiteral("Enter investment and balance. Rate is calculated for the balance based on all the prior "
                        "investments since the account started."),
         QStringLiteral("This tab shows all the information in the first tab. Rate with check shows the rate "
-                       "between two checked balance."),
+                       "between two checked balances."),
         QStringLiteral("Based on balance, rate and no. of years, make a future projection. Periodic investment "
                        "and tax can also be included."),
         QStringLiteral("The balance, the invested capital and the rates over time. Click a legend entry to hide or "
@@ -311,7 +311,7 @@ bool AccountScreen::askBeforeClose() {
         if (!RateWriter::hasEntries(*m_context.database, AccountRegistry::Placeholder))
             return true;
         if (m_context.dialogs.message({Dialogs::Icon::Question, Dialogs::Buttons::YesNo, Dialogs::Answer::No,
-                                       programTitle(), QStringLiteral(" Do you wish to save this account?")}) !=
+                                       programTitle(), QStringLiteral("Do you want to save this account?")}) !=
             Dialogs::Answer::Yes)
             return true;
         if (!saveNewAccount())

@@ -35,7 +35,7 @@ CurrencyScreen::CurrencyScreen(AppContext& context, QWidget* parent)
     : QWidget(parent), m_ui(std::make_unique<Ui::CurrencyScreen>()), m_context(context),
       m_accounts(new QStandardItemModel(this)), m_rates(new QStandardItemModel(this)) {
     m_ui->setupUi(this);
-    setWindowTitle(QStringLiteral("Set Currency ") + programTitle());
+    setWindowTitle(QStringLiteral("Set Currency - ") + programTitle());
     m_direction = std::make_unique<SortDirection>(m_ui->directionLabel, m_ui->directionButton);
 
     QStringList codes, names;

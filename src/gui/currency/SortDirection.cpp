@@ -11,7 +11,7 @@ void SortDirection::flip() {
 }
 
 void SortDirection::show() {
-    m_label->setText(m_descending ? QStringLiteral("Column:  (Descending)") : QStringLiteral("Column:  (Ascending)"));
+    m_label->setText(m_descending ? QStringLiteral("Sorted descending") : QStringLiteral("Sorted ascending"));
     m_button->setArrowType(m_descending ? Qt::DownArrow : Qt::UpArrow);
     m_button->setToolTip(QStringLiteral("Change the sort direction"));
 }

@@ -309,7 +309,7 @@ void AccountDetailsWindow::closeEvent(QCloseEvent* event) {
         const QString item = m_ui->itemNameEdit->text().trimmed();
         const Dialogs::Answer answer = m_context.dialogs.message(
             {Dialogs::Icon::Information, Dialogs::Buttons::YesNoCancel, Dialogs::Answer::Cancel, programTitle(),
-             QStringLiteral("The account detail %1is open for account: %2\r\nDo you like to save it?")
+             QStringLiteral("The account detail %1is open for account: %2\r\nDo you want to save it?")
                  .arg(item.isEmpty() ? QString() : QStringLiteral("\"%1\" ").arg(item), m_accountName)});
         if (answer == Dialogs::Answer::Cancel) {
             event->ignore();

@@ -72,7 +72,7 @@ void BackupDialog::save() {
     }
     if (QFileInfo::exists(target) &&
         dialogs.message({Dialogs::Icon::Question, Dialogs::Buttons::YesNo, Dialogs::Answer::No, programTitle(),
-                         QStringLiteral("The file: %1 already exist.\r\nDo you wish to overwrite it?").arg(target)}) !=
+                         QStringLiteral("The file %1 already exists.\r\nDo you want to overwrite it?").arg(target)}) !=
             Dialogs::Answer::Yes)
         return;
     try {

@@ -88,8 +88,8 @@ void MaintenanceCommands::checkDataFile() {
 void MaintenanceCommands::openDatabaseDirectory() {
     const Dialogs::Answer answer = m_context.dialogs.message(
         {Dialogs::Icon::Exclamation, Dialogs::Buttons::YesNo, Dialogs::Answer::No, programTitle(),
-         QStringLiteral("The database directory is: %1\r\nDo you like to open the directory?\r\n"
-                        "Note: Moving or changing the database file may erase all the information.")
+         QStringLiteral("The data file is %1.\r\nDo you want to open its folder?\r\n"
+                        "Note: moving or changing the data file may erase all the information.")
              .arg(m_context.paths.dataFile())});
     if (answer == Dialogs::Answer::Yes)
         openOrSayWhere(m_context.dialogs, m_context.paths.databaseDir(), QStringLiteral("The database folder"));

@@ -46,11 +46,11 @@ void TestAccounts::savingFollowsTheNameRules() {
                         QStringLiteral("Ærø's \"50%\" fund")};
     QVERIFY(m_accounts->saveNewAccount(QStringLiteral("EUR")));
     QCOMPARE(m_dialogs.texts(), (QStringList{
-        "Enter account name of your choice.", "Account with name: Account 1 already exists. \r\n Choose another name.",
+        "Enter account name of your choice.", "An account named Account 1 already exists.\r\nChoose another name.",
         "Enter account name of your choice.", " Account cannot be named as: New Account\r\n Choose another name.",
         "Enter account name of your choice.", " Account name can have at most 100 characters.\r\n Choose another name.",
         "Enter account name of your choice."}));
-    QCOMPARE(m_dialogs.shown.first().caption, QStringLiteral("Tamarindledger: Save account"));
+    QCOMPARE(m_dialogs.shown.first().caption, QStringLiteral("Tamarindledger: Save Account"));
     QCOMPARE(m_accounts->nameOf(key), QStringLiteral("Ærø's \"50%\" fund"));
     QCOMPARE(m_db->scalar(QStringLiteral("SELECT group_concat(ACCT_NM || ':' || LST_VST || ':' || coalesce(CRRNCY_CD, '-'), ',') "
                                          "FROM ACCOUNT ORDER BY ACCT_KY")).toString(),
@@ -80,7 +80,7 @@ void TestAccounts::renaming() {
     QVERIFY(m_accounts->renameAccount(key, QStringLiteral("account 1")));
     QCOMPARE(m_accounts->nameOf(key), QStringLiteral("New Account"));
     QCOMPARE(m_dialogs.texts().mid(1), (QStringList{
-        "Enter account name of your choice.", "Account with name: a sample already exists. \r\n Choose another name.",
+        "Enter account name of your choice.", "An account named a sample already exists.\r\nChoose another name.",
         "Enter account name of your choice.", " Account cannot be named as: |\r\n Choose another name.",
         "Enter account name of your choice."}));
     m_dialogs.inputs = {QStringLiteral("   ")};

@@ -63,7 +63,7 @@ void TestProjection::workedCases_data() {
                                                      << "Year 1|1000|62.9219|1062.9219|6.9913"; // 1.5^(2/12), less 10 % of the growth
     QTest::newRow("November start: next year row") << QDate(2026, 11, 1) << 2 << "Yearly" << 0.0f << 10 << "" << 14
                                                     << "Year 2|1000|0|1000|0";
-    QTest::newRow("continuous 100 %") << january << 1 << "Continously" << 100.0f << 0 << "" << 12
+    QTest::newRow("continuous 100 %") << january << 1 << "Continuously" << 100.0f << 0 << "" << 12
                                       << "Year 1|1000|1718.2818|2718.2818|0";
     QTest::newRow("no such compounding") << january << 1 << "Hourly" << 100.0f << 0 << "" << 12
                                          << "Year 1|1000|0|1000|0";
@@ -162,14 +162,14 @@ void TestProjection::formChecks_data() {
     QTest::addColumn<QString>("message"); // empty: accepted
     QTest::newRow("-100 yearly") << "Yearly" << "-100" << "5" << "";
     QTest::newRow("-100.1 yearly") << "Yearly" << "-100.1" << "5"
-                                   << " Rate can never be less than -100% for compounded yearly. \r\n Please enter the rate again to make projection.";
+                                   << "The rate can never be less than -100% for compounded yearly.\r\nPlease enter the rate again.";
     QTest::newRow("-2608.9 biweekly") << "Biweekly" << "-2608.9" << "5" << "";
     QTest::newRow("-2609 biweekly") << "Biweekly" << "-2609" << "5"
-                                    << " Rate can never be less than -2608.9% for compounded biweekly. \r\n Please enter the rate again to make projection.";
-    QTest::newRow("continuous has no bound") << "Continously" << "-99999" << "5" << "";
+                                    << "The rate can never be less than -2608.9% for compounded biweekly.\r\nPlease enter the rate again.";
+    QTest::newRow("continuous has no bound") << "Continuously" << "-99999" << "5" << "";
     QTest::newRow("100 years") << "Monthly" << "5" << "100" << "";
     QTest::newRow("101 years") << "Monthly" << "5" << "101"
-                               << " The software can not make projection for more than 100 years.\r\n Please enter the number of years again to make projection.";
+                               << "The program cannot make a projection for more than 100 years.\r\nPlease enter the number of years again.";
 }
 
 void TestProjection::formChecks() {

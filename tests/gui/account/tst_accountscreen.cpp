@@ -252,7 +252,7 @@ void TestAccountScreen::entryQuestionsAndMessages() {
     run.dialogs.answers.append(Dialogs::Answer::Ok);
     run.click("saveButton");
     QCOMPARE(run.dialogs.texts().last(),
-             QStringLiteral(" A record for this date already exists, do you want to, \r\n replace the record?"));
+             QStringLiteral("A record for this date already exists. Do you want to replace it?"));
     QCOMPARE(run.dialogs.shown.last().defaultButton, Dialogs::Answer::Cancel); // replacing is never the default
     QCOMPARE(run.scalar(QStringLiteral("SELECT count(*) || '/' || max(BLNCE) FROM RATE WHERE DT = '2025-09-30'")).toString(),
              QStringLiteral("1/540000000"));
@@ -379,7 +379,7 @@ void TestAccountScreen::accountCommands() {
     run.dialogs.inputs.append(QStringLiteral("  Bonds  "));
     mdi.action(QStringLiteral("saveNewAccountAction"))->trigger();
     QCOMPARE(run.dialogs.texts(), (QStringList{
-        "Enter account name of your choice.", "Account with name: a sample already exists. \r\n Choose another name.",
+        "Enter account name of your choice.", "An account named a sample already exists.\r\nChoose another name.",
         "Enter account name of your choice.", " Account cannot be named as: New Account\r\n Choose another name.",
         "Enter account name of your choice.", " Account cannot be named as: |\r\n Choose another name.",
         "Enter account name of your choice."}));
@@ -580,7 +580,7 @@ void TestAccountScreen::anAccountNamedNewAccountIsASavedOne() {
     QVERIFY(run.mdi().close());
     QCOMPARE(run.scalar(QStringLiteral("SELECT ACCT_NM FROM ACCOUNT WHERE LST_VST = -1")).toString(),
              QStringLiteral("New Account"));
-    QVERIFY(!run.dialogs.texts().contains(QStringLiteral(" Do you wish to save this account?")));
+    QVERIFY(!run.dialogs.texts().contains(QStringLiteral("Do you want to save this account?")));
 }
 
 void TestAccountScreen::exitWithAReadOnlyDataFolder() {
@@ -612,7 +612,7 @@ void TestAccountScreen::closingKeepsTheScreenAndAccount() {
         // Closing with the new account unsaved asks to save it.
         run.dialogs.answers.append(Dialogs::Answer::Yes);
         QVERIFY(run.mdi().close());
-        QVERIFY(run.dialogs.texts().contains(QStringLiteral(" Do you wish to save this account?")));
+        QVERIFY(run.dialogs.texts().contains(QStringLiteral("Do you want to save this account?")));
         QCOMPARE(run.scalar(QStringLiteral("SELECT StrtupFrm FROM APPLICATION")).toString(),
                  storedScreenName(StartupScreen::Account));
     }
@@ -674,7 +674,7 @@ void TestAccountScreen::mainWindowCommands() {
     QCOMPARE(fileBytes(home.path() + QStringLiteral("/memo.txt")), QByteArray("mine"));
     run.dialogs.answers.append(Dialogs::Answer::No);
     mdi.action(QStringLiteral("openDatabaseDirectoryAction"))->trigger();
-    QVERIFY(run.dialogs.texts().last().startsWith(QStringLiteral("The database directory is: ") + home.paths().dataFile()));
+    QVERIFY(run.dialogs.texts().last().startsWith(QStringLiteral("The data file is ") + home.paths().dataFile()));
 
     // Menus follow the screen.
     mdi.setMenusFor(StartupScreen::Currency);
@@ -700,12 +700,12 @@ void TestAccountScreen::projectionTab() {
     run.type("rateEdit", QStringLiteral("-100.1"));
     QCOMPARE(run.find<QLineEdit>("rateEdit")->text(), QStringLiteral("-100.1"));
     run.click("makeProjectionButton");
-    QVERIFY(run.dialogs.texts().last().startsWith(QStringLiteral(" Rate can never be less than -100% for compounded yearly.")));
+    QVERIFY(run.dialogs.texts().last().startsWith(QStringLiteral("The rate can never be less than -100% for compounded yearly.")));
     QCOMPARE(run.find<QLineEdit>("rateEdit")->text(), QString());
     run.type("rateEdit", QStringLiteral("5"));
     run.type("yearsEdit", QStringLiteral("101"));
     run.click("makeProjectionButton");
-    QVERIFY(run.dialogs.texts().last().startsWith(QStringLiteral(" The software can not make projection for more than 100 years.")));
+    QVERIFY(run.dialogs.texts().last().startsWith(QStringLiteral("The program cannot make a projection for more than 100 years.")));
     QCOMPARE(run.find<QLineEdit>("yearsEdit")->text(), QString());
     // Boxes keep what is typed; the whole text is refused in words.
     run.type("taxEdit", QStringLiteral("-15"));

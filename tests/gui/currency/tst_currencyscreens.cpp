@@ -78,7 +78,7 @@ void TestCurrencyScreens::currencyScreen() {
     QWidget* screen = run.screen("CurrencyScreen");
     QVERIFY(screen);
     QTRY_VERIFY(!run.screen("AccountScreen"));
-    QCOMPARE(screen->windowTitle(), QStringLiteral("Set Currency Tamarindledger"));
+    QCOMPARE(screen->windowTitle(), QStringLiteral("Set Currency - Tamarindledger"));
     QVERIFY(!run.mdi().action(QStringLiteral("showCurrencyScreenAction"))->isEnabled());
     QVERIFY(!run.mdi().menu(QStringLiteral("accountMenu"))->menuAction()->isEnabled());
 
@@ -114,7 +114,7 @@ void TestCurrencyScreens::currencyScreen() {
     emit order->activated(2);
     QCOMPARE(run.column(rates, 0).first(), QStringLiteral("KWD"));
     QTest::mouseClick(run.find<QToolButton>("CurrencyScreen", "directionButton"), Qt::LeftButton);
-    QCOMPARE(run.find<QLabel>("CurrencyScreen", "directionLabel")->text(), QStringLiteral("Column:  (Descending)"));
+    QCOMPARE(run.find<QLabel>("CurrencyScreen", "directionLabel")->text(), QStringLiteral("Sorted descending"));
     QCOMPARE(run.column(rates, 0).first(), QStringLiteral("TRL"));
 
     // Editing a rate: stamped with today; refused for USD and for no positive amount.

@@ -139,7 +139,7 @@ void TestDetailScreens::addingOnThreeListedDates() {
     run.dialogs.answers.append(Dialogs::Answer::Cancel);
     QVERIFY(!details->parentWidget()->close());
     QCOMPARE(run.dialogs.texts().last(),
-             QStringLiteral("The account detail \"Statements check\" is open for account: A Sample\r\nDo you like to save it?"));
+             QStringLiteral("The account detail \"Statements check\" is open for account: A Sample\r\nDo you want to save it?"));
     run.click(details, "cancelButton");
     QCOMPARE(details->mode(), AccountDetailsWindow::Mode::Browse);
 }
@@ -223,7 +223,7 @@ void TestDetailScreens::switchingAccountsKeepsTheTypedItem() {
     run.dialogs.answers.append(Dialogs::Answer::Cancel);
     bonds->trigger();
     QCOMPARE(run.dialogs.texts(), QStringList{QStringLiteral(
-                                      "The account detail \"Pending Z\" is open for account: A Sample\r\nDo you like to save it?")});
+                                      "The account detail \"Pending Z\" is open for account: A Sample\r\nDo you want to save it?")});
     QCOMPARE(run.mdi().accountScreen()->windowTitle(), QStringLiteral("A Sample"));
     QCOMPARE(run.details(), details);
     QCOMPARE(details->mode(), AccountDetailsWindow::Mode::AddNew);
