@@ -58,6 +58,16 @@ ReadProgress half(const ReadProgress& progress, int which) {
     return [progress, which](double done) { progress((which + done) / 2); };
 }
 
+// Bytes in memory, read again for each pass.
+std::function<std::unique_ptr<QIODevice>()> heldBytes(const QByteArray& bytes) {
+    return [bytes] {
+        auto buffer = std::make_unique<QBuffer>();
+        buffer->setData(bytes);
+        buffer->open(QIODevice::ReadOnly);
+        return std::unique_ptr<QIODevice>(std::move(buffer));
+    };
+}
+
 QString notText() { return QStringLiteral("The file is not text: this line holds a NUL byte."); }
 
 } // namespace
@@ -76,14 +86,7 @@ CsvTable CsvTable::open(const QString& path, std::optional<QChar> separator, con
             table.problems.push_back({0, read.refusal});
             return table;
         }
-        return fromSource(
-            [bytes = read.bytes] {
-                auto buffer = std::make_unique<QBuffer>();
-                buffer->setData(bytes);
-                buffer->open(QIODevice::ReadOnly);
-                return std::unique_ptr<QIODevice>(std::move(buffer));
-            },
-            separator, progress);
+        return fromSource(heldBytes(read.bytes), separator, progress);
     }
     if (file.size() > LargestImportFile) {
         table.problems.push_back({0, QStringLiteral("The file is larger than %1 MB. Split it into parts of a few years each.")
@@ -100,14 +103,7 @@ CsvTable CsvTable::open(const QString& path, std::optional<QChar> separator, con
 }
 
 CsvTable CsvTable::read(const QByteArray& bytes, std::optional<QChar> separator) {
-    return fromSource(
-        [bytes] {
-            auto buffer = std::make_unique<QBuffer>();
-            buffer->setData(bytes);
-            buffer->open(QIODevice::ReadOnly);
-            return std::unique_ptr<QIODevice>(std::move(buffer));
-        },
-        separator, {});
+    return fromSource(heldBytes(bytes), separator, {});
 }
 
 // A first pass over the bytes names the encoding: UTF-8 unless some line is

@@ -7,9 +7,10 @@
 
 // Statements in OFX 1.x (SGML), OFX 2.x (XML) and QFX, as banks and brokers
 // export them, read through libofx into the table a CSV file gives: a header
-// line, then a line per transaction (its date, the amount in or out, its
-// name and memo) and one for the statement's balance on its date. So the
-// preview, the columns and the writing are those of any other import.
+// line, then a line a day (the amounts in or out, the transactions' names and
+// memos) and the statement's balance on its date. A broker's statement
+// follows the securities: their market value is the balance. So the preview,
+// the columns and the writing are those of any other import.
 namespace OfxStatement {
 
 // Whether the file's first bytes are those of an OFX or QFX statement.
