@@ -32,12 +32,19 @@ EntryTab::EntryTab(AppContext& context, QStatusBar* status, QWidget* parent)
     connect(m_ui->addButton, &QPushButton::clicked, this, &EntryTab::add);
     connect(m_ui->editButton, &QPushButton::clicked, this, &EntryTab::edit);
     connect(m_ui->saveButton, &QPushButton::clicked, this, &EntryTab::saveEntry);
+    // Ctrl+S saves what is being typed, as everywhere.
+    connect(new QShortcut(QKeySequence::Save, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut),
+            &QShortcut::activated, this, [this] {
+                if (m_ui->saveButton->isEnabled())
+                    saveEntry();
+            });
     connect(m_ui->cancelButton, &QPushButton::clicked, this, [this] {
         cancelEntry();
         syncEntryPosition();
     });
     connect(m_ui->deleteButton, &QPushButton::clicked, this, &EntryTab::deleteSelected);
-    connect(new QShortcut(QKeySequence::Delete, m_ui->entryGrid, nullptr, nullptr, Qt::WidgetShortcut),
+    // The Delete key alone: the platform's Delete also means Ctrl+D on X11, which opens Account Details.
+    connect(new QShortcut(QKeySequence(Qt::Key_Delete), m_ui->entryGrid, nullptr, nullptr, Qt::WidgetShortcut),
             &QShortcut::activated, this, &EntryTab::deleteSelected);
     connect(m_ui->calendarButton, &QToolButton::clicked, this, &EntryTab::toggleCalendar);
     connect(m_ui->refreshRatesButton, &QPushButton::clicked, this, &EntryTab::refreshRequested);

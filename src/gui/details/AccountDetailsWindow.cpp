@@ -51,9 +51,15 @@ AccountDetailsWindow::AccountDetailsWindow(AppContext& context, const QString& a
     connect(m_ui->addButton, &QPushButton::clicked, this, &AccountDetailsWindow::add);
     connect(m_ui->editButton, &QPushButton::clicked, this, &AccountDetailsWindow::edit);
     connect(m_ui->saveButton, &QPushButton::clicked, this, &AccountDetailsWindow::saveItem);
+    connect(new QShortcut(QKeySequence::Save, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut),
+            &QShortcut::activated, this, [this] {
+                if (m_ui->saveButton->isEnabled())
+                    saveItem();
+            });
     connect(m_ui->cancelButton, &QPushButton::clicked, this, &AccountDetailsWindow::endEdit);
     connect(m_ui->deleteButton, &QPushButton::clicked, this, &AccountDetailsWindow::deleteSelected);
-    connect(new QShortcut(QKeySequence::Delete, m_ui->itemGrid, nullptr, nullptr, Qt::WidgetShortcut),
+    // The Delete key alone: the platform's Delete also means Ctrl+D on X11, which opens Account Details.
+    connect(new QShortcut(QKeySequence(Qt::Key_Delete), m_ui->itemGrid, nullptr, nullptr, Qt::WidgetShortcut),
             &QShortcut::activated, this, &AccountDetailsWindow::deleteSelected);
     connect(m_ui->calendarButton, &QToolButton::clicked, this, &AccountDetailsWindow::toggleCalendar);
     connect(m_ui->recurrenceButton, &QToolButton::clicked, this, [this] {

@@ -152,7 +152,10 @@ void TestAccountScreen::addingAndEditingEntries() {
     QCOMPARE(run.dialogs.texts().last(), QStringLiteral("The balance is not a number. Type it as 1,234.56."));
     QCOMPARE(run.find<QLineEdit>("balanceEdit")->text(), QStringLiteral("58,100.456x"));
     run.type("balanceEdit", QStringLiteral("58,100.45"));
-    run.click("saveButton");
+    // Ctrl+S saves, as everywhere.
+    run.mdi().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&run.mdi()));
+    QTest::keySequence(run.find<QLineEdit>("balanceEdit"), QKeySequence::Save);
     QCOMPARE(run.status(), QStringLiteral("The record has been saved."));
     QCOMPARE(run.scalar(QStringLiteral("SELECT PRNCPL || '/' || BLNCE || '/' || FLG || '/' || CMNT FROM RATE WHERE DT = '2026-03-15'")).toString(),
              QStringLiteral("25000000/581004500/0.0/Bonus paid in; its here"));

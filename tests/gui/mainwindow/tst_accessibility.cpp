@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QTest>
 
@@ -76,12 +77,49 @@ QStringList clashingLetters(QWidget* window) {
     return found;
 }
 
+// Keys bound twice where both bindings are live at once: a window-wide
+// action against anything, or two widget shortcuts one within the other.
+QStringList keysBoundTwice(QWidget* window) {
+    struct Binding {
+        QKeySequence key;
+        const QWidget* scope; // nullptr: the whole window
+        QString what;
+    };
+    std::vector<Binding> bindings;
+    for (QAction* action : window->findChildren<QAction*>()) {
+        // An action of a menu window of its own (a subwindow's system menu) is live only while it is open.
+        const auto* owner = qobject_cast<QWidget*>(action->parent());
+        if (owner && owner->window() != window)
+            continue;
+        const bool windowWide = action->shortcutContext() == Qt::WindowShortcut ||
+                                action->shortcutContext() == Qt::ApplicationShortcut;
+        for (const QKeySequence& key : action->shortcuts())
+            bindings.push_back({key, windowWide ? nullptr : owner, action->text()});
+    }
+    for (QShortcut* shortcut : window->findChildren<QShortcut*>())
+        for (const QKeySequence& key : shortcut->keys())
+            bindings.push_back({key, shortcut->context() == Qt::WindowShortcut ? nullptr : shortcut->parentWidget(),
+                                shortcut->parentWidget()->objectName()});
+    QStringList found;
+    for (std::size_t i = 0; i < bindings.size(); ++i)
+        for (std::size_t j = i + 1; j < bindings.size(); ++j) {
+            const Binding& a = bindings[i];
+            const Binding& b = bindings[j];
+            const bool together = !a.scope || !b.scope || a.scope == b.scope || a.scope->isAncestorOf(b.scope) ||
+                                  b.scope->isAncestorOf(a.scope);
+            if (a.key == b.key && together)
+                found << QStringLiteral("%1: %2 for %3 and %4")
+                             .arg(window->objectName(), a.key.toString(), a.what, b.what);
+        }
+    return found;
+}
+
 } // namespace
 
 class TestAccessibility : public QObject {
     Q_OBJECT
 private slots:
-    // Every control is named, and every underlined letter leads to one control.
+    // Every control is named, and every underlined letter and key leads to one control.
     void everyControlHasAName();
 };
 
@@ -90,7 +128,7 @@ void TestAccessibility::everyControlHasAName() {
     ProgramRun run(home);
     QCOMPARE(run.start.run(), std::nullopt);
     QStringList missing;
-    auto visit = [&missing](QWidget* window) { missing << unnamed(window) << clashingLetters(window); };
+    auto visit = [&missing](QWidget* window) { missing << unnamed(window) << clashingLetters(window) << keysBoundTwice(window); };
 
     visit(&run.mdi());
     for (const char* action : {"showConsolidatedScreenAction", "showCurrencyScreenAction"}) {

@@ -61,10 +61,10 @@ void TestStartup::menuBar_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("shortcut");
-    QTest::newRow("showAccountScreenAction") << "showAccountScreenAction" << "&Show Account Screen" << "Ctrl+A";
-    QTest::newRow("showConsolidatedScreenAction") << "showConsolidatedScreenAction" << "Show &Consolidated Screen" << "Ctrl+S";
-    QTest::newRow("showCurrencyScreenAction") << "showCurrencyScreenAction" << "Set Currency Screen" << "Ctrl+R";
-    QTest::newRow("exitAction") << "exitAction" << "Exit" << "Ctrl+E";
+    QTest::newRow("showAccountScreenAction") << "showAccountScreenAction" << "&Show Account Screen" << "Ctrl+1";
+    QTest::newRow("showConsolidatedScreenAction") << "showConsolidatedScreenAction" << "Show &Consolidated Screen" << "Ctrl+2";
+    QTest::newRow("showCurrencyScreenAction") << "showCurrencyScreenAction" << "Set Currency Screen" << "Ctrl+3";
+    QTest::newRow("exitAction") << "exitAction" << "Exit" << "Ctrl+Q";
     QTest::newRow("newAccountAction") << "newAccountAction" << "&New Account" << "Ctrl+N";
     QTest::newRow("renameAccountAction") << "renameAccountAction" << "Change Account Name" << "";
     QTest::newRow("saveNewAccountAction") << "saveNewAccountAction" << "Save New Account" << "";
