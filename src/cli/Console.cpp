@@ -90,13 +90,16 @@ void ProgressLine::show(const QString& what, double done) {
     m_what = what;
     m_percent = percent;
     QTextStream err(stderr);
-    err << (m_terminal ? "\r" : "") << what << ": " << percent << " %" << (m_terminal ? "" : "\n");
+    err << (m_terminal ? "\r" : "") << what << ": " << percent << " %";
+    // A finished line ends, so that what follows on either stream starts on a line of its own.
+    m_lineOpen = m_terminal && percent < 100;
+    if (!m_lineOpen)
+        err << "\n";
     err.flush();
 }
 
 void ProgressLine::endLine() {
-    if (m_terminal && m_percent >= 0) {
+    if (m_lineOpen)
         QTextStream(stderr) << "\n";
-    }
-    m_percent = -1;
+    m_lineOpen = false;
 }

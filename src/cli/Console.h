@@ -57,6 +57,7 @@ private:
     bool m_terminal;
     QString m_what;
     int m_percent = -1;
+    bool m_lineOpen = false; // a terminal line rewritten in place, not ended yet
 };
 // Wanted when standard error is a terminal.
 bool standardErrorIsTerminal();
