@@ -3,6 +3,7 @@
 #include "core/program/Program.h"
 
 #include <QScreen>
+#include <QShortcut>
 #include <QUrl>
 
 HelpWindow::HelpWindow(QWidget* parent) : QTextBrowser(parent) {
@@ -12,6 +13,8 @@ HelpWindow::HelpWindow(QWidget* parent) : QTextBrowser(parent) {
     setSearchPaths({QStringLiteral(":/help")});
     setOpenExternalLinks(true);
     resize(700, 560);
+    // Escape closes it, as it closes a dialog.
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &QWidget::close);
 }
 
 void HelpWindow::showTopic(const QString& topic) {

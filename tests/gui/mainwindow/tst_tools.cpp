@@ -249,6 +249,15 @@ void TestTools::helpOpensAtTheTopic() {
     mdi.action(QStringLiteral("howToStartAction"))->trigger();
     QCOMPARE(help->source().fragment(), QStringLiteral("start"));
     QVERIFY(help->toPlainText().contains(QStringLiteral("How to start")));
+    // Escape closes it; F1 brings it back, in front and with the keyboard.
+    QVERIFY(QTest::qWaitForWindowActive(help));
+    QTest::keyClick(help, Qt::Key_Escape);
+    QVERIFY(!help->isVisible());
+    mdi.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&mdi));
+    QTest::keyClick(&mdi, Qt::Key_F1);
+    QVERIFY(help->isVisible());
+    QVERIFY(QTest::qWaitForWindowActive(help));
 }
 
 QTEST_MAIN(TestTools)
