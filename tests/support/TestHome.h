@@ -8,15 +8,18 @@
 
 #include <sys/resource.h>
 
-// A fresh, empty home in a temporary folder, with the locale fixed to en_US.
+// A fresh, empty home in a temporary folder, with the locale fixed to en_US,
+// and a configuration folder of its own outside it.
 class TestHome {
 public:
     TestHome();
-    HomePaths paths() const { return HomePaths(m_dir.path()); }
+    HomePaths paths() const { return HomePaths(m_dir.path(), configDir()); }
     QString path() const { return m_dir.path(); }
+    QString configDir() const { return m_config.path(); }
 
 private:
     QTemporaryDir m_dir;
+    QTemporaryDir m_config;
 };
 
 // The fixed "today" of the tests.

@@ -1,6 +1,6 @@
 #include "HtmlReport.h"
 
-#include "Windows1252.h"
+#include "core/program/Program.h"
 
 #include <QHash>
 #include <QSaveFile>
@@ -13,6 +13,7 @@ namespace {
 
 const QString Q = QStringLiteral("\"");
 const QString CRLF = QStringLiteral("\r\n");
+const QString CheckMark = QStringLiteral("\u2713");
 
 QString alignment(const Grid& grid, int col, const QString& text) {
     switch (grid.columnAlignment(col)) {
@@ -86,26 +87,12 @@ bool isNumericText(const QString& text) {
     return true;
 }
 
-QByteArray windows1252(const QString& text) {
-    const QHash<char32_t, char>& extra = windows1252Letters();
-    QByteArray bytes;
-    bytes.reserve(text.size());
-    for (char32_t c : text.toUcs4()) {
-        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
-            bytes.append(char(c));
-        else if (const auto it = extra.constFind(c); it != extra.constEnd())
-            bytes.append(*it);
-        else
-            bytes.append("&#" + QByteArray::number(quint32(c)) + ';');
-    }
-    return bytes;
-}
-
 QByteArray html(const Grid& grid, const QString& title, const QString& dateText) {
     const QString safeTitle = htmlEscape(title);
     QString page = QStringLiteral("<HTML>") + CRLF + QStringLiteral("<HEAD>") + CRLF +
-                   QStringLiteral("<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html;charset=windows-1252\">") +
-                   CRLF + QStringLiteral("<META NAME=\"Generator\" CONTENT=\"VSFlexGrid Pro\">") + CRLF +
+                   QStringLiteral("<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html;charset=utf-8\">") + CRLF +
+                   QStringLiteral("<META NAME=\"Generator\" CONTENT=\"%1 %2\">").arg(programTitle(), programVersion()) +
+                   CRLF +
                    QStringLiteral("<TITLE>") + safeTitle + QStringLiteral(". Created on ") + htmlEscape(dateText) +
                    QStringLiteral("</TITLE>") + CRLF + QStringLiteral("</HEAD>") + CRLF + QStringLiteral("<BODY>") +
                    CRLF + CRLF + QStringLiteral("<FONT FACE=\"MS Sans Serif\" SIZE=4 color=\"#CC3300\"><p>") +
@@ -147,9 +134,9 @@ QByteArray html(const Grid& grid, const QString& title, const QString& dateText)
             if (c == flagColumn) {
                 bool numeric = false;
                 const double value = text.trimmed().toDouble(&numeric);
-                text = (r == 0 || (numeric && value == -1)) ? QStringLiteral("§") : QString();
+                text = (r == 0 || (numeric && value == -1)) ? CheckMark : QString();
             } else if (c == periodColumn && r == 0) {
-                text = QStringLiteral("§ ") + text;
+                text = CheckMark + QLatin1Char(' ') + text;
             }
             if (r >= grid.fixedRows() && grid.columnDataType(c) == Grid::DataType::Boolean)
                 text = text.trimmed().toDouble() != 0 ? QStringLiteral("Y") : QString();
@@ -183,7 +170,20 @@ QByteArray html(const Grid& grid, const QString& title, const QString& dateText)
     }
     page += QStringLiteral("</TABLE>") + CRLF + CRLF + QStringLiteral("</BODY>") + CRLF + QStringLiteral("</HTML>") +
             CRLF + CRLF + CRLF;
-    return windows1252(page);
+    return page.toUtf8();
+}
+
+QString suggestedFileName(const QString& account, const QString& view, const QDate& date) {
+    QStringList parts;
+    if (!account.isEmpty())
+        parts << account;
+    parts << view << date.toString(Qt::ISODate);
+    QString name = parts.join(QStringLiteral(" \u2013 "));
+    // A slash would name a folder; control characters have no place in a name.
+    for (QChar& c : name)
+        if (c == QLatin1Char('/') || c.category() == QChar::Other_Control)
+            c = QLatin1Char('_');
+    return name + QStringLiteral(".html");
 }
 
 bool write(const Grid& grid, const QString& fileName, const QString& title, const QString& dateText) {

@@ -3,6 +3,7 @@
 #include "Grid.h"
 
 #include <QByteArray>
+#include <QDate>
 #include <QString>
 
 #include <stdexcept>
@@ -19,7 +20,7 @@ private:
     QString m_text;
 };
 
-// Writes a grid, as the user sees it, to an HTML page in Windows-1252.
+// Writes a grid, as the user sees it, to an HTML page in UTF-8.
 namespace HtmlReport {
 
 inline constexpr int TwipsPerPixel = 15;
@@ -28,12 +29,13 @@ inline constexpr int TwipsPerPixel = 15;
 // existing file is then left as it was).
 bool write(const Grid& grid, const QString& fileName, const QString& title, const QString& dateText);
 QByteArray html(const Grid& grid, const QString& title, const QString& dateText);
+// "<account> – <view> – <date>.html", the account left out when empty, with
+// nothing in it that a file name cannot hold.
+QString suggestedFileName(const QString& account, const QString& view, const QDate& date);
 
 // "#RRGGBB" between double quotes, from a colour stored as 0x00BBGGRR.
 QString colorToHtml(std::uint32_t colour);
 QString htmlEscape(const QString& text);
 bool isNumericText(const QString& text);
-// Windows-1252 bytes; a character it lacks becomes a numeric reference.
-QByteArray windows1252(const QString& text);
 
 } // namespace HtmlReport

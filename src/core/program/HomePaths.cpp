@@ -17,13 +17,18 @@ bool makePrivateDir(const QString& path) {
     return QDir().mkpath(path) && QFile::setPermissions(path, PrivateDir);
 }
 
-bool installShipped(const QString& resource, const QString& target) {
-    if (QFileInfo::exists(target))
-        return true;
-    if (!QDir().mkpath(QFileInfo(target).absolutePath()) || !QFile::copy(resource, target))
-        return false;
-    // Resource copies come out read-only; the user may edit their own copy.
-    return QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+const QString SettingsName = QStringLiteral("window.ini");
+
+// Older versions kept the settings in the home. Moved once; a failure leaves
+// them where they were and the windows open at their default size.
+void moveOldSettings(const QString& home, const QString& settingsFile) {
+    const QString old = home + QLatin1Char('/') + SettingsName;
+    if (!QFileInfo::exists(old) || QFileInfo::exists(settingsFile))
+        return;
+    if (!QDir().mkpath(QFileInfo(settingsFile).absolutePath()))
+        return;
+    if (!QFile::rename(old, settingsFile) && QFile::copy(old, settingsFile))
+        QFile::remove(old);
 }
 
 // The path a write would land on: links followed, "." and ".." gone, also
@@ -40,7 +45,12 @@ QString realPath(const QString& path) {
 
 } // namespace
 
-HomePaths::HomePaths(const QString& home) : m_home(QDir(home).absolutePath()) {}
+HomePaths::HomePaths(const QString& home, const QString& configDir)
+    : m_home(QDir(home).absolutePath()), m_configDir(configDir) {}
+
+QString HomePaths::standardConfigDir() {
+    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+}
 
 QString HomePaths::resolve(const QString& homeOption) {
     if (!homeOption.isEmpty())
@@ -53,15 +63,14 @@ QString HomePaths::resolve(const QString& homeOption) {
 }
 
 bool HomePaths::prepare() const {
-    return makePrivateDir(m_home) && makePrivateDir(databaseDir()) &&
-           installShipped(QStringLiteral(":/Sample/Sample.txt"), sampleFile()) &&
-           installShipped(QStringLiteral(":/TIPS.TXT"), tipsFile());
+    if (!makePrivateDir(m_home) || !makePrivateDir(databaseDir()))
+        return false;
+    moveOldSettings(m_home, windowSettings());
+    return true;
 }
 
 QString HomePaths::databaseDir() const { return m_home + QStringLiteral("/database"); }
 QString HomePaths::dataFile() const { return databaseDir() + QStringLiteral("/Tamarindledger-1.mdb"); }
-QString HomePaths::sampleFile() const { return m_home + QStringLiteral("/Sample/Sample.txt"); }
-QString HomePaths::tipsFile() const { return m_home + QStringLiteral("/TIPS.TXT"); }
 QString HomePaths::errorLog() const { return m_home + QStringLiteral("/error.txt"); }
 QString HomePaths::lockFile() const { return m_home + QStringLiteral("/tamarindledger.lock"); }
 QString HomePaths::memoFile() const { return m_home + QStringLiteral("/memo.txt"); }
@@ -76,7 +85,7 @@ void HomePaths::createMemoIfMissing() const {
     }
 }
 
-QString HomePaths::windowSettings() const { return m_home + QStringLiteral("/window.ini"); }
+QString HomePaths::windowSettings() const { return m_configDir + QLatin1Char('/') + SettingsName; }
 
 QString HomePaths::refusalToWrite(const QString& path) const {
     const QString target = realPath(path);

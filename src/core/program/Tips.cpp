@@ -5,20 +5,16 @@
 
 namespace Tips {
 
-std::optional<QStringList> load(const QString& path) {
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return std::nullopt;
+QStringList all() {
+    QFile file(QStringLiteral(":/TIPS.TXT"));
     QStringList tips;
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return tips;
     QTextStream in(&file);
     while (!in.atEnd())
-        tips << in.readLine();
+        if (const QString tip = in.readLine().trimmed(); !tip.isEmpty())
+            tips << tip;
     return tips;
-}
-
-QString missingFileText() {
-    return QStringLiteral("That the TIPS.TXT file was not found? \r\n\r\nCreate a text file named TIPS.TXT using "
-                          "NotePad with 1 tip per line. Then place it in the same directory as the application. ");
 }
 
 } // namespace Tips

@@ -2,14 +2,9 @@
 
 #include <QStringList>
 
-#include <optional>
-
-// The tips of the day: one a line of the tips file, every line a tip.
+// The tips of the day, shipped with the program: one a line.
 namespace Tips {
 
-// nullopt when there is no such file.
-std::optional<QStringList> load(const QString& path);
-// The text shown when the file is missing.
-QString missingFileText();
+QStringList all();
 
 } // namespace Tips

@@ -130,7 +130,6 @@ void DataFile::createDataFile() {
         createBaseSchema(*db);
         db->exec(QStringLiteral("INSERT INTO APPLICATION (ShowAtStartup) VALUES (-1)"));
         SampleAccount sample(*db);
-        sample.setSampleFile(m_paths.sampleFile());
         sample.load();
         SchemaUpgrade(*db, m_dialogs).runSteps();
         transaction.commit();

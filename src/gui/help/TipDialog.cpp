@@ -15,12 +15,8 @@ TipDialog::TipDialog(AppContext& context, bool showAtStartup, QWidget* parent)
     connect(m_ui->showAtStartupCheck, &QCheckBox::clicked, this, [this] { m_tipsChanged = true; });
     connect(m_ui->nextTipButton, &QPushButton::clicked, this, &TipDialog::showRandomTip);
     connect(m_ui->closeButton, &QPushButton::clicked, this, &QDialog::accept);
-    if (const std::optional<QStringList> tips = Tips::load(context.paths.tipsFile())) {
-        m_tips = *tips;
-        showRandomTip();
-    } else {
-        m_ui->tipLabel->setText(Tips::missingFileText());
-    }
+    m_tips = Tips::all();
+    showRandomTip();
 }
 
 TipDialog::~TipDialog() = default;

@@ -9,7 +9,7 @@ class TipDialog;
 }
 struct AppContext;
 
-// One tip at a time, picked at random from the home's TIPS.TXT.
+// One tip at a time, picked at random from the tips shipped with the program.
 class TipDialog : public QDialog {
     Q_OBJECT
 public:

@@ -2,23 +2,37 @@
 
 #include "core/exchange/HtmlReport.h"
 #include "core/program/AppContext.h"
-#include "gui/widgets/DesktopOpen.h"
+#include "core/program/Program.h"
 #include "gui/widgets/ViewGrid.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QStandardPaths>
 
-void writeGridReport(const QAbstractItemView& grid, const QString& title, AppContext& context,
+bool writeGridReport(const QAbstractItemView& grid, const ScreenInView::ReportTarget& target, AppContext& context,
                      const QString& fileName) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const QString file = fileName.isEmpty() ? context.paths.home() + QStringLiteral("/tmp.html") : fileName;
+    bool written = false;
     try {
-        HtmlReport::write(ViewGrid(&grid), file, title,
-                          QLocale().toString(context.today(), QStringLiteral("MMM dd, yyyy")));
-        if (fileName.isEmpty())
-            openOrSayWhere(context.dialogs, file, QStringLiteral("The report"));
+        written = HtmlReport::write(ViewGrid(&grid), fileName, target.title,
+                                    QLocale().toString(context.today(), QStringLiteral("MMM dd, yyyy")));
     } catch (const ExportError& error) {
-        context.dialogs.message({Dialogs::Icon::None, Dialogs::Buttons::Ok, Dialogs::Answer::Ok,
-                                 QString::number(error.number()), QStringLiteral("DoHTMLReport: ") + error.text()});
+        context.log.logError(QStringLiteral("HtmlReport"), 0, error.number(), fileName + QStringLiteral(": ") + error.text());
+        context.dialogs.message({Dialogs::Icon::Exclamation, Dialogs::Buttons::Ok, Dialogs::Answer::Ok,
+                                 programTitle(),
+                                 QStringLiteral("The report was not written to %1: %2. Choose another folder, "
+                                                "or make room on the disk.")
+                                     .arg(QDir::toNativeSeparators(fileName), error.text())});
     }
     QApplication::restoreOverrideCursor();
+    return written;
+}
+
+QString chooseReportFile(QWidget* parent, const ScreenInView::ReportTarget& target, const AppContext& context) {
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QFileDialog::getSaveFileName(
+        parent, QStringLiteral("Save Report"),
+        QDir(folder).filePath(HtmlReport::suggestedFileName(target.account, target.view, context.today())),
+        QStringLiteral("HTML page (*.html)"));
 }

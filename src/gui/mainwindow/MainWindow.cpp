@@ -327,9 +327,17 @@ std::optional<ScreenInView::ReportTarget> MainWindow::reportTarget() const {
 
 void MainWindow::writeReport(const QString& fileName) {
     const ScreenInView inView(screens(), m_context);
-    if (const std::optional<ScreenInView::ReportTarget> target = inView.reportTarget())
-        if (const QAbstractItemView* grid = inView.reportGrid(*target))
-            writeGridReport(*grid, target->title, m_context, fileName);
+    const std::optional<ScreenInView::ReportTarget> target = inView.reportTarget();
+    const QAbstractItemView* grid = target ? inView.reportGrid(*target) : nullptr;
+    if (!grid)
+        return;
+    if (!fileName.isEmpty()) {
+        writeGridReport(*grid, *target, m_context, fileName);
+        return;
+    }
+    const QString chosen = chooseReportFile(this, *target, m_context);
+    if (!chosen.isEmpty() && writeGridReport(*grid, *target, m_context, chosen))
+        openOrSayWhere(m_context.dialogs, chosen, QStringLiteral("The report"));
 }
 
 void MainWindow::endProgram() {

@@ -57,8 +57,8 @@ public:
     QString helpTopic() const;
     // The grid a report of the screen in view shows, and its title.
     std::optional<ScreenInView::ReportTarget> reportTarget() const;
-    // Writes the grid in view to the file (the home's tmp.html by default,
-    // then opened in the user's browser).
+    // Writes the grid in view to the file; without one, to the file the user
+    // chooses, which is then opened in their browser.
     void writeReport(const QString& fileName = QString());
 
 protected:

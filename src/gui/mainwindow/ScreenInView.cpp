@@ -52,24 +52,33 @@ std::optional<ScreenInView::ReportTarget> ScreenInView::reportTarget() const {
             const AccountScreen* account = accountScreen();
             const QString name = AccountRegistry(*m_context.database, m_context.dialogs)
                                      .nameOf(m_context.currentAccountKey);
+            const QString title = QStringLiteral("Account: ") + name;
             if (m_context.detailsActive)
-                target = ReportTarget{QStringLiteral("itemGrid"), QStringLiteral("Account Detail: ") + name};
+                target = ReportTarget{QStringLiteral("itemGrid"), QStringLiteral("Account Detail: ") + name, name,
+                                      QStringLiteral("Details")};
             else if (!account)
                 continue;
             else if (account->currentTab() == AccountScreen::Entries)
-                target = ReportTarget{QStringLiteral("entryGrid"), QStringLiteral("Account: ") + name};
+                target = ReportTarget{QStringLiteral("entryGrid"), title, name, QStringLiteral("Entries")};
             else if (account->currentTab() == AccountScreen::Rates)
-                target = ReportTarget{QStringLiteral("rateGrid"), QStringLiteral("Account: ") + name};
+                target = ReportTarget{QStringLiteral("rateGrid"), title, name, QStringLiteral("Rates")};
             else if (account->currentTab() == AccountScreen::Projection)
-                target = ReportTarget{QStringLiteral("projectionGrid"), QStringLiteral("Future Projection")};
+                target = ReportTarget{QStringLiteral("projectionGrid"), QStringLiteral("Future Projection"), name,
+                                      QStringLiteral("Projection")};
         } else if (auto* consolidated = qobject_cast<ConsolidatedScreen*>(screen)) {
-            target = consolidated->currentTab() == ConsolidatedScreen::Balance
-                         ? ReportTarget{QStringLiteral("balanceGrid"), QStringLiteral("Consolidated Balance")}
-                         : ReportTarget{QStringLiteral("detailGrid"), QStringLiteral("Consolidated Account Details")};
+            const QString title = consolidated->currentTab() == ConsolidatedScreen::Balance
+                                      ? QStringLiteral("Consolidated Balance")
+                                      : QStringLiteral("Consolidated Account Details");
+            target = ReportTarget{consolidated->currentTab() == ConsolidatedScreen::Balance ? QStringLiteral("balanceGrid")
+                                                                                            : QStringLiteral("detailGrid"),
+                                  title, QString(), title};
         } else if (auto* currency = qobject_cast<CurrencyScreen*>(screen)) {
-            target = currency->currentTab() == CurrencyScreen::Accounts
-                         ? ReportTarget{QStringLiteral("accountCurrencyGrid"), QStringLiteral("Currency of Accounts")}
-                         : ReportTarget{QStringLiteral("conversionRateGrid"), QStringLiteral("Currency Conversion Rates")};
+            const QString title = currency->currentTab() == CurrencyScreen::Accounts
+                                      ? QStringLiteral("Currency of Accounts")
+                                      : QStringLiteral("Currency Conversion Rates");
+            target = ReportTarget{currency->currentTab() == CurrencyScreen::Accounts ? QStringLiteral("accountCurrencyGrid")
+                                                                                     : QStringLiteral("conversionRateGrid"),
+                                  title, QString(), title};
         }
     }
     return target;

@@ -17,6 +17,8 @@ public:
     struct ReportTarget {
         QString grid; // the grid's object name
         QString title;
+        QString account; // empty for screens of all accounts
+        QString view;
     };
 
     ScreenInView(const QList<QWidget*>& screens, const AppContext& context);

@@ -1,5 +1,6 @@
 #include "TestHome.h"
 #include "core/exchange/HtmlReport.h"
+#include "core/program/Program.h"
 
 #include <QTest>
 
@@ -43,7 +44,7 @@ QStringList cellLines(const QByteArray& page) {
     QStringList lines;
     for (const QByteArray& line : page.split('\n'))
         if (line.startsWith("<TD"))
-            lines << QString::fromLatin1(line.trimmed());
+            lines << QString::fromUtf8(line.trimmed());
     return lines;
 }
 
@@ -64,8 +65,8 @@ void TestExport::pageFrame() {
     FakeGrid grid;
     grid.rows = 1;
     const QByteArray page = HtmlReport::html(grid, QStringLiteral("Account: Bonds & <Co>"), QStringLiteral("Mar 05, 2004"));
-    QVERIFY(page.startsWith("<HTML>\r\n<HEAD>\r\n<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html;charset=windows-1252\">\r\n"
-                            "<META NAME=\"Generator\" CONTENT=\"VSFlexGrid Pro\">\r\n"
+    QVERIFY(page.startsWith("<HTML>\r\n<HEAD>\r\n<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html;charset=utf-8\">\r\n"
+                            "<META NAME=\"Generator\" CONTENT=\"Tamarindledger " + programVersion().toUtf8() + "\">\r\n"
                             "<TITLE>Account: Bonds &amp; &lt;Co&gt;. Created on Mar 05, 2004</TITLE>\r\n</HEAD>\r\n<BODY>\r\n\r\n"
                             "<FONT FACE=\"MS Sans Serif\" SIZE=4 color=\"#CC3300\"><p>Account: Bonds &amp; &lt;Co&gt;</p>\r\n"
                             "<FONT FACE=\"Tahoma\" SIZE=1>\r\n<TABLE BORDER CELLSPACING=0 CELLPADDING=2 VALIGN=CENTER WIDTH=416>\r\n\r\n"));
@@ -127,12 +128,12 @@ void TestExport::hiddenAndMerged() {
     const QStringList lines = cellLines(page);
     // Column 3 hidden; column 4 a sliver of 0.3 %; row 1 merges columns 1 and 2.
     QCOMPARE(lines, (QStringList{
-        "<TD WIDTH=\"31%\" BGCOLOR=#000080><b><font color=\"#FFFFFF\" face=\"Arial\" size=\"2\">§</FONT></TD>",
+        "<TD WIDTH=\"31%\" BGCOLOR=#000080><b><font color=\"#FFFFFF\" face=\"Arial\" size=\"2\">✓</FONT></TD>",
         "<TD WIDTH=\"31%\" BGCOLOR=#000080 ALIGN=CENTER><b><font color=\"#FFFFFF\" face=\"Arial\" size=\"2\">&nbsp;</FONT></TD>",
         "<TD WIDTH=\"%\" BGCOLOR=#000080 ALIGN=RIGHT><b><font color=\"#FFFFFF\" face=\"Arial\" size=\"2\">&nbsp;</FONT></TD>",
         "<TD WIDTH=\"62%\" ALIGN=RIGHT COLSPAN=2><font face=\"Arial\" size=\"2\">&nbsp;</FONT></TD>",
         "<TD WIDTH=\"%\" ALIGN=RIGHT><font face=\"Arial\" size=\"2\">&nbsp;</FONT></TD>",
-        "<TD WIDTH=\"31%\" ALIGN=RIGHT ROWSPAN=2><font face=\"Arial\" size=\"2\">§</FONT></TD>",
+        "<TD WIDTH=\"31%\" ALIGN=RIGHT ROWSPAN=2><font face=\"Arial\" size=\"2\">✓</FONT></TD>",
         "<TD WIDTH=\"31%\" ALIGN=CENTER><font face=\"Arial\" size=\"2\">Y</FONT></TD>",
         "<TD WIDTH=\"%\" ALIGN=RIGHT><font face=\"Arial\" size=\"2\">&nbsp;</FONT></TD>"}));
 }
@@ -143,7 +144,10 @@ void TestExport::textRoutines() {
     QCOMPARE(HtmlReport::htmlEscape(QStringLiteral("&lt;")), QStringLiteral("&amp;lt;"));
     QVERIFY(HtmlReport::isNumericText(QStringLiteral(" ")));
     QVERIFY(!HtmlReport::isNumericText(QStringLiteral("1-2")));
-    QCOMPARE(HtmlReport::windows1252(QStringLiteral("€ café ✓ 中")), QByteArray("\x80 caf\xe9 &#10003; &#20013;"));
+    QCOMPARE(HtmlReport::suggestedFileName(QStringLiteral("Bonds 1/2\tEU"), QStringLiteral("Rates"), QDate(2026, 3, 5)),
+             QStringLiteral("Bonds 1_2_EU \u2013 Rates \u2013 2026-03-05.html"));
+    QCOMPARE(HtmlReport::suggestedFileName({}, QStringLiteral("Consolidated Balance"), QDate(2026, 3, 5)),
+             QStringLiteral("Consolidated Balance \u2013 2026-03-05.html"));
 }
 
 void TestExport::unwritableFileKeepsTheOld() {

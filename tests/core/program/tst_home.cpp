@@ -14,6 +14,7 @@ private slots:
     void lockFailuresAreToldApart();
     void lockOfACrashedCopyIsTakenOver();
     void memoIsMadeOnceAndThenKept();
+    void settingsOfAnOlderHomeMoveOnce();
 };
 
 void TestHomeFolder::homeIsChosenByOptionThenEnvironment() {
@@ -86,7 +87,7 @@ void TestHomeFolder::lockOfACrashedCopyIsTakenOver() {
 
 void TestHomeFolder::memoIsMadeOnceAndThenKept() {
     TestHome home;
-    const HomePaths paths(home.path());
+    const HomePaths paths = home.paths();
     paths.createMemoIfMissing();
     QFile memo(paths.memoFile());
     QVERIFY(memo.open(QIODevice::ReadOnly));
@@ -96,6 +97,20 @@ void TestHomeFolder::memoIsMadeOnceAndThenKept() {
     paths.createMemoIfMissing();
     QVERIFY(memo.open(QIODevice::ReadOnly));
     QCOMPARE(memo.readAll(), QByteArray("what the user wrote\n"));
+}
+
+void TestHomeFolder::settingsOfAnOlderHomeMoveOnce() {
+    TestHome home;
+    const HomePaths paths = home.paths();
+    const QString old = home.path() + QStringLiteral("/window.ini");
+    writeFile(old, "[General]\ngeometry=old\n");
+    QVERIFY(paths.prepare());
+    QVERIFY(!QFile::exists(old));
+    QCOMPARE(fileBytes(paths.windowSettings()), QByteArray("[General]\ngeometry=old\n"));
+    // Settings already in place win over a stray copy in the home.
+    writeFile(old, "[General]\ngeometry=stray\n");
+    QVERIFY(paths.prepare());
+    QCOMPARE(fileBytes(paths.windowSettings()), QByteArray("[General]\ngeometry=old\n"));
 }
 
 QTEST_GUILESS_MAIN(TestHomeFolder)

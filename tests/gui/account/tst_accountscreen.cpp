@@ -960,7 +960,7 @@ void TestAccountScreen::reportOfTheEntryGrid() {
     const QByteArray page = fileBytes(path);
     QVERIFY(page.contains("<TITLE>Account: A Sample. Created on Mar 15, 2026</TITLE>"));
     QTextDocument document;
-    document.setHtml(QString::fromLatin1(page));
+    document.setHtml(QString::fromUtf8(page));
     QTextTable* table = nullptr;
     for (QTextFrame* frame : document.rootFrame()->childFrames())
         if ((table = qobject_cast<QTextTable*>(frame)))

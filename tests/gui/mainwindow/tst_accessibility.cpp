@@ -96,10 +96,12 @@ QStringList keysBoundTwice(QWidget* window) {
         for (const QKeySequence& key : action->shortcuts())
             bindings.push_back({key, windowWide ? nullptr : owner, action->text()});
     }
-    for (QShortcut* shortcut : window->findChildren<QShortcut*>())
+    for (QShortcut* shortcut : window->findChildren<QShortcut*>()) {
+        auto* owner = qobject_cast<QWidget*>(shortcut->parent());
         for (const QKeySequence& key : shortcut->keys())
-            bindings.push_back({key, shortcut->context() == Qt::WindowShortcut ? nullptr : shortcut->parentWidget(),
-                                shortcut->parentWidget()->objectName()});
+            bindings.push_back({key, shortcut->context() == Qt::WindowShortcut ? nullptr : owner,
+                                owner ? owner->objectName() : QString()});
+    }
     QStringList found;
     for (std::size_t i = 0; i < bindings.size(); ++i)
         for (std::size_t j = i + 1; j < bindings.size(); ++j) {

@@ -10,12 +10,14 @@
 #include <QAction>
 #include <QFile>
 #include <QMenu>
+#include <QSettings>
 #include <QTest>
 
 class TestStartup : public QObject {
     Q_OBJECT
 private slots:
     void firstStartMakesAPrivateHome();
+    void homeHoldsOnlyTheData();
     void menuBar_data();
     void menuBar();
     void startupScreen_data();
@@ -31,7 +33,7 @@ private:
 
 void TestStartup::firstStartMakesAPrivateHome() {
     TestHome home;
-    const HomePaths paths(home.path() + QStringLiteral("/new home"));
+    const HomePaths paths(home.path() + QStringLiteral("/new home"), home.configDir());
     QVERIFY(QDir().mkpath(paths.home()));
     QFile log(paths.errorLog());
     QVERIFY(log.open(QIODevice::WriteOnly) && log.resize(10'001'001));
@@ -52,9 +54,23 @@ void TestStartup::firstStartMakesAPrivateHome() {
              QStringLiteral("Add Login Security"));
     QCOMPARE(unixMode(paths.databaseDir()), 0700);
     QCOMPARE(unixMode(paths.dataFile()), 0600);
-    QVERIFY(QFile::exists(paths.sampleFile()));
     QVERIFY(!QFile::exists(paths.errorLog()));
     QCOMPARE(context.database->scalar(QStringLiteral("SELECT count(*) FROM RATE")).toInt(), 31);
+}
+
+void TestStartup::homeHoldsOnlyTheData() {
+    TestHome home;
+    {
+        Run run(home);
+        QCOMPARE(run.start.run(), std::nullopt);
+        QVERIFY(run.start.mainWindow()->close());
+    }
+    QCOMPARE(QDir(home.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("database")});
+    QCOMPARE(QDir(home.paths().databaseDir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("Tamarindledger-1.mdb")});
+    QVERIFY(QSettings(home.paths().windowSettings(), QSettings::IniFormat).contains(QStringLiteral("geometry")));
+    QVERIFY(home.paths().windowSettings().startsWith(home.configDir()));
 }
 
 void TestStartup::menuBar_data() {

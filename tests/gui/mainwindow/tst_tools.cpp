@@ -1,6 +1,7 @@
 #include "ProgramRun.h"
 #include "ScriptedDialogs.h"
 #include "TestHome.h"
+#include "core/program/Tips.h"
 #include "core/program/AppContext.h"
 #include "core/storage/DataFile.h"
 #include "core/storage/LoginSecurity.h"
@@ -210,11 +211,12 @@ void TestTools::tips() {
     TestHome home;
     Run run(home);
     QCOMPARE(run.start.run(), std::nullopt);
-    writeFile(home.paths().tipsFile(), "First tip\nSecond tip\nThird tip\n");
     TipDialog tip(run.context, true);
     QCOMPARE(tip.windowTitle(), QStringLiteral("Tip of the Day: Tamarindledger"));
+    const QStringList shipped = Tips::all();
+    QVERIFY(shipped.size() > 5);
     for (int i = 0; i < 10; ++i) {
-        QVERIFY((QStringList{"First tip", "Second tip", "Third tip"}).contains(tip.tipText()));
+        QVERIFY(shipped.contains(tip.tipText()));
         QTest::mouseClick(tip.findChild<QPushButton*>(QStringLiteral("nextTipButton")), Qt::LeftButton);
     }
     // Closing untouched leaves the setting; unticking stores it.
@@ -226,10 +228,8 @@ void TestTools::tips() {
     again.accept();
     QCOMPARE(run.db().scalar(QStringLiteral("SELECT ShowAtStartup FROM APPLICATION")).toInt(), 0);
 
-    QFile::remove(home.paths().tipsFile());
-    TipDialog missing(run.context, false);
-    QVERIFY(missing.tipText().startsWith(QStringLiteral("That the TIPS.TXT file was not found? ")));
-    QVERIFY(!missing.findChild<QCheckBox*>(QStringLiteral("showAtStartupCheck"))->isChecked());
+    TipDialog unticked(run.context, false);
+    QVERIFY(!unticked.findChild<QCheckBox*>(QStringLiteral("showAtStartupCheck"))->isChecked());
 
     run.db().exec(QStringLiteral("DELETE FROM APPLICATION"));
     showTipOfTheDay(run.context, 2, nullptr);
