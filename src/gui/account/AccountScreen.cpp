@@ -317,8 +317,13 @@ bool AccountScreen::askBeforeClose() {
         if (!saveNewAccount())
             return false;
     }
-    m_accounts->setLastVisited(m_context.currentAccountKey);
+    recordLastVisited();
     return true;
+}
+
+void AccountScreen::recordLastVisited() {
+    if (!isNewAccount())
+        m_accounts->setLastVisited(m_context.currentAccountKey);
 }
 
 void AccountScreen::closeEvent(QCloseEvent* event) {

@@ -38,6 +38,8 @@ public:
     bool canUndoImport() const;
     // Settles an entry being typed; false when the user keeps typing.
     bool settleTyping();
+    // The account shown opens first next time (a new, unsaved one does not).
+    void recordLastVisited();
     void saveNewAccountFromScreen();
     void deleteCurrentAccount();
     void loadAccount();

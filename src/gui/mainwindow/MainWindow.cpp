@@ -346,15 +346,28 @@ void MainWindow::endProgram() {
     close();
 }
 
-void MainWindow::closeEvent(QCloseEvent* event) {
+void MainWindow::endWithoutQuestions() {
     if (m_context.database) {
-        runCommand([this] {
-            for (QWidget* screen : screens())
-                if (const std::optional<StartupScreen> kind = screenKind(screen))
-                    m_context.database->exec(QStringLiteral("UPDATE APPLICATION SET StrtupFrm = ?"),
-                                             {storedScreenName(*kind)});
-        });
+        try {
+            recordStartupScreen();
+            if (AccountScreen* screen = accountScreen())
+                screen->recordLastVisited();
+        } catch (const DbError&) {
+            // Ending regardless: the data file keeps what it had.
+        }
     }
+    endProgram();
+}
+
+void MainWindow::recordStartupScreen() {
+    for (QWidget* screen : screens())
+        if (const std::optional<StartupScreen> kind = screenKind(screen))
+            m_context.database->exec(QStringLiteral("UPDATE APPLICATION SET StrtupFrm = ?"), {storedScreenName(*kind)});
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (m_context.database)
+        runCommand([this] { recordStartupScreen(); });
     // Each screen asks its own closing questions and may keep the program
     // open; the details first, since their account screen goes with them.
     bool closed = closeAccountDetails();

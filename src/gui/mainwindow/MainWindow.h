@@ -60,6 +60,9 @@ public:
     // Writes the grid in view to the file; without one, to the file the user
     // chooses, which is then opened in their browser.
     void writeReport(const QString& fileName = QString());
+    // Ends as Exit does, but asks nothing: what is typed and not saved is
+    // left out of the data file. For a logout or a signal.
+    void endWithoutQuestions();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -85,6 +88,7 @@ private:
     void showHelp(const QString& topic);
     void connectMaintenanceCommands();
     void endProgram();
+    void recordStartupScreen();
 
     std::unique_ptr<Ui::MainWindow> m_ui;
     AppContext& m_context;

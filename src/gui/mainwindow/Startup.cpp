@@ -14,6 +14,11 @@
 #include "gui/help/TipDialog.h"
 #include "gui/maintenance/LoginDialog.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QThread>
+#include <QTimer>
+
 namespace {
 
 Dialogs::Message dataFileFailure(const QString& path, const DbError& error) {
@@ -42,8 +47,13 @@ std::optional<int> Startup::run() {
                          *refusal});
         return 1;
     }
+    // From here a signal to end is answered: during start-up by cancelling
+    // the dialog shown and going no further.
+    m_endingSignals = std::make_unique<EndingSignals>([this] { endOnSignal(); });
     if (!openDataFile())
         return 1;
+    if (m_endRequested)
+        return 0;
 
     try {
         if (const std::optional<int> status = openFirstScreen())
@@ -54,9 +64,30 @@ std::optional<int> Startup::run() {
     }
 
     m_context.log.trim();
-    showTipOfTheDay(m_context, 1, m_mainWindow.get());
-    scanReminders();
-    return m_mainWindow ? std::nullopt : std::optional(0);
+    if (!m_endRequested)
+        showTipOfTheDay(m_context, 1, m_mainWindow.get());
+    if (!m_endRequested)
+        scanReminders();
+    m_started = true;
+    if (m_mainWindow && m_endRequested)
+        m_mainWindow->endWithoutQuestions();
+    return m_mainWindow && !m_endRequested ? std::nullopt : std::optional(0);
+}
+
+void Startup::endOnSignal() {
+    m_endRequested = true;
+    for (int open = 0; open < 50 && QApplication::activeModalWidget(); ++open)
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            dialog->reject();
+        else
+            QApplication::activeModalWidget()->close();
+    if (!m_started || !m_mainWindow)
+        return;
+    if (QApplication::activeModalWidget() || QThread::currentThread()->loopLevel() > 1) {
+        QTimer::singleShot(10, m_mainWindow.get(), [this] { endOnSignal(); });
+        return;
+    }
+    m_mainWindow->endWithoutQuestions();
 }
 
 std::optional<int> Startup::openFirstScreen() {

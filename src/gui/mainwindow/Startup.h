@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/program/EndingSignals.h"
 #include "core/program/SingleInstance.h"
 
 #include <memory>
@@ -30,8 +31,15 @@ private:
     // failed three times (1).
     std::optional<int> openFirstScreen();
     void scanReminders();
+    // A signal to end: open dialogs are cancelled; start-up goes no further,
+    // and a running window ends without questions once the callers of those
+    // dialogs have returned to the main loop.
+    void endOnSignal();
 
     AppContext& m_context;
     SingleInstance m_instance;
     std::unique_ptr<MainWindow> m_mainWindow;
+    std::unique_ptr<EndingSignals> m_endingSignals;
+    bool m_started = false;
+    bool m_endRequested = false;
 };

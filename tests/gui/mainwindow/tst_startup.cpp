@@ -8,16 +8,22 @@
 #include "gui/mainwindow/Startup.h"
 
 #include <QAction>
+#include <QDialog>
+#include <QLineEdit>
+#include <QTimer>
 #include <QFile>
 #include <QMenu>
 #include <QSettings>
 #include <QTest>
+
+#include <csignal>
 
 class TestStartup : public QObject {
     Q_OBJECT
 private slots:
     void firstStartMakesAPrivateHome();
     void homeHoldsOnlyTheData();
+    void signalEndsLikeExitWithoutQuestions();
     void menuBar_data();
     void menuBar();
     void startupScreen_data();
@@ -206,6 +212,31 @@ void TestStartup::refusedSchemaOffersTheCheck() {
     QVERIFY(run.dialogs.shown[1].text.startsWith(QStringLiteral("Check the data file now?")));
     QVERIFY2(run.dialogs.shown[2].text.contains(QStringLiteral("Schema: ")), qPrintable(run.dialogs.shown[2].text));
     QCOMPARE(fileBytes(home.paths().dataFile()), before);
+}
+
+void TestStartup::signalEndsLikeExitWithoutQuestions() {
+    TestHome home;
+    {
+        Run run(home);
+        QCOMPARE(run.start.run(), std::nullopt);
+        run.db().exec(QStringLiteral("UPDATE APPLICATION SET StrtupFrm = 'frmCrrncy'"));
+        QTest::keyClicks(run.mdi().findChild<QLineEdit*>(QStringLiteral("balanceEdit")), QStringLiteral("99"));
+        const QByteArray entries = run.scalar(QStringLiteral("SELECT group_concat(BLNCE) FROM RATE")).toByteArray();
+        // A dialog open at the time is cancelled first.
+        QTimer::singleShot(0, [] { std::raise(SIGTERM); });
+        QDialog open(run.start.mainWindow());
+        QCOMPARE(open.exec(), int(QDialog::Rejected));
+        QTRY_VERIFY(!run.start.mainWindow()->isVisible());
+        QCOMPARE(run.dialogs.texts(), QStringList());
+        QVERIFY(QFile::exists(home.paths().lockFile()));
+        ScriptedDialogs dialogs;
+        const std::unique_ptr<Database> db = DataFile(home.paths(), dialogs).openOrCreate();
+        QCOMPARE(db->scalar(QStringLiteral("SELECT group_concat(BLNCE) FROM RATE")).toByteArray(), entries);
+        QCOMPARE(db->scalar(QStringLiteral("SELECT StrtupFrm FROM APPLICATION")).toString(),
+                 storedScreenName(StartupScreen::Account));
+    }
+    QVERIFY(!QFile::exists(home.paths().lockFile()));
+    QVERIFY(QSettings(home.paths().windowSettings(), QSettings::IniFormat).contains(QStringLiteral("geometry")));
 }
 
 QTEST_MAIN(TestStartup)
