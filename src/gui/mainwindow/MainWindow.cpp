@@ -14,9 +14,11 @@
 #include "gui/help/AboutBox.h"
 #include "gui/help/HelpWindow.h"
 #include "gui/help/TipDialog.h"
+#include "gui/widgets/ContextMenuKeys.h"
 #include "gui/widgets/DesktopOpen.h"
 #include "ui_MainWindow.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QMdiSubWindow>
 
@@ -31,6 +33,7 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent)
     : QMainWindow(parent), m_ui(std::make_unique<Ui::MainWindow>()), m_context(context),
       m_maintenance(context, this) {
     m_ui->setupUi(this);
+    qApp->installEventFilter(new ContextMenuKeys(this));
     WindowPlacement(m_context.paths.windowSettings()).restore(*this);
     m_ui->mdiArea->setViewMode(QMdiArea::SubWindowView);
     m_ui->accountMenu->menuAction()->setEnabled(false);

@@ -13,8 +13,10 @@
 #include "gui/maintenance/LoginDialog.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QAccessible>
+#include <QApplication>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
@@ -23,6 +25,9 @@
 #include <QShortcut>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
+
+#include <functional>
 
 namespace {
 
@@ -116,6 +121,44 @@ QStringList keysBoundTwice(QWidget* window) {
     return found;
 }
 
+// Every grid with rows that the window shows on any of its tabs, each
+// reported once while its tab is shown.
+void forEachGridShown(QWidget* window, const std::function<void(QAbstractItemView*)>& visit) {
+    QSet<QAbstractItemView*> seen;
+    const auto visitShown = [&] {
+        for (QAbstractItemView* grid : window->findChildren<QAbstractItemView*>())
+            if (grid->window() == window && grid->isVisible() && grid->model() && grid->model()->rowCount() > 0 && !seen.contains(grid)) {
+                seen.insert(grid);
+                visit(grid);
+            }
+    };
+    visitShown();
+    for (QTabWidget* tabs : window->findChildren<QTabWidget*>())
+        for (int page = 0; page < tabs->count(); ++page) {
+            tabs->setCurrentIndex(page);
+            visitShown();
+        }
+}
+
+// The grids that Tab or Shift+Tab do not leave.
+QStringList gridsThatKeepTheFocus(QWidget* window) {
+    QStringList found;
+    window->activateWindow();
+    if (!QTest::qWaitForWindowActive(window))
+        return {window->objectName() + QStringLiteral(" not active")};
+    forEachGridShown(window, [&found](QAbstractItemView* grid) {
+        for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+            grid->setFocus();
+            grid->setCurrentIndex(grid->model()->index(0, 0));
+            QTest::keyClick(grid, key);
+            QWidget* focus = QApplication::focusWidget();
+            if (!focus || focus == grid || grid->isAncestorOf(focus))
+                found << grid->objectName() + (key == Qt::Key_Tab ? QStringLiteral(" (Tab)") : QStringLiteral(" (Shift+Tab)"));
+        }
+    });
+    return found;
+}
+
 } // namespace
 
 class TestAccessibility : public QObject {
@@ -123,7 +166,49 @@ class TestAccessibility : public QObject {
 private slots:
     // Every control is named, and every underlined letter and key leads to one control.
     void everyControlHasAName();
+    void tabLeavesEveryGrid();
+    void menuKeysOpenTheGridsMenu();
 };
+
+void TestAccessibility::tabLeavesEveryGrid() {
+    TestHome home;
+    ProgramRun run(home);
+    QCOMPARE(run.start.run(), std::nullopt);
+    QStringList kept = gridsThatKeepTheFocus(&run.mdi());
+    for (const char* action : {"showConsolidatedScreenAction", "showCurrencyScreenAction"}) {
+        run.mdi().action(QLatin1String(action))->trigger();
+        kept << gridsThatKeepTheFocus(&run.mdi());
+    }
+    run.mdi().action(QStringLiteral("showAccountScreenAction"))->trigger();
+    AccountDetailsWindow details(run.context, QStringLiteral("A Sample"));
+    details.show();
+    kept << gridsThatKeepTheFocus(&details);
+    QCOMPARE(kept, QStringList());
+}
+
+void TestAccessibility::menuKeysOpenTheGridsMenu() {
+    TestHome home;
+    ProgramRun run(home);
+    QCOMPARE(run.start.run(), std::nullopt);
+    run.mdi().accountScreen()->findChild<QTabWidget*>(QStringLiteral("tabs"))->setCurrentIndex(AccountScreen::Rates);
+    auto* grid = run.mdi().accountScreen()->findChild<QAbstractItemView*>(QStringLiteral("rateGrid"));
+    for (const QKeyCombination key : {QKeyCombination(Qt::ShiftModifier, Qt::Key_F10), QKeyCombination(Qt::Key_Menu)}) {
+        run.mdi().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&run.mdi()));
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(3, 1));
+        QString firstItem;
+        QTimer::singleShot(0, [&firstItem] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                const QAction* first = menu->actions().first();
+                firstItem = first->isEnabled() ? first->text() : QStringLiteral("(disabled)");
+                menu->close();
+            }
+        });
+        QTest::keyClick(grid, key.key(), key.keyboardModifiers());
+        QVERIFY2(firstItem == QStringLiteral("E&xplain Rate…"), qPrintable(QKeySequence(key).toString() + QLatin1Char(' ') + firstItem));
+    }
+}
 
 void TestAccessibility::everyControlHasAName() {
     TestHome home;
