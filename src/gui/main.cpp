@@ -33,6 +33,17 @@ int main(int argc, char* argv[]) {
                                         QStringLiteral("Keep the data in <dir>."),
                                         QStringLiteral("dir"));
     parser.addOption(homeOption);
+    // The options every Qt program takes (-style Fusion, -reverse, a session
+    // manager's -session ID) are the toolkit's: accepted here, read by it.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    for (const char* name : {"style", "stylesheet", "platform", "platformtheme", "session", "display", "qwindowgeometry",
+                             "qwindowtitle", "reverse"}) {
+        QCommandLineOption toolkitOption(QString::fromLatin1(name));
+        if (qstrcmp(name, "reverse") != 0)
+            toolkitOption.setValueName(QStringLiteral("value"));
+        toolkitOption.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(toolkitOption);
+    }
     if (!parser.parse(arguments)) {
         fprintf(stderr, "%s\n", qPrintable(parser.errorText()));
         return 2;

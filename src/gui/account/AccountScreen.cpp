@@ -34,7 +34,7 @@ AccountScreen::AccountScreen(AppContext& context, QWidget* parent)
     m_ui->tabs->addTab(m_entryTab, QStringLiteral("&Entries"));
     m_ui->tabs->addTab(m_rateTab, QStringLiteral("&Rates"));
     m_ui->tabs->addTab(m_projectionTab, QStringLiteral("&Projection"));
-    m_ui->tabs->addTab(m_chartTab, QStringLiteral("Chart"));
+    m_ui->tabs->addTab(m_chartTab, QStringLiteral("&Growth Chart"));
     makeTabsScroll(m_ui->tabs);
     connect(m_ui->tabs, &QTabWidget::currentChanged, this, &AccountScreen::tabSwitched);
     connect(m_entryTab, &EntryTab::refreshRequested, this, &AccountScreen::refreshRates);

@@ -7,8 +7,10 @@
 #include "gui/widgets/ChartParts.h"
 #include "gui/widgets/ChartView.h"
 #include "gui/widgets/GridLayout.h"
+#include "gui/widgets/ThemeColours.h"
 #include "ui_ProjectionTab.h"
 
+#include <QApplication>
 #include <QChart>
 #include <QDateTimeAxis>
 #include <QLineSeries>
@@ -18,7 +20,6 @@
 
 namespace {
 
-const QColor YearRowColour(192, 255, 255);
 constexpr int EmptyRows = 44; // 45 grid rows with the header
 
 QString resultText(const BalanceProjection::Amount& amount) { return amount ? amountText(amount) : QStringLiteral("--"); }
@@ -31,7 +32,7 @@ QList<QStandardItem*> rowItems(const BalanceProjection::Row& row) {
             QFont bold = item->font();
             bold.setBold(true);
             item->setFont(bold);
-            item->setBackground(YearRowColour);
+            item->setBackground(ThemeColours::yearRow(QApplication::palette()));
         }
         return item;
     };

@@ -1,15 +1,20 @@
 #include "ChartParts.h"
 
+#include "ThemeColours.h"
 #include "core/money/Dates.h"
 
 #include <cmath>
 
+#include <QAbstractBarSeries>
+#include <QAreaSeries>
+#include <QBarSet>
 #include <QChart>
 #include <QDate>
 #include <QDateTime>
 #include <QDateTimeAxis>
 #include <QLegendMarker>
 #include <QLineSeries>
+#include <QPalette>
 #include <QValueAxis>
 
 QChart* newChart() {
@@ -19,6 +24,38 @@ QChart* newChart() {
     chart->legend()->setAlignment(Qt::AlignBottom);
     chart->setMargins(QMargins(4, 4, 4, 4));
     return chart;
+}
+
+void followPalette(QChart* chart, const QPalette& palette) {
+    const QColor text = palette.color(QPalette::Text);
+    QColor grid = text;
+    grid.setAlpha(50);
+    chart->setBackgroundBrush(palette.color(QPalette::Base));
+    chart->setTitleBrush(text);
+    chart->legend()->setLabelColor(text);
+    for (QAbstractAxis* axis : chart->axes()) {
+        axis->setLabelsColor(text);
+        axis->setTitleBrush(text);
+        axis->setLinePenColor(palette.color(QPalette::Mid));
+        axis->setGridLineColor(grid);
+        axis->setMinorGridLineColor(grid);
+    }
+    const auto recolour = [&palette](QPen pen) {
+        pen.setColor(ThemeColours::onChart(pen.color(), palette));
+        return pen;
+    };
+    for (QAbstractSeries* series : chart->series()) {
+        if (auto* line = qobject_cast<QXYSeries*>(series)) {
+            line->setPen(recolour(line->pen()));
+        } else if (auto* area = qobject_cast<QAreaSeries*>(series)) {
+            area->setBrush(ThemeColours::onChart(area->brush().color(), palette));
+        } else if (auto* bars = qobject_cast<QAbstractBarSeries*>(series)) {
+            for (QBarSet* set : bars->barSets()) {
+                set->setColor(ThemeColours::onChart(set->color(), palette));
+                set->setLabelColor(text);
+            }
+        }
+    }
 }
 
 QDateTimeAxis* newDateAxis() {

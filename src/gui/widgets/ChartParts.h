@@ -8,6 +8,7 @@ class QAbstractSeries;
 class QChart;
 class QDateTimeAxis;
 class QLineSeries;
+class QPalette;
 class QValueAxis;
 
 // The pieces every chart of the program is made of, so they look and read
@@ -16,6 +17,10 @@ QChart* newChart();
 QDateTimeAxis* newDateAxis();
 // Amounts, or percentages with a suffix.
 QValueAxis* newValueAxis(const QString& title, const QString& labelFormat = QStringLiteral("%.0f"));
+
+// Background, text, grid and lines in the colours of the palette, so a dark
+// theme gets a dark chart (and saved images as shown).
+void followPalette(QChart* chart, const QPalette& palette);
 
 qreal chartX(qint64 day);
 qint64 dayOfChartX(qreal x);

@@ -1,5 +1,6 @@
 #include "ChartView.h"
 
+#include "ChartParts.h"
 #include "core/program/Dialogs.h"
 #include "core/program/Program.h"
 
@@ -31,7 +32,14 @@ void ChartView::showChart(QChart* chart) {
     QChart* old = this->chart();
     setChart(chart);
     delete old;
+    followPalette(chart, palette());
     showFocus();
+}
+
+void ChartView::changeEvent(QEvent* event) {
+    QChartView::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        followPalette(chart(), palette());
 }
 
 // The chart's frame shows the keyboard focus, as a view frame would.

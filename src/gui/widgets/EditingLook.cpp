@@ -1,5 +1,7 @@
 #include "EditingLook.h"
 
+#include "ThemeColours.h"
+
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
@@ -8,7 +10,8 @@ void emphasize(QWidget* widget, bool editing) {
     font.setBold(editing);
     widget->setFont(font);
     QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, editing ? QColor(0, 0, 192) : QPalette().color(QPalette::WindowText));
+    palette.setColor(QPalette::WindowText,
+                     editing ? ThemeColours::editingText(palette) : QPalette().color(QPalette::WindowText));
     widget->setPalette(palette);
 }
 

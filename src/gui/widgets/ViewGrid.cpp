@@ -1,5 +1,7 @@
 #include "ViewGrid.h"
 
+#include "ThemeColours.h"
+
 #include <QAbstractItemView>
 #include <QHeaderView>
 #include <QTableView>
@@ -98,7 +100,7 @@ Grid::CellInfo ViewGrid::cell(int row, int col) const {
         cell.text = index.data().toString();
     const QVariant background = index.data(Qt::BackgroundRole);
     if (background.canConvert<QBrush>() && background.value<QBrush>().style() != Qt::NoBrush)
-        cell.backColor = bgr(background.value<QBrush>().color());
+        cell.backColor = bgr(ThemeColours::onPage(background.value<QBrush>().color()));
     const QVariant font = index.data(Qt::FontRole);
     if (font.canConvert<QFont>()) {
         const QFont f = font.value<QFont>();

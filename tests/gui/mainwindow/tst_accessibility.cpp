@@ -17,6 +17,7 @@
 #include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
@@ -53,29 +54,34 @@ QStringList unnamed(QWidget* window) {
     return found;
 }
 
-// The underlined letters of the controls shown together that two of them share.
+// The underlined letters of the controls shown together that two of them
+// share, and the tabs and worded buttons that have none.
 QStringList clashingLetters(QWidget* window) {
     QMultiHash<QChar, QString> owners;
-    const auto add = [&owners](const QString& text, const QString& owner) {
+    QStringList found;
+    const auto add = [&owners, &found, window](const QString& text, const QString& owner, bool needsLetter) {
         static const QRegularExpression mnemonic(QStringLiteral("&([^&])"));
+        static const QRegularExpression word(QStringLiteral("[A-Za-z]{2}"));
         if (const QRegularExpressionMatch m = mnemonic.match(text); m.hasMatch())
             owners.insert(m.captured(1).front().toLower(), owner);
+        else if (needsLetter && text.contains(word))
+            found << QStringLiteral("%1: no underlined letter in %2").arg(window->objectName(), owner);
     };
     for (QWidget* w : window->findChildren<QWidget*>()) {
         if (!w->isVisibleTo(window) || w->window() != window)
             continue;
-        if (auto* button = qobject_cast<QAbstractButton*>(w))
-            add(button->text(), button->text());
+        // A dialog's button box answers Enter and Escape; a tool button is an icon.
+        if (auto* button = qobject_cast<QAbstractButton*>(w); button && !w->inherits("QToolButton"))
+            add(button->text(), button->text(), !qobject_cast<QDialogButtonBox*>(w->parentWidget()));
         else if (auto* label = qobject_cast<QLabel*>(w); label && label->buddy())
-            add(label->text(), label->text());
+            add(label->text(), label->text(), false);
         else if (auto* tabs = qobject_cast<QTabWidget*>(w))
             for (int i = 0; i < tabs->count(); ++i)
-                add(tabs->tabText(i), tabs->tabText(i));
+                add(tabs->tabText(i), tabs->tabText(i), true);
     }
     if (auto* main = qobject_cast<QMainWindow*>(window); main && main->menuBar())
         for (QAction* menu : main->menuBar()->actions())
-            add(menu->text(), menu->text());
-    QStringList found;
+            add(menu->text(), menu->text(), true);
     for (const QChar letter : owners.uniqueKeys())
         if (owners.count(letter) > 1)
             found << QStringLiteral("%1: Alt+%2 for %3").arg(window->objectName(), letter, QStringList(owners.values(letter)).join(QStringLiteral(", ")));
