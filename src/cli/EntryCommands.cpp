@@ -7,6 +7,7 @@
 #include "core/exchange/ImportProfiles.h"
 #include "core/exchange/ImportFile.h"
 #include "core/exchange/ImportUndo.h"
+#include "core/program/DatabaseFailure.h"
 #include "core/program/ErrorLog.h"
 #include "core/program/SingleInstance.h"
 #include "core/storage/DataFile.h"
@@ -43,8 +44,10 @@ std::optional<int> accountKey(Database& db, const QString& name) {
 
 int noAccount(const QString& name) { return refuse(QStringLiteral("there is no account named \"%1\"").arg(name)); }
 
+// The words the window uses, and the engine's own text for whoever scripts it.
 int databaseFailure(const HomePaths& paths, const DbError& e) {
-    return refuse(QStringLiteral("%1: %2 (error %3)").arg(paths.dataFile(), e.text()).arg(e.code()));
+    const FailureInWords words = inWords(e, paths.dataFile());
+    return refuse(QStringLiteral("%1. %2 (%3, error %4)").arg(words.reason, words.remedy, e.text()).arg(e.code()));
 }
 
 QJsonValue jsonAmount(const std::optional<Money>& amount) {

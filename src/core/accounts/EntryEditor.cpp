@@ -11,8 +11,8 @@ EntryEditor::EntryEditor(Database& db, const ErrorLog& log, Dialogs& dialogs,
                          SolverWaiting waiting)
     : m_db(db), m_log(log), m_dialogs(dialogs), m_waiting(std::move(waiting)) {}
 
-void EntryEditor::report(const DbError& error) {
-    m_dialogs.message(databaseFailure(error));
+void EntryEditor::report(const DbError& error, const QString& notDone) {
+    m_dialogs.message(databaseFailure(error, notDone, m_db.path(), m_log));
 }
 
 namespace {
@@ -70,7 +70,7 @@ EntryEditor::Outcome EntryEditor::saveEntry(int accountKey, Mode& mode, Input& i
         mode = Mode::Browse;
         return Outcome::Saved;
     } catch (const DbError& error) {
-        report(error);
+        report(error, QStringLiteral("The entry was not saved"));
         return Outcome::Failed;
     }
 }
@@ -126,7 +126,7 @@ int EntryEditor::deleteEntries(int accountKey, const QList<QDate>& dates) {
         transaction.commit();
         return int(dates.size());
     } catch (const DbError& error) {
-        report(error);
+        report(error, QStringLiteral("No entry was deleted"));
         return 0;
     }
 }
@@ -138,7 +138,7 @@ bool EntryEditor::refreshRates(int accountKey) {
         transaction.commit();
         return true;
     } catch (const DbError& error) {
-        report(error);
+        report(error, QStringLiteral("The rates were not recomputed"));
         return false;
     }
 }

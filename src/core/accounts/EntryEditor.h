@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/money/Money.h"
-#include "core/program/Dialogs.h"
+#include "core/program/DatabaseFailure.h"
 #include "core/rates/RateJobs.h"
 #include "core/storage/Database.h"
 
@@ -54,7 +54,7 @@ private:
     };
     void writeEntry(int accountKey, bool update, const Entry& entry);
     void refuse(const QString& text);
-    void report(const DbError& error);
+    void report(const DbError& error, const QString& notDone);
 
     Database& m_db;
     const ErrorLog& m_log;

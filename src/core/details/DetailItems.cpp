@@ -5,8 +5,8 @@
 
 #include <QSqlQuery>
 
-DetailItems::DetailItems(Database& db, Dialogs& dialogs, int accountKey)
-    : m_db(db), m_dialogs(dialogs), m_accountKey(accountKey) {}
+DetailItems::DetailItems(Database& db, Dialogs& dialogs, const ErrorLog& log, int accountKey)
+    : m_db(db), m_dialogs(dialogs), m_log(log), m_accountKey(accountKey) {}
 
 std::vector<DetailItems::Item> DetailItems::load() {
     std::vector<Item> items;
@@ -65,7 +65,7 @@ DetailItems::Outcome DetailItems::saveItem(Mode mode, const Input& input, int ed
         transaction.commit();
         return Outcome::Saved;
     } catch (const DbError& error) {
-        m_dialogs.message(databaseFailure(error));
+        m_dialogs.message(databaseFailure(error, QStringLiteral("The account detail was not saved"), m_db.path(), m_log));
         return Outcome::Failed;
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "core/program/Dialogs.h"
+#include "core/program/DatabaseFailure.h"
+#include "core/program/ErrorLog.h"
 #include "core/storage/Database.h"
 
 #include <QDate>
@@ -23,7 +24,7 @@ public:
         QString description;
     };
 
-    DetailItems(Database& db, Dialogs& dialogs, int accountKey);
+    DetailItems(Database& db, Dialogs& dialogs, const ErrorLog& log, int accountKey);
 
     std::vector<Item> load();
 
@@ -57,5 +58,6 @@ private:
 
     Database& m_db;
     Dialogs& m_dialogs;
+    const ErrorLog& m_log;
     int m_accountKey;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DatabaseFailure.h"
 #include "Dialogs.h"
 #include "ErrorLog.h"
 #include "HomePaths.h"
@@ -14,6 +15,11 @@ struct AppContext {
     AppContext(HomePaths paths, Dialogs& dialogs, std::function<QDate()> today)
         : paths(std::move(paths)), dialogs(dialogs), today(std::move(today)),
           log(this->paths.errorLog(), this->today) {}
+
+    // A failure of the data file told to the user and logged (see databaseFailure).
+    void tellFailure(const DbError& error, const QString& notDone) {
+        dialogs.message(databaseFailure(error, notDone, paths.dataFile(), log));
+    }
 
     HomePaths paths;
     Dialogs& dialogs;

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/storage/DbError.h"
-
 #include <QString>
 
 #include <optional>
@@ -28,12 +26,6 @@ public:
     virtual std::optional<QString> input(const QString& prompt, const QString& caption,
                                          const QString& proposed) = 0;
 };
-
-// A database failure as the user is told of it: its number in the caption.
-inline Dialogs::Message databaseFailure(const DbError& error) {
-    return {Dialogs::Icon::Critical, Dialogs::Buttons::Ok, Dialogs::Answer::Ok,
-            QStringLiteral("Error: %1").arg(error.code()), error.text()};
-}
 
 // The question before records are deleted, and what the status bar says after.
 inline QString deletionQuestion(qsizetype count) {

@@ -233,7 +233,7 @@ void AccountScreen::exportEntries(const QString& path) {
                 problem = file.errorString();
         }
     } catch (const DbError& error) {
-        m_context.dialogs.message(databaseFailure(error));
+        m_context.tellFailure(error, QStringLiteral("The entries were not exported"));
         return;
     } catch (const std::overflow_error&) {
         problem = QStringLiteral("a running total is beyond what an amount can hold");
@@ -295,7 +295,7 @@ void AccountScreen::currencyPicked() {
             CurrencyEdits::setAccountCurrency(*m_context.database, m_context.currentAccountKey, code))
             setStatus(QStringLiteral("The currency of this account is now %1.").arg(code));
     } catch (const DbError& error) {
-        m_context.dialogs.message(databaseFailure(error));
+        m_context.tellFailure(error, QStringLiteral("The currency of the account was not changed"));
     }
     showAccountCurrency();
 }
@@ -334,7 +334,7 @@ void AccountScreen::closeEvent(QCloseEvent* event) {
         }
     } catch (const DbError& error) {
         // What could not be recorded is told; the screen still closes.
-        m_context.dialogs.message(databaseFailure(error));
+        m_context.tellFailure(error, QStringLiteral("The account shown was not recorded for the next start"));
     }
     m_closing = true;
     emit closed();

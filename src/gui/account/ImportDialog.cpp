@@ -84,7 +84,7 @@ void ImportDialog::listProfiles(const QString& selected) {
         for (const ImportProfiles::Profile& p : ImportProfiles::list(*m_context.database, m_accountKey))
             m_ui->profileBox->addItem(p.name, p.name);
     } catch (const DbError& error) {
-        m_context.dialogs.message(databaseFailure(error));
+        m_context.tellFailure(error, QStringLiteral("The profiles could not be listed"));
     }
     m_ui->profileBox->setCurrentIndex(std::max(0, m_ui->profileBox->findData(selected)));
     m_ui->renameProfileButton->setEnabled(!selected.isEmpty());
@@ -100,7 +100,7 @@ void ImportDialog::applyProfile(const QString& name) {
         if (!name.isEmpty())
             profile = ImportProfiles::find(*m_context.database, m_accountKey, name);
     } catch (const DbError& error) {
-        m_context.dialogs.message(databaseFailure(error));
+        m_context.tellFailure(error, QStringLiteral("The profile could not be read"));
     }
     if (!readTable(profile ? std::optional(profile->separator) : std::nullopt))
         return;
@@ -124,7 +124,7 @@ void ImportDialog::saveProfile() {
         ImportProfiles::save(*m_context.database, m_accountKey,
                              {name->trimmed().left(50), m_ui->separatorBox->currentData().toChar(), settingsShown()});
     } catch (const DbError& error) {
-        m_context.dialogs.message(databaseFailure(error));
+        m_context.tellFailure(error, QStringLiteral("The profile was not saved"));
         return;
     }
     listProfiles(name->trimmed().left(50));
@@ -143,7 +143,7 @@ void ImportDialog::renameProfile() {
             return;
         }
     } catch (const DbError& error) {
-        m_context.dialogs.message(databaseFailure(error));
+        m_context.tellFailure(error, QStringLiteral("The profile was not renamed"));
         return;
     }
     listProfiles(to->trimmed().left(50));
@@ -158,7 +158,7 @@ void ImportDialog::deleteProfile() {
     try {
         ImportProfiles::remove(*m_context.database, m_accountKey, name);
     } catch (const DbError& error) {
-        m_context.dialogs.message(databaseFailure(error));
+        m_context.tellFailure(error, QStringLiteral("The profile was not deleted"));
         return;
     }
     listProfiles(QString());
@@ -333,6 +333,6 @@ void ImportDialog::importEntries() {
         }
         accept();
     } catch (const DbError& error) {
-        m_context.dialogs.message(databaseFailure(error));
+        m_context.tellFailure(error, QStringLiteral("No entry was imported; the account is as it was"));
     }
 }

@@ -108,7 +108,7 @@ void RateTab::setCheckMark(int row, bool checked) {
         RateChecks::setCheckMark(*m_context.database, m_context.log, entry.date, checked, m_context.currentAccountKey,
                                  busy.callback());
     } catch (const DbError& error) {
-        m_context.dialogs.message(databaseFailure(error));
+        m_context.tellFailure(error, QStringLiteral("The check mark was not changed"));
     }
     // Re-read without letting the view jump.
     m_model.load(*m_context.database, m_context.currentAccountKey, m_ui->checkedItemsOption->isChecked());

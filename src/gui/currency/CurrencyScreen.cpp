@@ -167,7 +167,7 @@ void CurrencyScreen::accountEdited(int row, int column) {
             m_context.dialogs.message({Dialogs::Icon::Exclamation, Dialogs::Buttons::Ok, Dialogs::Answer::Ok,
                                        programTitle(), CurrencyEdits::unknownCurrency(text)});
     } catch (const DbError& error) {
-        m_context.dialogs.message(databaseFailure(error));
+        m_context.tellFailure(error, QStringLiteral("The currency of the account was not changed"));
     }
     // After the edit has ended: the grid shows what is stored.
     QMetaObject::invokeMethod(this, &CurrencyScreen::loadAccounts, Qt::QueuedConnection);

@@ -30,7 +30,7 @@ QStandardItem* cell(const QString& text) {
 
 AccountDetailsWindow::AccountDetailsWindow(AppContext& context, const QString& accountCaption, QWidget* parent)
     : QWidget(parent), m_ui(std::make_unique<Ui::AccountDetailsWindow>()), m_context(context),
-      m_items(*context.database, context.dialogs, context.currentAccountKey), m_model(new QStandardItemModel(this)),
+      m_items(*context.database, context.dialogs, context.log, context.currentAccountKey), m_model(new QStandardItemModel(this)),
       m_calendar(makeDatePopup(this)) {
     m_ui->setupUi(this);
     m_accountName = accountCaption;

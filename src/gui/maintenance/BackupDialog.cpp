@@ -78,8 +78,11 @@ void BackupDialog::save() {
     try {
         Maintenance::backupDataFile(*m_context.database, target);
     } catch (const DbError& error) {
-        dialogs.message({Dialogs::Icon::Information, Dialogs::Buttons::Ok, Dialogs::Answer::Ok, programTitle(),
-                         QStringLiteral("The backup could not be made: %1").arg(error.text())});
+        m_context.log.logError(QStringLiteral("Backup"), 0, error.code(), error.text());
+        dialogs.message({Dialogs::Icon::Exclamation, Dialogs::Buttons::Ok, Dialogs::Answer::Ok, programTitle(),
+                         QStringLiteral("The backup was not made. %1\nChoose another folder or file name, or make "
+                                        "room on the disk.")
+                             .arg(error.text())});
         m_ui->backupEdit->setFocus();
         return;
     }

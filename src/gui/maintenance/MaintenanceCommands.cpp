@@ -65,11 +65,7 @@ bool MaintenanceCommands::compact() {
                                    QStringLiteral("Database has been compacted.")});
     } catch (const DbError& error) {
         m_context.database.reset();
-        m_context.dialogs.message({Dialogs::Icon::Exclamation, Dialogs::Buttons::Ok, Dialogs::Answer::Ok, programTitle(),
-                                   QStringLiteral("The database has not been compacted; the data file is as it was.\r"
-                                                  "Error number: %1\r%2")
-                                       .arg(error.code())
-                                       .arg(error.text())});
+        m_context.tellFailure(error, QStringLiteral("The data file was not compacted and is as it was"));
     }
     QApplication::restoreOverrideCursor();
     return true;

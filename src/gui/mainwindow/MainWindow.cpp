@@ -370,7 +370,7 @@ void MainWindow::recordStartupScreen() {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     if (m_context.database)
-        runCommand([this] { recordStartupScreen(); });
+        runCommand([this] { recordStartupScreen(); }, QStringLiteral("The screen shown was not recorded for the next start"));
     // Each screen asks its own closing questions and may keep the program
     // open; the details first, since their account screen goes with them.
     bool closed = closeAccountDetails();
@@ -382,11 +382,17 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         WindowPlacement(m_context.paths.windowSettings()).save(*this);
 }
 
-void MainWindow::runCommand(const std::function<void()>& command) {
+void MainWindow::runCommand(const std::function<void()>& command, const QString& notDone) {
+    // Named by the menu command that ran it, when one did.
+    const auto* action = qobject_cast<const QAction*>(sender());
+    const QString failed = !notDone.isEmpty() ? notDone
+                           : action ? QStringLiteral("%1 was not completed")
+                                          .arg(QString(action->text()).remove(QLatin1Char('&')).remove(QChar(0x2026)))
+                                    : QStringLiteral("That was not done");
     try {
         command();
     } catch (const DbError& error) {
-        m_context.dialogs.message(databaseFailure(error));
+        m_context.tellFailure(error, failed);
     }
 }
 

@@ -49,7 +49,7 @@ public:
     void setMenusFor(StartupScreen screen);
 
     // Runs a menu command; a database failure is shown, not thrown on.
-    void runCommand(const std::function<void()>& command);
+    void runCommand(const std::function<void()>& command, const QString& notDone = QString());
     void importEntries();
     void exportEntries();
 

@@ -21,10 +21,8 @@
 
 namespace {
 
-Dialogs::Message dataFileFailure(const QString& path, const DbError& error) {
-    Dialogs::Message message = databaseFailure(error);
-    message.text = QStringLiteral("The data file %1 could not be opened:\n%2").arg(path, error.text());
-    return message;
+Dialogs::Message dataFileFailure(const AppContext& context, const DbError& error) {
+    return databaseFailure(error, QStringLiteral("The program could not start"), context.paths.dataFile(), context.log);
 }
 
 } // namespace
@@ -39,7 +37,10 @@ std::optional<int> Startup::run() {
     if (!m_context.paths.prepare()) {
         dialogs.message({Dialogs::Icon::Critical, Dialogs::Buttons::Ok, Dialogs::Answer::Ok,
                          programTitle(),
-                         QStringLiteral("The folder %1 could not be made.").arg(m_context.paths.home())});
+                         QStringLiteral("The program could not start: the folder %1 could not be made. Check that "
+                                        "the folder above it exists and that you may write to it, or start the "
+                                        "program with another home (--home).")
+                             .arg(m_context.paths.home())});
         return 1;
     }
     if (const std::optional<QString> refusal = m_instance.acquire()) {
@@ -59,7 +60,7 @@ std::optional<int> Startup::run() {
         if (const std::optional<int> status = openFirstScreen())
             return status;
     } catch (const DbError& error) {
-        dialogs.message(dataFileFailure(m_context.paths.dataFile(), error));
+        dialogs.message(dataFileFailure(m_context, error));
         return 1;
     }
 
@@ -123,7 +124,7 @@ bool Startup::openDataFile() {
         return true;
     } catch (const DbError& error) {
         m_context.database.reset();
-        m_context.dialogs.message(dataFileFailure(path, error));
+        m_context.dialogs.message(dataFileFailure(m_context, error));
         if (DataFile::refusedAsDamagedOrChanged(error))
             offerCheck(path);
         return false;
@@ -142,7 +143,7 @@ void Startup::offerCheck(const QString& path) {
         m_context.dialogs.message({Dialogs::Icon::Exclamation, Dialogs::Buttons::Ok, Dialogs::Answer::Ok,
                                    programTitle(), check.report()});
     } catch (const DbError& error) {
-        m_context.dialogs.message(dataFileFailure(path, error));
+        m_context.dialogs.message(dataFileFailure(m_context, error));
     }
 }
 

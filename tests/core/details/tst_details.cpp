@@ -94,7 +94,7 @@ void TestDetails::recurrenceLimit() {
 }
 
 void TestDetails::savingItems() {
-    DetailItems items(*m_db, m_dialogs, 1);
+    DetailItems items(*m_db, m_dialogs, m_context->log, 1);
     using Mode = DetailItems::Mode;
     QCOMPARE(items.saveItem(Mode::AddNew, {QStringLiteral("   "), {}, {}, {}}), DetailItems::Outcome::Refused);
     QCOMPARE(m_dialogs.texts().last(),
@@ -138,7 +138,7 @@ void TestDetails::savingItems() {
 }
 
 void TestDetails::deletingAndTicking() {
-    DetailItems items(*m_db, m_dialogs, 1);
+    DetailItems items(*m_db, m_dialogs, m_context->log, 1);
     for (const char* name : {"a", "b", "c"})
         items.saveItem(DetailItems::Mode::AddNew, {QLatin1String(name), {}, QDate(2026, 2, 1), {}});
     const std::vector<DetailItems::Item> all = items.load();

@@ -531,7 +531,12 @@ void TestAccountScreen::failedSaveKeepsTheTyping() {
     QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
     run.click("saveButton");
     QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
-    QVERIFY(run.dialogs.shown.last().caption.startsWith(QStringLiteral("Error: ")));
+    // Told in words: what was not done, why, what to do; the engine's text is logged.
+    QCOMPARE(run.dialogs.shown.last().caption, QStringLiteral("Tamarindledger"));
+    QCOMPARE(run.dialogs.shown.last().text,
+             QStringLiteral("The entry was not saved: the folder %1 is read-only. Make it writable, or start the "
+                            "program with another home.").arg(folder));
+    QVERIFY(fileBytes(home.paths().errorLog()).contains("readonly database"));
     QCOMPARE(run.screen().entryTab()->mode(), EntryTab::Mode::AddNew);
     QCOMPARE(run.find<QLineEdit>("investmentEdit")->text(), QStringLiteral("250"));
     QCOMPARE(run.find<QLineEdit>("commentEdit")->text(), QStringLiteral("Kept"));
@@ -597,7 +602,7 @@ void TestAccountScreen::exitWithAReadOnlyDataFolder() {
     // The writes of the exit fail, are told, and the program still ends.
     QVERIFY(!run.dialogs.shown.isEmpty());
     for (const Dialogs::Message& message : run.dialogs.shown)
-        QVERIFY2(message.caption.startsWith(QStringLiteral("Error: ")), qPrintable(message.text));
+        QVERIFY2(message.text.contains(QStringLiteral(" is read-only. Make it writable")), qPrintable(message.text));
     QVERIFY(!run.mdi().isVisible());
 }
 

@@ -190,9 +190,10 @@ void TestStartup::badDataFileEndsTheProgram() {
     QCOMPARE(run.dialogs.shown.size(), 1);
     const Dialogs::Message& m = run.dialogs.shown.first();
     QCOMPARE(m.icon, Dialogs::Icon::Critical);
-    QCOMPARE(m.caption, QStringLiteral("Error: 26"));
-    QVERIFY2(m.text.contains(home.paths().dataFile()) && m.text.contains(QStringLiteral("file is not a database")),
-             qPrintable(m.text));
+    QCOMPARE(m.caption, QStringLiteral("Tamarindledger"));
+    QCOMPARE(m.text, QStringLiteral("The program could not start: the data file %1 is damaged or is not a data file "
+                                    "of this program. Look into it with Tools | Check Data File, or go back to a backup.")
+                         .arg(home.paths().dataFile()));
     QCOMPARE(fileBytes(home.paths().dataFile()), notes);
 }
 
@@ -208,7 +209,8 @@ void TestStartup::refusedSchemaOffersTheCheck() {
     run.dialogs.answers = {Dialogs::Answer::Yes};
     QCOMPARE(run.start.run(), std::optional(1));
     QCOMPARE(run.dialogs.shown.size(), 3);
-    QVERIFY(run.dialogs.shown[0].text.contains(QStringLiteral("view Q_LatestAcctBlnce is missing")));
+    QVERIFY(run.dialogs.shown[0].text.contains(QStringLiteral("is damaged or is not a data file of this program")));
+    QVERIFY(fileBytes(home.paths().errorLog()).contains("view Q_LatestAcctBlnce is missing"));
     QVERIFY(run.dialogs.shown[1].text.startsWith(QStringLiteral("Check the data file now?")));
     QVERIFY2(run.dialogs.shown[2].text.contains(QStringLiteral("Schema: ")), qPrintable(run.dialogs.shown[2].text));
     QCOMPARE(fileBytes(home.paths().dataFile()), before);

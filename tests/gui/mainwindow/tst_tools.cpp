@@ -174,7 +174,9 @@ void TestTools::backupDialog() {
 
     target->setText(home.path() + QStringLiteral("/no folder/x"));
     dialog.save();
-    QCOMPARE(run.dialogs.texts().last(), QStringLiteral("The backup could not be made: The folder %1/no folder does not exist.").arg(home.path()));
+    QCOMPARE(run.dialogs.texts().last(), QStringLiteral("The backup was not made. The folder %1/no folder does not exist.\n"
+                                                        "Choose another folder or file name, or make room on the disk.")
+                                             .arg(home.path()));
 }
 
 void TestTools::compactionFromTheMenu() {
