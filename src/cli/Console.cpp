@@ -32,15 +32,15 @@ std::optional<int> readOptions(QCommandLineParser& parser, const QStringList& ar
     return std::nullopt;
 }
 
-std::optional<HomePaths> homeWithDataFile(const QCommandLineParser& parser, const QCommandLineOption& home,
+std::optional<HomePaths> homeWithDataFile(const QCommandLineParser& parser, const QCommandLineOption& home, int& failure,
                                           const char* command) {
     if (!parser.isSet(home)) {
-        complain(QStringLiteral("%1 needs --home DIR").arg(QLatin1String(command)));
+        failure = complain(QStringLiteral("%1 needs --home DIR").arg(QLatin1String(command)));
         return std::nullopt;
     }
     const HomePaths paths(parser.value(home));
     if (!QFile::exists(paths.dataFile())) {
-        complain(QStringLiteral("there is no data file %1").arg(paths.dataFile()));
+        failure = refuse(QStringLiteral("there is no data file %1").arg(paths.dataFile()));
         return std::nullopt;
     }
     return paths;

@@ -26,8 +26,9 @@ int refuse(const QString& message);
 std::optional<int> readOptions(QCommandLineParser& parser, const QStringList& arguments);
 
 // The home the command was given, when it holds a data file; otherwise the
-// user is told why and there is none.
-std::optional<HomePaths> homeWithDataFile(const QCommandLineParser& parser, const QCommandLineOption& home,
+// user is told why, there is none, and `failure` is the exit status: usage
+// without --home, refused input for a home without a data file.
+std::optional<HomePaths> homeWithDataFile(const QCommandLineParser& parser, const QCommandLineOption& home, int& failure,
                                           const char* command);
 
 // A result that could not be written is a failure, whatever the command did.

@@ -94,9 +94,10 @@ int listAccounts(const QStringList& arguments) {
     parser.addOption(JsonOption);
     if (const std::optional<int> ended = readOptions(parser, arguments))
         return *ended;
-    const std::optional<HomePaths> paths = homeWithDataFile(parser, HomeOption, "accounts");
+    int failure = BadUsage;
+    const std::optional<HomePaths> paths = homeWithDataFile(parser, HomeOption, failure, "accounts");
     if (!paths)
-        return BadUsage;
+        return failure;
     try {
         std::unique_ptr<Database> db = DataFile::open(paths->dataFile());
         QSqlQuery q = db->query(QStringLiteral(
@@ -134,9 +135,10 @@ int listEntries(const QStringList& arguments) {
     parser.addOptions({AccountOption, JsonOption});
     if (const std::optional<int> ended = readOptions(parser, arguments))
         return *ended;
-    const std::optional<HomePaths> paths = homeWithDataFile(parser, HomeOption, "entries");
+    int failure = BadUsage;
+    const std::optional<HomePaths> paths = homeWithDataFile(parser, HomeOption, failure, "entries");
     if (!paths)
-        return BadUsage;
+        return failure;
     if (!parser.isSet(AccountOption))
         return complain(QStringLiteral("entries needs --account NAME"));
     try {
@@ -197,9 +199,10 @@ int importEntries(const QStringList& arguments) {
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The CSV file."));
     if (const std::optional<int> ended = readOptions(parser, arguments))
         return *ended;
-    const std::optional<HomePaths> paths = homeWithDataFile(parser, HomeOption, "import");
+    int failure = BadUsage;
+    const std::optional<HomePaths> paths = homeWithDataFile(parser, HomeOption, failure, "import");
     if (!paths)
-        return BadUsage;
+        return failure;
     if (parser.isSet(undo)) {
         if (!parser.isSet(AccountOption) || !parser.positionalArguments().isEmpty())
             return complain(QStringLiteral("import --undo needs --account NAME and no FILE"));
@@ -303,9 +306,10 @@ int exportEntries(const QStringList& arguments) {
     parser.addOptions({AccountOption, format, output});
     if (const std::optional<int> ended = readOptions(parser, arguments))
         return *ended;
-    const std::optional<HomePaths> paths = homeWithDataFile(parser, HomeOption, "export");
+    int failure = BadUsage;
+    const std::optional<HomePaths> paths = homeWithDataFile(parser, HomeOption, failure, "export");
     if (!paths)
-        return BadUsage;
+        return failure;
     if (!parser.isSet(AccountOption))
         return complain(QStringLiteral("export needs --account NAME"));
     const bool journal = parser.value(format) == QLatin1String("journal");

@@ -24,9 +24,10 @@ int backupDataFile(const QStringList& arguments) {
     parser.addOptions({HomeOption, output});
     if (const std::optional<int> ended = readOptions(parser, arguments))
         return *ended;
-    const std::optional<HomePaths> paths = homeWithDataFile(parser, HomeOption, "backup");
+    int failure = BadUsage;
+    const std::optional<HomePaths> paths = homeWithDataFile(parser, HomeOption, failure, "backup");
     if (!paths)
-        return BadUsage;
+        return failure;
     if (!parser.isSet(output))
         return complain(QStringLiteral("backup needs --output FILE"));
     const QString target = QFileInfo(parser.value(output)).absoluteFilePath();
@@ -51,9 +52,10 @@ int compactDataFile(const QStringList& arguments) {
     parser.addOption(HomeOption);
     if (const std::optional<int> ended = readOptions(parser, arguments))
         return *ended;
-    const std::optional<HomePaths> paths = homeWithDataFile(parser, HomeOption, "compact");
+    int failure = BadUsage;
+    const std::optional<HomePaths> paths = homeWithDataFile(parser, HomeOption, failure, "compact");
     if (!paths)
-        return BadUsage;
+        return failure;
     SingleInstance instance(paths->lockFile());
     if (const std::optional<QString> refusal = instance.acquire())
         return refuse(*refusal);

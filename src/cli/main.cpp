@@ -133,9 +133,10 @@ int recalc(const QStringList& arguments) {
     parser.addOptions({home, account});
     if (const std::optional<int> ended = readOptions(parser, arguments))
         return *ended;
-    const std::optional<HomePaths> found = homeWithDataFile(parser, home, "recalc");
+    int failure = BadUsage;
+    const std::optional<HomePaths> found = homeWithDataFile(parser, home, failure, "recalc");
     if (!found)
-        return BadUsage;
+        return failure;
     const HomePaths& paths = *found;
     SingleInstance instance(paths.lockFile());
     if (const std::optional<QString> refusal = instance.acquire())
@@ -179,9 +180,10 @@ int check(const QStringList& arguments) {
     parser.addOption(home);
     if (const std::optional<int> ended = readOptions(parser, arguments))
         return *ended;
-    const std::optional<HomePaths> paths = homeWithDataFile(parser, home, "check");
+    int failure = BadUsage;
+    const std::optional<HomePaths> paths = homeWithDataFile(parser, home, failure, "check");
     if (!paths)
-        return BadUsage;
+        return failure;
     try {
         std::unique_ptr<Database> db = Database::open(paths->dataFile());
         const ErrorLog log(paths->errorLog(), [] { return QDate::currentDate(); });

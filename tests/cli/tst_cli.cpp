@@ -115,6 +115,8 @@ private slots:
     void rate_data();
     void rate();
     void rateReadsAFile();
+    void exitStatusOfEveryCommand_data();
+    void exitStatusOfEveryCommand();
     void recalc();
     void recalcRefuses();
     void entryCommands();
@@ -182,6 +184,55 @@ void TestCli::rate() {
         QCOMPARE(r.out, output);
     else
         QVERIFY2(r.err.contains(output), qPrintable(r.err));
+}
+
+// As the help tells it: 0 done, 1 a finding or refused input, 2 a mistake in
+// the command. "HOME" stands for a home with the sample account.
+void TestCli::exitStatusOfEveryCommand_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    // Each command with what it needs besides the home.
+    const QList<QStringList> commands = {{"recalc"}, {"check"}, {"accounts"}, {"entries", "--account", "A Sample"},
+                                         {"import", "--account", "A Sample", "FILE"},
+                                         {"export", "--account", "A Sample"}, {"backup", "--output", "OUT"}, {"compact"}};
+    for (const QStringList& command : commands) {
+        const QByteArray name = command.first().toUtf8();
+        QTest::addRow("%s: unknown option", name.constData()) << QStringList{command.first(), "--grow"} << 2;
+        QTest::addRow("%s: no home", name.constData()) << command << 2;
+        QTest::addRow("%s: a home without data", name.constData()) << command + QStringList{"--home", "EMPTY"} << 1;
+    }
+    QTest::newRow("rate: no flows") << QStringList{"rate", "EMPTY/none.csv"} << 1;
+    QTest::newRow("recalc") << QStringList{"recalc", "--home", "HOME"} << 0;
+    QTest::newRow("check") << QStringList{"check", "--home", "HOME"} << 0;
+    QTest::newRow("accounts") << QStringList{"accounts", "--home", "HOME"} << 0;
+    QTest::newRow("entries") << QStringList{"entries", "--home", "HOME", "--account", "A Sample"} << 0;
+    QTest::newRow("entries: no such account") << QStringList{"entries", "--home", "HOME", "--account", "Nobody"} << 1;
+    QTest::newRow("entries: no account named") << QStringList{"entries", "--home", "HOME"} << 2;
+    QTest::newRow("import: no file") << QStringList{"import", "--home", "HOME", "--account", "A Sample", "EMPTY/none.csv"} << 1;
+    QTest::newRow("import: dry run") << QStringList{"import", "--home", "HOME", "--account", "A Sample", "--dry-run", "FILE"} << 0;
+    QTest::newRow("export") << QStringList{"export", "--home", "HOME", "--account", "A Sample", "--output", "OUT"} << 0;
+    QTest::newRow("export: no such account") << QStringList{"export", "--home", "HOME", "--account", "Nobody"} << 1;
+    QTest::newRow("backup") << QStringList{"backup", "--home", "HOME", "--output", "OUT"} << 0;
+    QTest::newRow("backup: no output") << QStringList{"backup", "--home", "HOME"} << 2;
+    QTest::newRow("backup: into the data folder")
+        << QStringList{"backup", "--home", "HOME", "--output", "HOME/database/copy.mdb"} << 1;
+    QTest::newRow("compact") << QStringList{"compact", "--home", "HOME"} << 0;
+}
+
+void TestCli::exitStatusOfEveryCommand() {
+    QFETCH(QStringList, arguments);
+    TestHome home;
+    makeSampleHome(home);
+    QTemporaryDir empty;
+    writeFile(empty.path() + QStringLiteral("/entries.csv"), "Date,Investment\n2030-01-01,100\n");
+    for (QString& argument : arguments)
+        argument.replace(QStringLiteral("HOME"), home.path())
+            .replace(QStringLiteral("EMPTY"), empty.path())
+            .replace(QStringLiteral("OUT"), empty.path() + QStringLiteral("/out"))
+            .replace(QStringLiteral("FILE"), empty.path() + QStringLiteral("/entries.csv"));
+    const Result result = runCli(arguments);
+    QFETCH(int, status);
+    QVERIFY2(result.status == status, qPrintable(QStringLiteral("%1 instead of %2: %3").arg(result.status).arg(status).arg(result.err)));
 }
 
 void TestCli::rateReadsAFile() {
