@@ -2,6 +2,7 @@
 
 #include "core/program/AppContext.h"
 #include "gui/widgets/ChartParts.h"
+#include "core/charts/ChartSummaries.h"
 #include "gui/widgets/ChartView.h"
 #include "ui_ChartTab.h"
 
@@ -134,6 +135,7 @@ void ChartTab::draw() {
             fillLines();
     });
     m_view->showChart(chart);
+    m_view->setAccessibleDescription(growthSummary(m_series));
     showRange();
 }
 

@@ -1,5 +1,6 @@
 #include "ProjectionTab.h"
 
+#include "core/charts/ChartSummaries.h"
 #include "core/charts/ProjectionSeries.h"
 #include "core/money/DisplayFormats.h"
 #include "core/program/AppContext.h"
@@ -120,6 +121,7 @@ void ProjectionTab::drawChart(const std::vector<BalanceProjection::Row>& rows, c
     else
         amounts->applyNiceNumbers();
     m_chart->showChart(chart);
+    m_chart->setAccessibleDescription(projectionSummary(series));
 }
 
 void ProjectionTab::load() {

@@ -1,6 +1,7 @@
 #include "ConsolidatedScreen.h"
 
 #include "SortDirection.h"
+#include "core/charts/ChartSummaries.h"
 #include "core/currency/Currencies.h"
 #include "core/currency/CurrencyEdits.h"
 #include "core/details/DetailSearch.h"
@@ -209,6 +210,7 @@ void ConsolidatedScreen::drawChart(const std::vector<BalanceBar>& bars, const QS
         amounts->applyNiceNumbers();
     chart->legend()->setVisible(false);
     m_chart->showChart(chart);
+    m_chart->setAccessibleDescription(balanceBarsSummary(bars, code));
 }
 
 void ConsolidatedScreen::markToggled(QStandardItem* item) {

@@ -4,6 +4,7 @@
 #include "core/program/Dialogs.h"
 #include "core/program/Program.h"
 
+#include <QAccessibleWidget>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFileDialog>
@@ -20,7 +21,24 @@ constexpr qreal ZoomStep = 1.25;
 
 } // namespace
 
+namespace {
+
+// A screen reader hears a chart as a chart, with the name and summary the
+// screen gives it, rather than as an empty filler.
+QAccessibleInterface* chartAccessible(const QString& className, QObject* object) {
+    if (className == QLatin1String("ChartView") && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Chart);
+    return nullptr;
+}
+
+} // namespace
+
 ChartView::ChartView(Dialogs& dialogs, QWidget* parent) : QChartView(parent), m_dialogs(dialogs) {
+    static const bool installed = [] {
+        QAccessible::installFactory(chartAccessible);
+        return true;
+    }();
+    Q_UNUSED(installed);
     setRenderHint(QPainter::Antialiasing);
     setRubberBand(QChartView::RectangleRubberBand);
     setFocusPolicy(Qt::StrongFocus);

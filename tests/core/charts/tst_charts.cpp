@@ -1,6 +1,7 @@
 #include "ScriptedDialogs.h"
 #include "TestHome.h"
 #include "core/charts/BalanceBars.h"
+#include "core/charts/ChartSummaries.h"
 #include "core/charts/GrowthSeries.h"
 #include "core/charts/ProjectionSeries.h"
 #include "core/program/ErrorLog.h"
@@ -31,6 +32,7 @@ private slots:
     void growthOfAWithdrawalAndAGap();
     void growthOfTheSampleFollowsItsEntries();
     void tooltipInTheUsersLocale();
+    void summariesForScreenReaders();
     void nearestBalance_data();
     void nearestBalance();
     void thinnedLinesKeepTheirShape();
@@ -152,6 +154,27 @@ void TestCharts::tooltipInTheUsersLocale() {
     const BalancePoint unknown{day("2024-03-15"), Money(), std::nullopt, std::nullopt};
     QCOMPARE(growthTooltip(unknown, QLocale(QStringLiteral("en_US"))),
              QStringLiteral("Date: 3/15/2024\nBalance: 0.00\nInvested: --\nGain: --\nRate: --"));
+}
+
+void TestCharts::summariesForScreenReaders() {
+    const QLocale german(QStringLiteral("de_DE"));
+    GrowthSeries growth;
+    QCOMPARE(growthSummary(growth, german), QStringLiteral("No balance has been entered yet."));
+    growth.balances = {{day("2020-01-01"), *Money::parse(QStringLiteral("1000")), std::nullopt, 3.5},
+                       {day("2024-03-15"), *Money::parse(QStringLiteral("12345.5")), std::nullopt, std::nullopt}};
+    // The latest rate is the last one there is, with its date.
+    QCOMPARE(growthSummary(growth, german),
+             QStringLiteral("Balances from 01.01.2020 to 15.03.2024, from 1.000,00 to 12.345,50. "
+                            "The latest rate is 3,50 % (01.01.2020)."));
+    ProjectionSeries projection;
+    QCOMPARE(projectionSummary(projection, german), QStringLiteral("No projection has been made yet."));
+    projection.balance = {{day("2025-10-01"), 100}, {day("2035-10-01"), 250.5}};
+    QCOMPARE(projectionSummary(projection, german),
+             QStringLiteral("The projected balance from 01.10.2025 to 01.10.2035 grows from 100,00 to 250,50."));
+    const std::vector<BalanceBar> bars = {{QStringLiteral("Loan"), -50}, {QStringLiteral("Fund"), 900}, {QStringLiteral("Net"), 850, true}};
+    QCOMPARE(balanceBarsSummary(bars, QStringLiteral("EUR"), german),
+             QStringLiteral("The latest balances of 2 accounts in EUR, from -50,00 (Loan) to 900,00 (Fund). "
+                            "The net balance is 850,00."));
 }
 
 void TestCharts::nearestBalance_data() {

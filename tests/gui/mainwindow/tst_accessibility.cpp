@@ -27,6 +27,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <functional>
 
@@ -174,7 +175,36 @@ private slots:
     void everyControlHasAName();
     void tabLeavesEveryGrid();
     void menuKeysOpenTheGridsMenu();
+    void chartsAndBoxesSpeakAsShown();
 };
+
+void TestAccessibility::chartsAndBoxesSpeakAsShown() {
+    TestHome home;
+    ProgramRun run(home);
+    QCOMPARE(run.start.run(), std::nullopt);
+    const auto spoken = [](QWidget* widget, QAccessible::Text text) {
+        return QAccessible::queryAccessibleInterface(widget)->text(text);
+    };
+    run.mdi().accountScreen()->findChild<QTabWidget*>(QStringLiteral("tabs"))->setCurrentIndex(AccountScreen::Chart);
+    auto* chart = run.mdi().accountScreen()->findChild<QWidget*>(QStringLiteral("growthChart"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(chart)->role(), QAccessible::Chart);
+    QCOMPARE(spoken(chart, QAccessible::Name), QStringLiteral("Growth chart"));
+    QVERIFY2(spoken(chart, QAccessible::Description).startsWith(QStringLiteral("Balances from 1/15/2019 to 9/30/2025, from 5,000.00 to 53,780.16. The latest rate is 10.92 %")),
+             qPrintable(spoken(chart, QAccessible::Description)));
+    run.mdi().accountScreen()->findChild<QTabWidget*>(QStringLiteral("tabs"))->setCurrentIndex(AccountScreen::Projection);
+    auto* projection = run.mdi().accountScreen()->findChild<QWidget*>(QStringLiteral("projectionChart"));
+    QCOMPARE(spoken(projection, QAccessible::Description), QStringLiteral("No projection has been made yet."));
+
+    AccountDetailsWindow details(run.context, QStringLiteral("A Sample"));
+    QCOMPARE(spoken(details.findChild<QWidget*>(QStringLiteral("dateEdit")), QAccessible::Name), QStringLiteral("Reminder Date:"));
+    run.mdi().action(QStringLiteral("showConsolidatedScreenAction"))->trigger();
+    for (const char* sort : {"balanceDirectionButton", "detailDirectionButton"})
+        QCOMPARE(spoken(run.mdi().findChild<QToolButton*>(QLatin1String(sort)), QAccessible::Name),
+                 QStringLiteral("Change the sort direction"));
+    auto* bars = run.mdi().findChild<QWidget*>(QStringLiteral("balanceChart"));
+    QVERIFY(bars);
+    QCOMPARE(spoken(bars, QAccessible::Description), QStringLiteral("No account has a balance to show."));
+}
 
 void TestAccessibility::tabLeavesEveryGrid() {
     TestHome home;
