@@ -18,7 +18,7 @@ QString unknownCurrency(const QString& typed) {
 
 std::optional<QString> currencyCodeByName(Database& db, const QString& name) {
     const QVariant code = db.scalar(
-        QStringLiteral("SELECT CRRNCY_CD FROM CRRNCY WHERE CRRNCY_DSC = ? ORDER BY CRRNCY_CD"), {name});
+        QStringLiteral("SELECT CRRNCY_CD FROM CRRNCY WHERE trim(CRRNCY_DSC) = trim(?) ORDER BY CRRNCY_CD"), {name});
     return code.isNull() ? std::nullopt : std::optional(code.toString());
 }
 

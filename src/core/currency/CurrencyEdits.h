@@ -13,7 +13,7 @@ namespace CurrencyEdits {
 // False, with the account left as it was, for a code that is no currency.
 bool setAccountCurrency(Database& db, int accountKey, const QString& code);
 QString unknownCurrency(const QString& typed);
-// The code of the first currency of exactly that name.
+// The code of the first currency of that name; blanks at either end do not count.
 std::optional<QString> currencyCodeByName(Database& db, const QString& name);
 
 // Units per U.S. dollar, with up to four decimals: wide enough for every

@@ -70,7 +70,12 @@ EntryTab::EntryTab(AppContext& context, QStatusBar* status, QWidget* parent)
 
 EntryTab::~EntryTab() = default;
 
-void EntryTab::status(const QString& text) { m_status->showMessage(text); }
+void EntryTab::status(const QString& text) {
+    m_status->showMessage(text);
+    // It tells of the entry shown; browsing to another one ends it.
+    m_statusText = text;
+    m_statusRow = m_ui->entryGrid->currentIndex().row();
+}
 
 void EntryTab::loadEntries() {
     m_model.load(*m_context.database, m_context.currentAccountKey);
@@ -98,6 +103,8 @@ void EntryTab::syncEntryPosition() {
         return;
     const int row = m_ui->entryGrid->currentIndex().row();
     m_ui->positionLabel->setText(QStringLiteral("%1 of %2").arg(std::max(row + 1, 0)).arg(m_model.rowCount()));
+    if (row != m_statusRow && m_status->currentMessage() == m_statusText)
+        m_status->clearMessage();
     showCurrentEntry();
 }
 

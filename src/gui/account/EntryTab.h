@@ -60,6 +60,8 @@ private:
     std::unique_ptr<Ui::EntryTab> m_ui;
     AppContext& m_context;
     QStatusBar* m_status;
+    QString m_statusText;
+    int m_statusRow = -1;
     AccountRowsModel m_model;
     QCalendarWidget* m_calendar;
     Mode m_mode = Mode::Browse;

@@ -77,6 +77,10 @@ void RateTab::load() {
     m_ui->totalInvestmentEdit->setText(total ? amountText(total) : QStringLiteral("--"));
     const bool checkedOnly = m_ui->checkedItemsOption->isChecked();
     m_model.load(db, m_context.currentAccountKey, checkedOnly);
+    // A row found before may now be another one.
+    if (m_status->currentMessage() == m_foundText)
+        m_status->clearMessage();
+    m_searchAgain = false;
     m_ui->rateGrid->setColumnHidden(FlagColumn, checkedOnly);
     fitColumns(m_ui->rateGrid, m_context.paths.windowSettings());
     m_ui->searchButton->setDefault(true);
@@ -90,7 +94,8 @@ void RateTab::search() {
     for (int row = from; row < m_model.rowCount(); ++row) {
         if (RateChecks::commentMatches(m_model.row(row).comment, text)) {
             m_ui->rateGrid->setCurrentIndex(m_model.index(row, CommentColumn));
-            m_status->showMessage(QStringLiteral("Found in row %1; Go finds the next.").arg(row + 1));
+            m_foundText = QStringLiteral("Found in row %1; Go finds the next.").arg(row + 1);
+            m_status->showMessage(m_foundText);
             m_searchAgain = true;
             return;
         }

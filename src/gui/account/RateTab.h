@@ -35,4 +35,5 @@ private:
     QStatusBar* m_status;
     AccountRowsModel m_model;
     bool m_searchAgain = false;
+    QString m_foundText;
 };

@@ -86,7 +86,12 @@ AccountDetailsWindow::AccountDetailsWindow(AppContext& context, const QString& a
 
 AccountDetailsWindow::~AccountDetailsWindow() = default;
 
-void AccountDetailsWindow::status(const QString& text) { m_ui->statusBar->showMessage(text); }
+void AccountDetailsWindow::status(const QString& text) {
+    m_ui->statusBar->showMessage(text);
+    // It tells of the item shown; browsing to another one ends it.
+    m_statusText = text;
+    m_statusRow = m_ui->itemGrid->currentIndex().row();
+}
 
 void AccountDetailsWindow::load() {
     m_loading = true;
@@ -109,6 +114,8 @@ void AccountDetailsWindow::load() {
     grid->setColumnHidden(ItemKey, true);
     fitColumns(grid, m_context.paths.windowSettings());
     m_loading = false;
+    if (m_model->rowCount() == 0)
+        syncCurrentItem(); // no row to change to: the counter says "0 of 0"
 }
 
 void AccountDetailsWindow::moveTo(int row) {
@@ -123,6 +130,8 @@ void AccountDetailsWindow::syncCurrentItem() {
         return;
     const int row = m_ui->itemGrid->currentIndex().row();
     m_ui->positionLabel->setText(QStringLiteral("%1 of %2").arg(std::max(row + 1, 0)).arg(m_model->rowCount()));
+    if (row != m_statusRow && m_ui->statusBar->currentMessage() == m_statusText)
+        m_ui->statusBar->clearMessage();
     showItem(row >= 0);
 }
 
@@ -217,13 +226,13 @@ void AccountDetailsWindow::saveItem() {
     m_mode = Mode::Browse;
     load();
     setMode(Mode::Browse);
-    status(QStringLiteral("The record has been saved."));
     for (std::size_t i = 0; i < m_list.size(); ++i)
         if (m_list[i].name == input.name.trimmed()) {
             moveTo(int(i));
             break;
         }
     syncCurrentItem();
+    status(QStringLiteral("The record has been saved."));
 }
 
 void AccountDetailsWindow::endEdit() {
@@ -232,8 +241,8 @@ void AccountDetailsWindow::endEdit() {
     m_ui->dateListBox->clear();
     setMode(Mode::Browse);
     m_calendar->hide();
-    status(QStringLiteral("The transaction has been canceled."));
     syncCurrentItem();
+    status(QStringLiteral("The transaction has been canceled."));
 }
 
 void AccountDetailsWindow::deleteSelected() {
@@ -245,10 +254,10 @@ void AccountDetailsWindow::deleteSelected() {
     const int deleted = m_items.deleteItems(keys);
     if (deleted == 0)
         return;
-    status(deletionDone(deleted));
     load();
     moveTo(std::min(1, m_model->rowCount() - 1));
     syncCurrentItem();
+    status(deletionDone(deleted));
 }
 
 void AccountDetailsWindow::taskToggled(int row, bool done) {

@@ -66,4 +66,6 @@ private:
     int m_itemKey = -1;
     QString m_accountName;
     bool m_loading = false;
+    QString m_statusText;
+    int m_statusRow = -1;
 };

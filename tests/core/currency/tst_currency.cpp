@@ -173,11 +173,13 @@ void TestCurrency::editsOfCurrencies() {
     const int yen = m_db->scalar(QStringLiteral("SELECT ACCT_KY FROM ACCOUNT WHERE ACCT_NM = 'Yen'")).toInt();
     QVERIFY(!CurrencyEdits::setAccountCurrency(*m_db, yen, QStringLiteral("XYZ")));
     QCOMPARE(Currencies(*m_db).accountCurrency(yen), QStringLiteral("JPY"));
-    CurrencyEdits::setAccountCurrency(*m_db, yen, *CurrencyEdits::currencyCodeByName(*m_db, QStringLiteral("Japanese Yen ")));
+    // A name as an older file holds it, with a blank at the end, is found as typed.
+    m_db->exec(QStringLiteral("UPDATE CRRNCY SET CRRNCY_DSC = 'Japanese Yen ' WHERE CRRNCY_CD = 'JPY'"));
+    CurrencyEdits::setAccountCurrency(*m_db, yen, *CurrencyEdits::currencyCodeByName(*m_db, QStringLiteral("Japanese Yen")));
     QCOMPARE(Currencies(*m_db).accountCurrency(yen), QStringLiteral("JPY"));
     CurrencyEdits::setAccountCurrency(*m_db, yen, *CurrencyEdits::currencyCodeByName(*m_db, QStringLiteral("Swiss Franc")));
     QCOMPARE(Currencies(*m_db).accountCurrency(yen), QStringLiteral("CHF"));
-    QVERIFY(!CurrencyEdits::currencyCodeByName(*m_db, QStringLiteral("Japanese Yen")));
+    QVERIFY(!CurrencyEdits::currencyCodeByName(*m_db, QStringLiteral("Japanese")));
 }
 
 void TestCurrency::detailRanges_data() {

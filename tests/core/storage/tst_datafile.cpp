@@ -78,11 +78,10 @@ void TestDataFile::newFileHoldsSettingsCurrenciesAndSample() {
     QCOMPARE(tableDump(*db, QStringLiteral("SELECT CRRNCY_CD, CRRNCY_DSC, CRRNCY_FCTR FROM CRRNCY "
                                            "WHERE CRRNCY_CD IN ('JPY', 'SDP', 'ALL', 'BHD', 'TRL', 'USD', 'TTD') ORDER BY CRRNCY_CD")),
              (QStringList{"ALL|Albanian Lek|1046000", "BHD|Bahraini Dinar|3800",
-                          "JPY|Japanese Yen |1090000", "SDP|Reuters|25980000",
+                          "JPY|Japanese Yen|1090000", "SDP|Reuters|25980000",
                           "TRL|Turkish Lira|13300000000", "TTD|Trinidad&Tobago Dollar|61500",
                           "USD|U.S. Dollar|10000"}));
-    QCOMPARE(tableDump(*db, QStringLiteral("SELECT CRRNCY_CD FROM CRRNCY WHERE CRRNCY_DSC LIKE '% ' ORDER BY 1")),
-             (QStringList{"JPY", "LYD", "MDL", "MUR", "MWK", "NAD", "NZD"}));
+    QCOMPARE(tableDump(*db, QStringLiteral("SELECT CRRNCY_CD FROM CRRNCY WHERE CRRNCY_DSC <> trim(CRRNCY_DSC)")), QStringList());
 
     QCOMPARE(tableDump(*db, QStringLiteral("SELECT ACCT_NM, LST_VST, CRRNCY_CD, NETBLNCE_FLG FROM ACCOUNT")),
              QStringList{"A Sample|-1|USD|0"});

@@ -31,6 +31,7 @@
 #include <QDateTimeAxis>
 #include <QHeaderView>
 #include <QLabel>
+#include <QToolButton>
 #include <QLegend>
 #include <QLegendMarker>
 #include <QLineSeries>
@@ -157,6 +158,10 @@ void TestAccountScreen::addingAndEditingEntries() {
     QVERIFY(QTest::qWaitForWindowActive(&run.mdi()));
     QTest::keySequence(run.find<QLineEdit>("balanceEdit"), QKeySequence::Save);
     QCOMPARE(run.status(), QStringLiteral("The record has been saved."));
+    // The outcome belongs to the entry saved: browsing on ends it.
+    QTest::mouseClick(run.find<QToolButton>("nextButton"), Qt::LeftButton);
+    QCOMPARE(run.status(), QString());
+    QTest::mouseClick(run.find<QToolButton>("previousButton"), Qt::LeftButton);
     QCOMPARE(run.scalar(QStringLiteral("SELECT PRNCPL || '/' || BLNCE || '/' || FLG || '/' || CMNT FROM RATE WHERE DT = '2026-03-15'")).toString(),
              QStringLiteral("25000000/581004500/0.0/Bonus paid in; its here"));
     QVERIFY(!run.scalar(QStringLiteral("SELECT RT FROM RATE WHERE DT = '2026-03-15'")).isNull());
@@ -359,8 +364,13 @@ void TestAccountScreen::checkingBalancesAndSearching() {
     run.type("commentSearchEdit", QStringLiteral("%"));
     run.click("searchButton");
     QVERIFY(model->index(grid->currentIndex().row(), 6).data().toString().contains(QLatin1Char('%')));
+    run.type("commentSearchEdit", QStringLiteral("state"));
+    run.click("searchButton");
+    QCOMPARE(run.status(), QStringLiteral("Found in row 1; Go finds the next."));
 
+    // Another list: the row found is no longer that row.
     run.find<QRadioButton>("checkedItemsOption")->click();
+    QCOMPARE(run.status(), QString());
     QCOMPARE(model->rowCount(), 3);
     QVERIFY(grid->isColumnHidden(0));
     run.find<QRadioButton>("allItemsOption")->click();

@@ -207,6 +207,12 @@ void TestDetailScreens::editingDeletingAndTicking() {
     QCOMPARE(run.dialogs.texts().last(), QStringLiteral("Do you really wish to delete 2 records?"));
     QCOMPARE(run.find<QStatusBar>(details, "statusBar")->currentMessage(), QStringLiteral("2 records have been deleted."));
     QCOMPARE(model->rowCount(), 1);
+    // The last one gone, the counter still counts.
+    grid->selectRow(0);
+    run.dialogs.answers.append(Dialogs::Answer::Yes);
+    run.click(details, "deleteButton");
+    QCOMPARE(model->rowCount(), 0);
+    QCOMPARE(run.find<QLabel>(details, "positionLabel")->text(), QStringLiteral("0 of 0"));
 }
 
 void TestDetailScreens::switchingAccountsKeepsTheTypedItem() {
