@@ -148,6 +148,10 @@ void CurrencyScreen::setEditing(int grid, bool on) {
         model->setHeaderData(column, Qt::Horizontal, on ? header + EditMark : header);
     }
     QTableView* view = grid == 0 ? m_ui->accountCurrencyGrid : m_ui->conversionRateGrid;
+    // The mark widens a header: its column grows so the caption stays whole.
+    QHeaderView* headers = view->horizontalHeader();
+    for (int column : columns)
+        headers->resizeSection(column, std::max(headers->sectionSize(column), headers->sectionSizeHint(column)));
     view->setEditTriggers(on ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                                    QAbstractItemView::AnyKeyPressed
                              : QAbstractItemView::NoEditTriggers);

@@ -30,7 +30,11 @@ RecurrenceDialog::RecurrenceDialog(AppContext& context, QWidget* parent)
     m_ui->dateGrid->setColumnCount(1);
     m_ui->dateGrid->setHorizontalHeaderLabels({QStringLiteral("Reminder Dates")});
     m_ui->dateGrid->horizontalHeader()->setStretchLastSection(true);
-    m_ui->statusBar->showMessage(QStringLiteral("Maximum of 500 reminders could be populated at a given time."));
+    // Six dates in view at once, under the header.
+    m_ui->dateGrid->setMinimumHeight(m_ui->dateGrid->horizontalHeader()->sizeHint().height() +
+                                     6 * m_ui->dateGrid->verticalHeader()->defaultSectionSize() +
+                                     2 * m_ui->dateGrid->frameWidth());
+    m_ui->statusBar->showMessage(QStringLiteral("At most 500 reminder dates are made at a time."));
 
     m_calendar->setObjectName(QStringLiteral("calendar"));
     m_calendar->setWindowFlags(Qt::Popup);

@@ -251,7 +251,15 @@ void TestAccessibility::everyControlHasAName() {
     ProgramRun run(home);
     QCOMPARE(run.start.run(), std::nullopt);
     QStringList missing;
-    auto visit = [&missing](QWidget* window) { missing << unnamed(window) << clashingLetters(window) << keysBoundTwice(window); };
+    // Each window with each of its tabs shown in turn.
+    auto visit = [&missing](QWidget* window) {
+        missing << unnamed(window) << clashingLetters(window) << keysBoundTwice(window);
+        for (QTabWidget* tabs : window->findChildren<QTabWidget*>())
+            for (int page = 0; page < tabs->count(); ++page) {
+                tabs->setCurrentIndex(page);
+                missing << clashingLetters(window) << keysBoundTwice(window);
+            }
+    };
 
     visit(&run.mdi());
     for (const char* action : {"showConsolidatedScreenAction", "showCurrencyScreenAction"}) {
