@@ -10,7 +10,7 @@
 
 namespace {
 
-const QString NameRefused = QStringLiteral(" Account cannot be named as: %1\r\n Choose another name.");
+const QString NameRefused = QStringLiteral("An account cannot be named %1.\r\nChoose another name.");
 
 } // namespace
 
@@ -66,7 +66,7 @@ QString AccountRegistry::askName(Naming naming, const QString& proposed, int acc
         if (name.isEmpty())
             return name;
         if (name.size() > MaxNameLength) {
-            inform(QStringLiteral(" Account name can have at most %1 characters.\r\n Choose another name.")
+            inform(QStringLiteral("An account name can have at most %1 characters.\r\nChoose another name.")
                        .arg(MaxNameLength));
         } else if (name == Placeholder) {
             inform(NameRefused.arg(Placeholder));
@@ -145,8 +145,8 @@ bool AccountRegistry::deleteAccount(int accountKey) {
     if (entries > 0 &&
         m_dialogs.message({Dialogs::Icon::Question, Dialogs::Buttons::YesNo, Dialogs::Answer::No,
                            programTitle(),
-                           QStringLiteral(" By deleting this account you will delete \r\n all the "
-                                          "records in this account!\r\n Do you really want to delete it?")}) !=
+                           QStringLiteral("Deleting this account deletes all of its records.\r\n"
+                                          "Do you really want to delete it?")}) !=
             Dialogs::Answer::Yes)
         return false;
     Transaction transaction(m_db);

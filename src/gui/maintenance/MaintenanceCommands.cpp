@@ -16,7 +16,7 @@ MaintenanceCommands::MaintenanceCommands(AppContext& context, QWidget* window)
     : m_context(context), m_window(window) {}
 
 QString MaintenanceCommands::securityCaption(bool loginRequired) {
-    return loginRequired ? QStringLiteral("Remove Login Security") : QStringLiteral("Add Login Security");
+    return loginRequired ? QStringLiteral("Remove &Login Security") : QStringLiteral("Add &Login Security");
 }
 
 MaintenanceCommands::LoginChange MaintenanceCommands::security() {

@@ -76,8 +76,13 @@ Dialogs::Answer QtDialogs::message(const Message& message) {
 
 std::optional<QString> QtDialogs::input(const QString& prompt, const QString& caption,
                                         const QString& proposed) {
-    bool ok = false;
-    const QString text =
-        QInputDialog::getText(m_parent, caption, prompt, QLineEdit::Normal, proposed, &ok);
-    return ok ? std::optional(text) : std::nullopt;
+    QInputDialog dialog(m_parent);
+    dialog.setWindowTitle(caption);
+    dialog.setLabelText(prompt);
+    dialog.setTextValue(proposed);
+    // Wide enough for the title bar to show the whole caption beside its buttons.
+    dialog.setMinimumWidth(dialog.fontMetrics().horizontalAdvance(caption) + 8 * dialog.fontMetrics().height());
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.textValue();
 }

@@ -47,8 +47,8 @@ void TestAccounts::savingFollowsTheNameRules() {
     QVERIFY(m_accounts->saveNewAccount(QStringLiteral("EUR")));
     QCOMPARE(m_dialogs.texts(), (QStringList{
         "Enter account name of your choice.", "An account named Account 1 already exists.\r\nChoose another name.",
-        "Enter account name of your choice.", " Account cannot be named as: New Account\r\n Choose another name.",
-        "Enter account name of your choice.", " Account name can have at most 100 characters.\r\n Choose another name.",
+        "Enter account name of your choice.", "An account cannot be named New Account.\r\nChoose another name.",
+        "Enter account name of your choice.", "An account name can have at most 100 characters.\r\nChoose another name.",
         "Enter account name of your choice."}));
     QCOMPARE(m_dialogs.shown.first().caption, QStringLiteral("Tamarindledger: Save Account"));
     QCOMPARE(m_accounts->nameOf(key), QStringLiteral("Ærø's \"50%\" fund"));
@@ -81,7 +81,7 @@ void TestAccounts::renaming() {
     QCOMPARE(m_accounts->nameOf(key), QStringLiteral("New Account"));
     QCOMPARE(m_dialogs.texts().mid(1), (QStringList{
         "Enter account name of your choice.", "An account named a sample already exists.\r\nChoose another name.",
-        "Enter account name of your choice.", " Account cannot be named as: |\r\n Choose another name.",
+        "Enter account name of your choice.", "An account cannot be named |.\r\nChoose another name.",
         "Enter account name of your choice."}));
     m_dialogs.inputs = {QStringLiteral("   ")};
     QVERIFY(!m_accounts->renameAccount(key, QStringLiteral("New Account")));

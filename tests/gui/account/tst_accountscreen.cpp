@@ -393,8 +393,8 @@ void TestAccountScreen::accountCommands() {
     mdi.action(QStringLiteral("saveNewAccountAction"))->trigger();
     QCOMPARE(run.dialogs.texts(), (QStringList{
         "Enter account name of your choice.", "An account named a sample already exists.\r\nChoose another name.",
-        "Enter account name of your choice.", " Account cannot be named as: New Account\r\n Choose another name.",
-        "Enter account name of your choice.", " Account cannot be named as: |\r\n Choose another name.",
+        "Enter account name of your choice.", "An account cannot be named New Account.\r\nChoose another name.",
+        "Enter account name of your choice.", "An account cannot be named |.\r\nChoose another name.",
         "Enter account name of your choice."}));
     QCOMPARE(run.screen().windowTitle(), QStringLiteral("Bonds"));
     QCOMPARE(run.menuEntries(), (QStringList{"&1 A Sample", "&2 Bonds *"}));

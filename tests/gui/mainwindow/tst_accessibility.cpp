@@ -89,6 +89,29 @@ QStringList clashingLetters(QWidget* window) {
     return found;
 }
 
+// Menu items without an underlined letter, or sharing one within their menu.
+QStringList menuLetters(QWidget* window) {
+    static const QRegularExpression mnemonic(QStringLiteral("&([^&])"));
+    QStringList found;
+    for (QMenu* menu : window->findChildren<QMenu*>()) {
+        if (menu->title().isEmpty())
+            continue; // a control's own menu, such as the calendar's months
+        QHash<QChar, QString> owners;
+        for (QAction* action : menu->actions()) {
+            if (action->isSeparator() || action->text().isEmpty())
+                continue;
+            const QRegularExpressionMatch m = mnemonic.match(action->text());
+            if (!m.hasMatch())
+                found << QStringLiteral("%1: no underlined letter in %2").arg(menu->title(), action->text());
+            else if (const QChar letter = m.captured(1).front().toLower(); owners.contains(letter))
+                found << QStringLiteral("%1: Alt+%2 for %3 and %4").arg(menu->title(), letter, owners[letter], action->text());
+            else
+                owners.insert(letter, action->text());
+        }
+    }
+    return found;
+}
+
 // Keys bound twice where both bindings are live at once: a window-wide
 // action against anything, or two widget shortcuts one within the other.
 QStringList keysBoundTwice(QWidget* window) {
@@ -262,6 +285,7 @@ void TestAccessibility::everyControlHasAName() {
     };
 
     visit(&run.mdi());
+    missing << menuLetters(&run.mdi());
     for (const char* action : {"showConsolidatedScreenAction", "showCurrencyScreenAction"}) {
         run.mdi().action(QLatin1String(action))->trigger();
         visit(&run.mdi());

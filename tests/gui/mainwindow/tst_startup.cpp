@@ -57,7 +57,7 @@ void TestStartup::firstStartMakesAPrivateHome() {
     QCOMPARE(window->objectName(), QStringLiteral("MainWindow"));
     QVERIFY(window->windowTitle().startsWith(QStringLiteral("Tamarindledger")));
     QCOMPARE(window->findChild<QAction*>(QStringLiteral("securityAction"))->text(),
-             QStringLiteral("Add Login Security"));
+             QStringLiteral("Add &Login Security"));
     QCOMPARE(unixMode(paths.databaseDir()), 0700);
     QCOMPARE(unixMode(paths.dataFile()), 0600);
     QVERIFY(!QFile::exists(paths.errorLog()));
@@ -85,22 +85,22 @@ void TestStartup::menuBar_data() {
     QTest::addColumn<QString>("shortcut");
     QTest::newRow("showAccountScreenAction") << "showAccountScreenAction" << "&Show Account Screen" << "Ctrl+1";
     QTest::newRow("showConsolidatedScreenAction") << "showConsolidatedScreenAction" << "Show &Consolidated Screen" << "Ctrl+2";
-    QTest::newRow("showCurrencyScreenAction") << "showCurrencyScreenAction" << "Set Currency Screen" << "Ctrl+3";
-    QTest::newRow("exitAction") << "exitAction" << "Exit" << "Ctrl+Q";
+    QTest::newRow("showCurrencyScreenAction") << "showCurrencyScreenAction" << "Set Currency Sc&reen" << "Ctrl+3";
+    QTest::newRow("exitAction") << "exitAction" << "&Exit" << "Ctrl+Q";
     QTest::newRow("newAccountAction") << "newAccountAction" << "&New Account" << "Ctrl+N";
-    QTest::newRow("renameAccountAction") << "renameAccountAction" << "Change Account Name" << "";
-    QTest::newRow("saveNewAccountAction") << "saveNewAccountAction" << "Save New Account" << "";
-    QTest::newRow("accountDetailsAction") << "accountDetailsAction" << "Account Details" << "Ctrl+D";
-    QTest::newRow("deleteAccountAction") << "deleteAccountAction" << "Delete Current Account" << "";
-    QTest::newRow("openMemoAction") << "openMemoAction" << "Open Memo" << "";
+    QTest::newRow("renameAccountAction") << "renameAccountAction" << "&Change Account Name" << "";
+    QTest::newRow("saveNewAccountAction") << "saveNewAccountAction" << "&Save New Account" << "";
+    QTest::newRow("accountDetailsAction") << "accountDetailsAction" << "Account &Details" << "Ctrl+D";
+    QTest::newRow("deleteAccountAction") << "deleteAccountAction" << "De&lete Current Account" << "";
+    QTest::newRow("openMemoAction") << "openMemoAction" << "Open &Memo" << "";
     QTest::newRow("helpAction") << "helpAction" << "&Help" << "Ctrl+H";
-    QTest::newRow("howToStartAction") << "howToStartAction" << "How to Start?" << "";
+    QTest::newRow("howToStartAction") << "howToStartAction" << "How to &Start?" << "";
     QTest::newRow("showTipAction") << "showTipAction" << "Show a &Tip" << "";
-    QTest::newRow("exportHtmlAction") << "exportHtmlAction" << "Export to HTML Report" << "";
-    QTest::newRow("reminderLeadTimeAction") << "reminderLeadTimeAction" << "Set Reminder Alert" << "";
-    QTest::newRow("backupAction") << "backupAction" << "Backup Database to a File" << "";
-    QTest::newRow("compactAction") << "compactAction" << "Compact Database" << "";
-    QTest::newRow("openDatabaseDirectoryAction") << "openDatabaseDirectoryAction" << "Open Database Directory" << "";
+    QTest::newRow("exportHtmlAction") << "exportHtmlAction" << "&Export to HTML Report" << "";
+    QTest::newRow("reminderLeadTimeAction") << "reminderLeadTimeAction" << "Set &Reminder Alert" << "";
+    QTest::newRow("backupAction") << "backupAction" << "&Backup Database to a File" << "";
+    QTest::newRow("compactAction") << "compactAction" << "&Compact Database" << "";
+    QTest::newRow("openDatabaseDirectoryAction") << "openDatabaseDirectoryAction" << "&Open Database Directory" << "";
     QTest::newRow("aboutAction") << "aboutAction" << "&About Tamarindledger" << "";
 }
 

@@ -76,7 +76,7 @@ void TestTools::loginAtStartInAnyCase() {
     Run run(home);
     QCOMPARE(run.start.run(), std::nullopt);
     QVERIFY(run.context.loginPassed);
-    QCOMPARE(run.start.mainWindow()->action(QStringLiteral("securityAction"))->text(), QStringLiteral("Remove Login Security"));
+    QCOMPARE(run.start.mainWindow()->action(QStringLiteral("securityAction"))->text(), QStringLiteral("Remove &Login Security"));
     QVERIFY(run.start.mainWindow()->accountScreen());
     // "Show User Name" was ticked: the next opening shows the name.
     LoginDialog again(run.context, LoginDialog::Use::Login);
@@ -126,7 +126,7 @@ void TestTools::addingAndRemovingTheLogin() {
     mdi.action(QStringLiteral("securityAction"))->trigger();
     QCOMPARE(run.dialogs.texts().first(), QStringLiteral("User Name or Password cannot be empty"));
     QCOMPARE(run.dialogs.texts().last(), QStringLiteral("The Login information has been added to the database."));
-    QCOMPARE(mdi.action(QStringLiteral("securityAction"))->text(), QStringLiteral("Remove Login Security"));
+    QCOMPARE(mdi.action(QStringLiteral("securityAction"))->text(), QStringLiteral("Remove &Login Security"));
     QVERIFY(run.context.loginRequired);
     QVERIFY(run.db().scalar(QStringLiteral("SELECT PWD FROM APPLICATION")).toString().startsWith(QStringLiteral("$argon2id$")));
 
@@ -140,7 +140,7 @@ void TestTools::addingAndRemovingTheLogin() {
     QCOMPARE(run.dialogs.texts().last(), QStringLiteral("The security has been successfully removed."));
     QCOMPARE(run.dialogs.shown.last().caption, QStringLiteral("Remove Security"));
     QVERIFY(!run.context.loginRequired);
-    QCOMPARE(mdi.action(QStringLiteral("securityAction"))->text(), QStringLiteral("Add Login Security"));
+    QCOMPARE(mdi.action(QStringLiteral("securityAction"))->text(), QStringLiteral("Add &Login Security"));
     QCOMPARE(run.db().scalar(QStringLiteral("SELECT count(*) FROM APPLICATION WHERE USR IS NULL AND PWD IS NULL")).toInt(), 1);
 }
 
