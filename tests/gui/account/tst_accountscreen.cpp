@@ -118,6 +118,7 @@ private slots:
     void reportOfTheEntryGrid();
     void busyIndicatorAfterHalfASecond();
     void screenshots();
+    void firstSteps();
 };
 
 void TestAccountScreen::firstStartShowsTheSample() {
@@ -1029,6 +1030,68 @@ void TestAccountScreen::screenshots() {
         const QString path = QStringLiteral(SCREENSHOT_DIR "/") + QLatin1String(names[tab]);
         QVERIFY(run.mdi().grab().save(path));
     }
+}
+
+// The newcomer's walk the README tells, step by step, with its pictures.
+void TestAccountScreen::firstSteps() {
+    TestHome home;
+    Run run(home);
+    run.mdi().resize(1000, 680);
+    const auto picture = [&run](const char* name) {
+        QCoreApplication::processEvents();
+        QVERIFY(run.mdi().grab().save(QStringLiteral(SCREENSHOT_DIR "/first-steps-%1.png").arg(QLatin1String(name))));
+    };
+    // 1. A new account and its first entries.
+    run.mdi().action(QStringLiteral("newAccountAction"))->trigger();
+    const struct {
+        const char* date;
+        const char* investment;
+        const char* balance;
+        const char* comment;
+    } entries[] = {{"1/15/2024", "1,000.00", "", "First deposit"},
+                   {"7/15/2024", "500.00", "", "Second deposit"},
+                   {"12/31/2024", "", "1,590.00", "Year-end statement"},
+                   {"12/31/2025", "", "1,720.00", "Year-end statement"}};
+    for (const auto& entry : entries) {
+        run.click("addButton");
+        run.type("dateEdit", QLatin1String(entry.date));
+        run.type("investmentEdit", QLatin1String(entry.investment));
+        run.type("balanceEdit", QLatin1String(entry.balance));
+        run.type("commentEdit", QLatin1String(entry.comment));
+        run.click("saveButton");
+    }
+    run.dialogs.inputs.append(QStringLiteral("Pension"));
+    run.mdi().action(QStringLiteral("saveNewAccountAction"))->trigger();
+    QCOMPARE(run.screen().windowTitle(), QStringLiteral("Pension"));
+    QCOMPARE(run.scalar(QStringLiteral("SELECT count(*) FROM RATE WHERE ACCT_KY = ?"), {run.context.currentAccountKey}).toInt(), 4);
+    picture("1-entries");
+
+    // 2. The rate of each balance, and between the two balances checked.
+    auto* tabs = run.find<QTabWidget>("tabs");
+    tabs->setCurrentIndex(AccountScreen::Rates);
+    QAbstractItemModel* rates = run.find<QTableView>("rateGrid")->model();
+    for (int row = 0; row < rates->rowCount(); ++row)
+        if (rates->index(row, 0).data(Qt::CheckStateRole).isValid())
+            QVERIFY(rates->setData(rates->index(row, 0), Qt::Checked, Qt::CheckStateRole));
+    QCOMPARE(run.scalar(QStringLiteral("SELECT count(*) FROM RATE WHERE ACCT_KY = ? AND FLG = -1"), {run.context.currentAccountKey}).toInt(), 2);
+    picture("2-rates");
+
+    // 3. The chart.
+    tabs->setCurrentIndex(AccountScreen::Chart);
+    picture("3-chart");
+
+    // 4. A bank's statement imported.
+    tabs->setCurrentIndex(AccountScreen::Entries);
+    const QString statement = home.path() + QStringLiteral("/statement.csv");
+    writeFile(statement, "Date,Amount,Balance,Text\n2026-01-15,250.00,,Deposit\n2026-06-30,,2010.00,Half-year statement\n");
+    QTimer::singleShot(0, this, [&] {
+        auto* dialog = qobject_cast<ImportDialog*>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        QVERIFY(dialog->grab().save(QStringLiteral(SCREENSHOT_DIR "/first-steps-4-import.png")));
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("importButton")), Qt::LeftButton);
+    });
+    run.screen().importEntries(statement);
+    QCOMPARE(run.status(), QStringLiteral("2 entries have been imported."));
 }
 
 QTEST_MAIN(TestAccountScreen)
