@@ -199,7 +199,37 @@ private slots:
     void tabLeavesEveryGrid();
     void menuKeysOpenTheGridsMenu();
     void chartsAndBoxesSpeakAsShown();
+    void standardKeysAreBound();
 };
+
+// The desktop's own keys do what they do everywhere.
+void TestAccessibility::standardKeysAreBound() {
+    TestHome home;
+    ProgramRun run(home);
+    QCOMPARE(run.start.run(), std::nullopt);
+    QList<QKeySequence> bound;
+    for (const QAction* action : run.mdi().findChildren<QAction*>())
+        bound << action->shortcuts();
+    for (const QShortcut* shortcut : run.mdi().findChildren<QShortcut*>())
+        bound << shortcut->keys();
+    // As a Linux desktop binds them (the test platform's own table is another's).
+    for (const char* key : {"Ctrl+S", "Ctrl+Q", "Ctrl+F", "F1", "Ctrl+W"})
+        QVERIFY2(bound.contains(QKeySequence(QLatin1String(key))), key);
+    QCOMPARE(run.mdi().action(QStringLiteral("exitAction"))->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
+
+    // Select All in a grid selects every row.
+    run.mdi().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&run.mdi()));
+    auto* grid = run.mdi().accountScreen()->findChild<QAbstractItemView*>(QStringLiteral("entryGrid"));
+    grid->setFocus();
+    QTest::keySequence(grid, QKeySequence(QStringLiteral("Ctrl+A")));
+    QCOMPARE(grid->selectionModel()->selectedRows().size(), grid->model()->rowCount());
+
+    // Close closes the screen in view.
+    QVERIFY(run.mdi().accountScreen()->isVisible());
+    QTest::keySequence(grid, QKeySequence(QStringLiteral("Ctrl+W")));
+    QTRY_VERIFY(!run.mdi().accountScreen() || !run.mdi().accountScreen()->isVisible());
+}
 
 void TestAccessibility::chartsAndBoxesSpeakAsShown() {
     TestHome home;
