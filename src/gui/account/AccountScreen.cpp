@@ -230,7 +230,7 @@ void AccountScreen::exportEntries(const QString& path) {
                                         .toUtf8();
             QSaveFile file(path);
             if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
-                problem = file.errorString();
+                problem = QStringLiteral("%1; choose another folder, or make room on the disk").arg(file.errorString());
         }
     } catch (const DbError& error) {
         m_context.tellFailure(error, QStringLiteral("The entries were not exported"));

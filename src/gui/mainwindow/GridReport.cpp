@@ -3,12 +3,12 @@
 #include "core/exchange/HtmlReport.h"
 #include "core/program/AppContext.h"
 #include "core/program/Program.h"
+#include "gui/widgets/DesktopOpen.h"
 #include "gui/widgets/ViewGrid.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
-#include <QStandardPaths>
 
 bool writeGridReport(const QAbstractItemView& grid, const ScreenInView::ReportTarget& target, AppContext& context,
                      const QString& fileName) {
@@ -30,9 +30,8 @@ bool writeGridReport(const QAbstractItemView& grid, const ScreenInView::ReportTa
 }
 
 QString chooseReportFile(QWidget* parent, const ScreenInView::ReportTarget& target, const AppContext& context) {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     return QFileDialog::getSaveFileName(
         parent, QStringLiteral("Save Report"),
-        QDir(folder).filePath(HtmlReport::suggestedFileName(target.account, target.view, context.today())),
+        QDir(userFolder(QStandardPaths::DocumentsLocation)).filePath(HtmlReport::suggestedFileName(target.account, target.view, context.today())),
         QStringLiteral("HTML page (*.html)"));
 }

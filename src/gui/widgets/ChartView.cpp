@@ -1,6 +1,7 @@
 #include "ChartView.h"
 
 #include "ChartParts.h"
+#include "DesktopOpen.h"
 #include "core/program/Dialogs.h"
 #include "core/program/Program.h"
 
@@ -11,7 +12,6 @@
 #include <QMenu>
 #include <QPainter>
 #include <QSaveFile>
-#include <QStandardPaths>
 #include <QSvgGenerator>
 #include <QWheelEvent>
 
@@ -127,15 +127,16 @@ void ChartView::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void ChartView::saveWithDialog() {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
     const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save Chart"),
-                                                      QDir(folder).filePath(m_imageName),
+                                                      QDir(userFolder(QStandardPaths::PicturesLocation)).filePath(m_imageName),
                                                       QStringLiteral("PNG image (*.png);;SVG drawing (*.svg)"));
     if (path.isEmpty())
         return;
     if (!saveImage(path))
         m_dialogs.message({Dialogs::Icon::Exclamation, Dialogs::Buttons::Ok, Dialogs::Answer::Ok, programTitle(),
-                           QStringLiteral("The chart could not be saved as %1.").arg(QDir::toNativeSeparators(path))});
+                           QStringLiteral("The chart was not saved as %1: the file could not be written. Choose another "
+                                          "folder, or make room on the disk.")
+                               .arg(QDir::toNativeSeparators(path))});
 }
 
 bool ChartView::saveImage(const QString& path) {

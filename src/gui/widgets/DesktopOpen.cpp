@@ -5,7 +5,13 @@
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
 #include <QUrl>
+
+QString userFolder(QStandardPaths::StandardLocation kind) {
+    const QString folder = QStandardPaths::writableLocation(kind);
+    return QFileInfo(folder).isDir() ? folder : QDir::homePath();
+}
 
 void openOrSayWhere(Dialogs& dialogs, const QString& path, const QString& what) {
     if (QDesktopServices::openUrl(QUrl::fromLocalFile(path)))

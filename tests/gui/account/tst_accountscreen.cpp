@@ -992,6 +992,20 @@ void TestAccountScreen::reportOfTheEntryGrid() {
             const QString shown = grid->model()->index(row, col).data().toString();
             QCOMPARE(text(row + 1, col), shown.isEmpty() ? QStringLiteral("\u00a0") : shown);
         }
+    // A folder that cannot be written: told in words, the old report kept.
+    const QString folder = home.path() + QStringLiteral("/reports");
+    QVERIFY(QDir().mkpath(folder));
+    writeFile(folder + QStringLiteral("/old.html"), "old");
+    QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    {
+        UnprivilegedFiles asUser(home.path());
+        run.mdi().writeReport(folder + QStringLiteral("/old.html"));
+    }
+    QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QVERIFY2(run.dialogs.texts().last().startsWith(QStringLiteral("The report was not written to %1/old.html: ").arg(folder)),
+             qPrintable(run.dialogs.texts().last()));
+    QVERIFY(run.dialogs.texts().last().endsWith(QStringLiteral(". Choose another folder, or make room on the disk.")));
+    QCOMPARE(fileBytes(folder + QStringLiteral("/old.html")), QByteArray("old"));
 }
 
 void TestAccountScreen::busyIndicatorAfterHalfASecond() {
