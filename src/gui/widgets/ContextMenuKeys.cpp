@@ -12,14 +12,14 @@ bool opensContextMenu(const QKeyEvent& key) {
            (key.key() == Qt::Key_F10 && key.modifiers() == Qt::ShiftModifier);
 }
 
-// Where a menu of the widget opens: at its current item, else its middle.
-QPoint menuPlace(QWidget& widget) {
+// Where a menu of the widget opens: a view's at its current item, in its
+// viewport as a right-click's would be; any other's in its middle.
+std::pair<QWidget*, QPoint> menuPlace(QWidget& widget) {
     if (auto* view = qobject_cast<QAbstractItemView*>(&widget)) {
         const QRect item = view->visualRect(view->currentIndex());
-        if (item.isValid())
-            return view->viewport()->mapTo(view, item.center());
+        return {view->viewport(), item.isValid() ? item.center() : view->viewport()->rect().center()};
     }
-    return widget.rect().center();
+    return {&widget, widget.rect().center()};
 }
 
 } // namespace
@@ -31,8 +31,8 @@ bool ContextMenuKeys::eventFilter(QObject* watched, QEvent* event) {
     QWidget* focus = QApplication::focusWidget();
     if (!opensContextMenu(*key) || !focus || focus != watched)
         return false;
-    const QPoint place = menuPlace(*focus);
-    QContextMenuEvent menu(QContextMenuEvent::Keyboard, place, focus->mapToGlobal(place), key->modifiers());
-    QApplication::sendEvent(focus, &menu);
+    const auto [receiver, place] = menuPlace(*focus);
+    QContextMenuEvent menu(QContextMenuEvent::Keyboard, place, receiver->mapToGlobal(place), key->modifiers());
+    QApplication::sendEvent(receiver, &menu);
     return true;
 }
