@@ -8,6 +8,8 @@
 #include "core/projection/BalanceProjection.h"
 #include "core/rates/AccountRates.h"
 #include "core/rates/RateJobs.h"
+#include "core/returns/Benchmark.h"
+#include "core/returns/Returns.h"
 #include "core/storage/DataFile.h"
 #include "core/storage/NameKey.h"
 #include "gui/account/ChartTab.h"
@@ -237,12 +239,14 @@ int main(int argc, char* argv[]) {
     AccountRates rates(*db, log);
 
     const Account big = makeAccount(10000);
+    double solveMs = 0;
     {
         RateSolver solver;
         QElapsedTimer timer;
         timer.start();
         solver.calculateRate(big.days.back() + 11, big.balances.back(), big.days, big.invested);
-        report("solve_10000_us", msSince(timer) * 1000, "us");
+        solveMs = msSince(timer);
+        report("solve_10000_us", solveMs * 1000, "us");
     }
 
     const int smallKey = store(*db, makeAccount(1000), QStringLiteral("Small"));
@@ -289,6 +293,21 @@ int main(int argc, char* argv[]) {
         const std::size_t rows = projection.makeProjection().size();
         report("projection_100y_ms", msSince(timer), "ms");
         if (rows != 1201)
+            return 1;
+    }
+
+    {
+        // Every figure the account's returns show: money-weighted, time-weighted
+        // over each balance's sub-period, the years, a benchmark at 5 %.
+        const AccountEntries entries(*db, bigKey);
+        QElapsedTimer timer;
+        timer.start();
+        const Returns::AccountReturns returns = Returns::of(entries.rows());
+        const std::vector<Benchmark::Point> benchmark = Benchmark::atRate(entries.rows(), 0.05);
+        const double returnsMs = msSince(timer);
+        report("returns_10k_ms", returnsMs, "ms");
+        report("ratio_returns_to_solve_10000", returnsMs / solveMs, "ratio");
+        if (!returns.timeWeighted.cumulative || benchmark.empty())
             return 1;
     }
 

@@ -10,6 +10,9 @@
 #include "core/program/DatabaseFailure.h"
 #include "core/program/ErrorLog.h"
 #include "core/program/SingleInstance.h"
+#include "core/returns/Benchmark.h"
+#include "core/returns/Returns.h"
+#include "core/money/Dates.h"
 #include "core/storage/DataFile.h"
 #include "core/storage/NameKey.h"
 
@@ -165,6 +168,119 @@ int listEntries(const QStringList& arguments) {
         return Done;
     } catch (const DbError& e) {
         return databaseFailure(*paths, e);
+    }
+}
+
+namespace {
+
+QJsonValue jsonPercent(const std::optional<double>& fraction) {
+    return fraction ? QJsonValue(*fraction * 100) : QJsonValue(QJsonValue::Null);
+}
+
+QJsonObject jsonFigure(const Returns::Figure& figure) {
+    QJsonObject object{{QStringLiteral("cumulative"), jsonPercent(figure.cumulative)},
+                       {QStringLiteral("annualised"), jsonPercent(figure.annualised)}};
+    if (figure.toDay != 0) {
+        object.insert(QStringLiteral("from"), QDate::fromJulianDay(figure.fromDay).toString(Qt::ISODate));
+        object.insert(QStringLiteral("to"), QDate::fromJulianDay(figure.toDay).toString(Qt::ISODate));
+    }
+    if (!figure.reason.isEmpty())
+        object.insert(QStringLiteral("reason"), figure.reason);
+    return object;
+}
+
+QString percentText(const std::optional<double>& fraction) {
+    return QStringLiteral("%1 %").arg(QLocale().toString(*fraction * 100, 'f', 2));
+}
+
+// "16.40 % in all, 7.90 % a year (1/1/2021 to 12/31/2022)", or why there is none.
+QString figureText(const Returns::Figure& figure) {
+    if (!figure.cumulative)
+        return figure.reason;
+    QString text = percentText(figure.cumulative) + QStringLiteral(" in all");
+    if (figure.annualised)
+        text += QStringLiteral(", ") + percentText(figure.annualised) + QStringLiteral(" a year");
+    return text + QStringLiteral(" (%1 to %2)").arg(shortDateText(QDate::fromJulianDay(figure.fromDay)),
+                                                    shortDateText(QDate::fromJulianDay(figure.toDay)));
+}
+
+} // namespace
+
+int accountReturns(const QStringList& arguments) {
+    QCommandLineParser parser;
+    describe(parser, QStringLiteral(
+        "Prints an account's returns.\n"
+        "Money-weighted: the yearly rate that grows every investment, from its own date, into the latest balance.\n"
+        "Time-weighted: how the money grew, whatever was put in or taken out when. Sub-periods run between "
+        "consecutive balances, the first from the first entry. A sub-period's return is the money-weighted rate "
+        "over it, taken as (1 + r)^(days / 365.25) - 1; flows on its closing date are in that balance. The "
+        "time-weighted return is the product of (1 + each sub-period's return), minus 1.\n"
+        "A yearly figure is (1 + cumulative)^(365.25 / days) - 1, given only for a year or more. The return of a "
+        "year chains the sub-periods that close in it, over the span they cover. A sub-period without a return "
+        "stops the chain, and the reason is told.\n"
+        "Benchmark: the account's own flows grown at a fixed yearly rate to the latest balance."));
+    const QCommandLineOption benchmarkRate(QStringLiteral("benchmark-rate"),
+                                           QStringLiteral("The benchmark's yearly rate in percent (5 unless given)."),
+                                           QStringLiteral("P"), QStringLiteral("5"));
+    parser.addOptions({AccountOption, benchmarkRate, JsonOption});
+    if (const std::optional<int> ended = readOptions(parser, arguments))
+        return *ended;
+    int failure = BadUsage;
+    const std::optional<HomePaths> paths = homeWithDataFile(parser, HomeOption, failure, "returns");
+    if (!paths)
+        return failure;
+    if (!parser.isSet(AccountOption))
+        return complain(QStringLiteral("returns needs --account NAME"));
+    bool isNumber = false;
+    const double ratePercent = parser.value(benchmarkRate).toDouble(&isNumber);
+    if (!isNumber || ratePercent <= -100 || ratePercent > 1000)
+        return refuse(QStringLiteral("--benchmark-rate takes a yearly rate in percent above -100 and up to 1000, "
+                                     "such as 5 or 4.5"));
+    try {
+        std::unique_ptr<Database> db = DataFile::open(paths->dataFile());
+        const std::optional<int> key = accountKey(*db, parser.value(AccountOption));
+        if (!key)
+            return noAccount(parser.value(AccountOption));
+        const AccountEntries entries(*db, *key);
+        const Returns::AccountReturns returns = Returns::of(entries.rows());
+        const std::vector<Benchmark::Point> benchmark = Benchmark::atRate(entries.rows(), ratePercent / 100);
+
+        if (parser.isSet(JsonOption)) {
+            QJsonArray years;
+            for (const Returns::Year& year : returns.years) {
+                QJsonObject object = jsonFigure(year.figure);
+                object.insert(QStringLiteral("year"), year.year);
+                object.insert(QStringLiteral("time_weighted"), jsonPercent(year.figure.cumulative));
+                years.append(object);
+            }
+            QJsonObject result{{QStringLiteral("money_weighted"), jsonFigure(returns.moneyWeighted)},
+                               {QStringLiteral("time_weighted"), jsonFigure(returns.timeWeighted)},
+                               {QStringLiteral("years"), years}};
+            if (!benchmark.empty())
+                result.insert(QStringLiteral("benchmark"),
+                              QJsonObject{{QStringLiteral("rate"), ratePercent},
+                                          {QStringLiteral("balance"), jsonAmount(benchmark.back().benchmark)},
+                                          {QStringLiteral("difference"),
+                                           jsonAmount(benchmark.back().balance - benchmark.back().benchmark)}});
+            out() << QJsonDocument(result).toJson(QJsonDocument::Indented);
+            return Done;
+        }
+        out() << "Money-weighted: " << figureText(returns.moneyWeighted) << '\n'
+              << "Time-weighted: " << figureText(returns.timeWeighted) << '\n';
+        if (!returns.years.empty())
+            out() << "Year\tFrom\tTo\tTime-weighted\n";
+        for (const Returns::Year& year : returns.years)
+            out() << year.year << '\t' << shortDateText(QDate::fromJulianDay(year.figure.fromDay)) << '\t'
+                  << shortDateText(QDate::fromJulianDay(year.figure.toDay)) << '\t'
+                  << (year.figure.cumulative ? percentText(year.figure.cumulative) : year.figure.reason) << '\n';
+        if (!benchmark.empty())
+            out() << Benchmark::line(benchmark.back(), ratePercent / 100) << '\n';
+        out().flush();
+        return Done;
+    } catch (const DbError& e) {
+        return databaseFailure(*paths, e);
+    } catch (const std::overflow_error&) {
+        return refuse(QStringLiteral("the benchmark grows beyond what an amount can hold"));
     }
 }
 

@@ -215,6 +215,8 @@ int main(int argc, char* argv[]) {
         return written(listAccounts(commandArguments(arguments)));
     if (command == QLatin1String("entries"))
         return written(listEntries(commandArguments(arguments)));
+    if (command == QLatin1String("returns"))
+        return written(accountReturns(commandArguments(arguments)));
     if (command == QLatin1String("import"))
         return summarised(importEntries(commandArguments(arguments)));
     if (command == QLatin1String("export"))
@@ -229,6 +231,7 @@ int main(int argc, char* argv[]) {
         "       tamarindledger-cli check --home DIR\n"
         "       tamarindledger-cli accounts --home DIR [--json]\n"
         "       tamarindledger-cli entries --home DIR --account NAME [--json]\n"
+        "       tamarindledger-cli returns --home DIR --account NAME [--benchmark-rate P] [--json]\n"
         "       tamarindledger-cli import --home DIR --account NAME [--create] [--dry-run] [--replace|--skip]\n"
         "                                 [--date-format FORM] [--decimal C] [--profile NAME] [--progress] FILE\n"
         "       tamarindledger-cli export --home DIR --account NAME [--format csv|journal] [--output FILE]\n"

@@ -115,6 +115,7 @@ private slots:
     void rate_data();
     void rate();
     void rateReadsAFile();
+    void returnsOfAnAccount();
     void exitStatusOfEveryCommand_data();
     void exitStatusOfEveryCommand();
     void recalc();
@@ -186,6 +187,52 @@ void TestCli::rate() {
         QVERIFY2(r.err.contains(output), qPrintable(r.err));
 }
 
+// Figures computed by hand, as in the returns test: deposits, a withdrawal, two years.
+void TestCli::returnsOfAnAccount() {
+    TestHome home;
+    {
+        ScriptedDialogs dialogs;
+        QVERIFY(home.paths().prepare());
+        std::unique_ptr<Database> db = DataFile(home.paths(), dialogs).openOrCreate();
+        db->exec(QStringLiteral("INSERT INTO ACCOUNT (ACCT_NM, ACCT_NM_KEY) VALUES ('Worked', 'worked')"));
+        db->exec(QStringLiteral("INSERT INTO RATE (ACCT_KY, DT, PRNCPL, BLNCE) VALUES "
+                                "(2, '2021-01-01', 10000000, NULL), (2, '2021-07-01', NULL, 10500000), "
+                                "(2, '2021-09-01', 5000000, NULL), (2, '2021-12-31', NULL, 16000000), "
+                                "(2, '2022-03-01', -2000000, NULL), (2, '2022-12-31', NULL, 15000000)"));
+        db->exec(QStringLiteral("INSERT INTO ACCOUNT (ACCT_NM, ACCT_NM_KEY) VALUES ('Fresh', 'fresh')"));
+        db->exec(QStringLiteral("INSERT INTO RATE (ACCT_KY, DT, PRNCPL) VALUES (3, '2026-01-02', 5000000)"));
+    }
+    const QStringList returns{QStringLiteral("returns"), QStringLiteral("--home"), home.path(),
+                              QStringLiteral("--account"), QStringLiteral("Worked")};
+    const Result json = runCli(returns + QStringList{QStringLiteral("--json")});
+    QCOMPARE(json.status, 0);
+    const QJsonObject r = QJsonDocument::fromJson(json.out.toUtf8()).object();
+    const auto near = [](const QJsonValue& value, double expected) { return std::abs(value.toDouble() - expected) < 1e-7; };
+    QVERIFY(near(r[QStringLiteral("money_weighted")][QStringLiteral("annualised")], 7.750090514848029));
+    QVERIFY(near(r[QStringLiteral("time_weighted")][QStringLiteral("cumulative")], 16.396953221247768));
+    QVERIFY(near(r[QStringLiteral("time_weighted")][QStringLiteral("annualised")], 7.904274081896889));
+    const QJsonArray years = r[QStringLiteral("years")].toArray();
+    QCOMPARE(years.size(), 2);
+    QCOMPARE(years[0][QStringLiteral("year")].toInt(), 2021);
+    QCOMPARE(years[0][QStringLiteral("from")].toString(), QStringLiteral("2021-01-01"));
+    QVERIFY(near(years[1][QStringLiteral("time_weighted")], 6.974426073804962));
+    QCOMPARE(r[QStringLiteral("benchmark")][QStringLiteral("balance")].toString(), QStringLiteral("1427.4993"));
+    QCOMPARE(r[QStringLiteral("benchmark")][QStringLiteral("difference")].toString(), QStringLiteral("72.5007"));
+
+    const Result text = runCli(returns + QStringList{QStringLiteral("--benchmark-rate"), QStringLiteral("0")});
+    QCOMPARE(text.out.split(QLatin1Char('\n')).first(),
+             QStringLiteral("Money-weighted: 16.07 % in all, 7.75 % a year (1/1/2021 to 12/31/2022)"));
+    QVERIFY2(text.out.contains(QStringLiteral("You: 1,500.00 \u00b7 at 0 %: 1,300.00 \u00b7 +200.00")), qPrintable(text.out));
+
+    // A figure that cannot be computed is null, with the reason.
+    const Result fresh = runCli({QStringLiteral("returns"), QStringLiteral("--home"), home.path(),
+                                 QStringLiteral("--account"), QStringLiteral("Fresh"), QStringLiteral("--json")});
+    QCOMPARE(fresh.status, 0);
+    const QJsonObject none = QJsonDocument::fromJson(fresh.out.toUtf8()).object()[QStringLiteral("time_weighted")].toObject();
+    QVERIFY(none[QStringLiteral("cumulative")].isNull());
+    QCOMPARE(none[QStringLiteral("reason")].toString(), QStringLiteral("cannot compute: the account has no balance yet"));
+}
+
 // As the help tells it: 0 done, 1 a finding or refused input, 2 a mistake in
 // the command. "HOME" stands for a home with the sample account.
 void TestCli::exitStatusOfEveryCommand_data() {
@@ -193,6 +240,7 @@ void TestCli::exitStatusOfEveryCommand_data() {
     QTest::addColumn<int>("status");
     // Each command with what it needs besides the home.
     const QList<QStringList> commands = {{"recalc"}, {"check"}, {"accounts"}, {"entries", "--account", "A Sample"},
+                                         {"returns", "--account", "A Sample"},
                                          {"import", "--account", "A Sample", "FILE"},
                                          {"export", "--account", "A Sample"}, {"backup", "--output", "OUT"}, {"compact"}};
     for (const QStringList& command : commands) {
@@ -208,6 +256,9 @@ void TestCli::exitStatusOfEveryCommand_data() {
     QTest::newRow("entries") << QStringList{"entries", "--home", "HOME", "--account", "A Sample"} << 0;
     QTest::newRow("entries: no such account") << QStringList{"entries", "--home", "HOME", "--account", "Nobody"} << 1;
     QTest::newRow("entries: no account named") << QStringList{"entries", "--home", "HOME"} << 2;
+    QTest::newRow("returns") << QStringList{"returns", "--home", "HOME", "--account", "A Sample", "--json"} << 0;
+    QTest::newRow("returns: a rate that is no number")
+        << QStringList{"returns", "--home", "HOME", "--account", "A Sample", "--benchmark-rate", "five"} << 1;
     QTest::newRow("import: no file") << QStringList{"import", "--home", "HOME", "--account", "A Sample", "EMPTY/none.csv"} << 1;
     QTest::newRow("import: dry run") << QStringList{"import", "--home", "HOME", "--account", "A Sample", "--dry-run", "FILE"} << 0;
     QTest::newRow("export") << QStringList{"export", "--home", "HOME", "--account", "A Sample", "--output", "OUT"} << 0;
