@@ -189,21 +189,6 @@ QJsonObject jsonFigure(const Returns::Figure& figure) {
     return object;
 }
 
-QString percentText(const std::optional<double>& fraction) {
-    return QStringLiteral("%1 %").arg(QLocale().toString(*fraction * 100, 'f', 2));
-}
-
-// "16.40 % in all, 7.90 % a year (1/1/2021 to 12/31/2022)", or why there is none.
-QString figureText(const Returns::Figure& figure) {
-    if (!figure.cumulative)
-        return figure.reason;
-    QString text = percentText(figure.cumulative) + QStringLiteral(" in all");
-    if (figure.annualised)
-        text += QStringLiteral(", ") + percentText(figure.annualised) + QStringLiteral(" a year");
-    return text + QStringLiteral(" (%1 to %2)").arg(shortDateText(QDate::fromJulianDay(figure.fromDay)),
-                                                    shortDateText(QDate::fromJulianDay(figure.toDay)));
-}
-
 } // namespace
 
 int accountReturns(const QStringList& arguments) {
@@ -265,14 +250,14 @@ int accountReturns(const QStringList& arguments) {
             out() << QJsonDocument(result).toJson(QJsonDocument::Indented);
             return Done;
         }
-        out() << "Money-weighted: " << figureText(returns.moneyWeighted) << '\n'
-              << "Time-weighted: " << figureText(returns.timeWeighted) << '\n';
+        out() << "Money-weighted: " << Returns::figureText(returns.moneyWeighted) << '\n'
+              << "Time-weighted: " << Returns::figureText(returns.timeWeighted) << '\n';
         if (!returns.years.empty())
             out() << "Year\tFrom\tTo\tTime-weighted\n";
         for (const Returns::Year& year : returns.years)
             out() << year.year << '\t' << shortDateText(QDate::fromJulianDay(year.figure.fromDay)) << '\t'
                   << shortDateText(QDate::fromJulianDay(year.figure.toDay)) << '\t'
-                  << (year.figure.cumulative ? percentText(year.figure.cumulative) : year.figure.reason) << '\n';
+                  << (year.figure.cumulative ? Returns::percentText(*year.figure.cumulative) : year.figure.reason) << '\n';
         if (!benchmark.empty())
             out() << Benchmark::line(benchmark.back(), ratePercent / 100) << '\n';
         out().flush();

@@ -90,6 +90,19 @@ std::optional<double> annualised(double cumulative, qint64 days) {
     return std::pow(1 + cumulative, DaysAYear / double(days)) - 1;
 }
 
+QString percentText(double fraction, const QLocale& locale) {
+    return QStringLiteral("%1 %").arg(locale.toString(fraction * 100, 'f', 2));
+}
+
+QString figureText(const Figure& figure, const QLocale& locale) {
+    if (!figure.cumulative)
+        return figure.reason;
+    QString text = percentText(*figure.cumulative, locale) + QStringLiteral(" in all");
+    if (figure.annualised)
+        text += QStringLiteral(", ") + percentText(*figure.annualised, locale) + QStringLiteral(" a year");
+    return text + QStringLiteral(" (%1 to %2)").arg(dayText(figure.fromDay, locale), dayText(figure.toDay, locale));
+}
+
 AccountReturns of(const std::vector<RateEntry>& entries, const QLocale& locale) {
     AccountReturns returns;
     const std::vector<DatedAmount> flows = flowsOf(entries);

@@ -49,4 +49,10 @@ AccountReturns of(const std::vector<RateEntry>& entries, const QLocale& locale =
 // span under a year, where a yearly figure would mislead.
 std::optional<double> annualised(double cumulative, qint64 days);
 
+// "12.34 %" for a fraction, in the locale.
+QString percentText(double fraction, const QLocale& locale = QLocale());
+// "16.40 % in all, 7.90 % a year (1/1/2021 to 12/31/2022)", or the reason
+// there is none.
+QString figureText(const Figure& figure, const QLocale& locale = QLocale());
+
 } // namespace Returns

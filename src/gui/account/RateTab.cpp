@@ -3,12 +3,16 @@
 #include "RateExplanationDialog.h"
 #include "core/accounts/RateChecks.h"
 #include "core/money/DisplayFormats.h"
+#include "core/money/Dates.h"
 #include "core/program/AppContext.h"
+#include "core/returns/Benchmark.h"
+#include "core/returns/Returns.h"
 #include "gui/widgets/BusyIndicator.h"
 #include "gui/widgets/GridLayout.h"
 #include "gui/widgets/KeyFilter.h"
 #include "ui_RateTab.h"
 
+#include <QHeaderView>
 #include <QMenu>
 #include <QShortcut>
 #include <QStatusBar>
@@ -38,6 +42,7 @@ RateTab::RateTab(AppContext& context, QStatusBar* status, QWidget* parent)
             load();
     });
     connect(m_ui->searchButton, &QPushButton::clicked, this, &RateTab::search);
+    connect(m_ui->benchmarkRateEdit, &QLineEdit::editingFinished, this, &RateTab::showBenchmark);
     connect(new QShortcut(QKeySequence::Find, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut),
             &QShortcut::activated, m_ui->commentSearchEdit, [this] { m_ui->commentSearchEdit->setFocus(); });
     connect(m_ui->commentSearchEdit, &QLineEdit::textChanged, this, [this] { m_searchAgain = false; });
@@ -84,6 +89,56 @@ void RateTab::load() {
     m_ui->rateGrid->setColumnHidden(FlagColumn, checkedOnly);
     fitColumns(m_ui->rateGrid, m_context.paths.windowSettings());
     m_ui->searchButton->setDefault(true);
+    showReturns();
+}
+
+void RateTab::showReturns() {
+    m_entries = AccountEntries(*m_context.database, m_context.currentAccountKey).rows();
+    const Returns::AccountReturns returns = Returns::of(m_entries);
+    m_ui->moneyWeightedValue->setText(Returns::figureText(returns.moneyWeighted));
+    m_ui->timeWeightedValue->setText(Returns::figureText(returns.timeWeighted));
+    const std::vector<Benchmark::Point> invested = Benchmark::atRate(m_entries, 0);
+    m_ui->gainValue->setText(invested.empty() ? QStringLiteral("--")
+                                              : amountText(invested.back().balance - invested.back().benchmark));
+    QTableWidget* years = m_ui->yearGrid;
+    years->clear();
+    years->setColumnCount(3);
+    years->setHorizontalHeaderLabels({QStringLiteral("Year"), QStringLiteral("Return"), QStringLiteral("Span")});
+    years->setRowCount(int(returns.years.size()));
+    for (int row = 0; row < int(returns.years.size()); ++row) {
+        const Returns::Figure& figure = returns.years[std::size_t(row)].figure;
+        auto* value = new QTableWidgetItem(figure.cumulative ? Returns::percentText(*figure.cumulative)
+                                                             : QStringLiteral("--"));
+        value->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        value->setToolTip(figure.reason);
+        years->setItem(row, 0, new QTableWidgetItem(QString::number(returns.years[std::size_t(row)].year)));
+        years->setItem(row, 1, value);
+        years->setItem(row, 2, new QTableWidgetItem(QStringLiteral("%1 – %2").arg(
+                                   shortDateText(QDate::fromJulianDay(figure.fromDay)),
+                                   shortDateText(QDate::fromJulianDay(figure.toDay)))));
+    }
+    years->verticalHeader()->hide();
+    fitColumns(years, m_context.paths.windowSettings());
+    showBenchmark();
+}
+
+void RateTab::showBenchmark() {
+    const QString typed = m_ui->benchmarkRateEdit->text().trimmed();
+    bool isNumber = false;
+    double percent = QLocale().toDouble(typed, &isNumber);
+    if (!isNumber)
+        percent = typed.toDouble(&isNumber);
+    if (!isNumber || percent <= -100 || percent > 1000) {
+        m_ui->benchmarkValue->setText(QStringLiteral("Type a yearly rate in percent, such as 5."));
+        return;
+    }
+    try {
+        const std::vector<Benchmark::Point> points = Benchmark::atRate(m_entries, percent / 100);
+        m_ui->benchmarkValue->setText(points.empty() ? QStringLiteral("No balance to compare yet.")
+                                                     : Benchmark::line(points.back(), percent / 100));
+    } catch (const std::overflow_error&) {
+        m_ui->benchmarkValue->setText(QStringLiteral("At that rate the flows grow beyond what an amount can hold."));
+    }
 }
 
 void RateTab::search() {

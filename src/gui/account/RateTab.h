@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/accounts/AccountEntries.h"
 #include "core/accounts/AccountRowsModel.h"
 
 #include <QWidget>
@@ -29,6 +30,9 @@ public:
 private:
     void search();
     void setCheckMark(int row, bool checked);
+    // The account's returns and its benchmark at the rate typed.
+    void showReturns();
+    void showBenchmark();
 
     std::unique_ptr<Ui::RateTab> m_ui;
     AppContext& m_context;
@@ -36,4 +40,5 @@ private:
     AccountRowsModel m_model;
     bool m_searchAgain = false;
     QString m_foundText;
+    std::vector<RateEntry> m_entries; // as the returns were last computed
 };

@@ -119,6 +119,7 @@ private slots:
     void busyIndicatorAfterHalfASecond();
     void screenshots();
     void firstSteps();
+    void returnsPanel();
 };
 
 void TestAccountScreen::firstStartShowsTheSample() {
@@ -1106,6 +1107,33 @@ void TestAccountScreen::firstSteps() {
     });
     run.screen().importEntries(statement);
     QCOMPARE(run.status(), QStringLiteral("2 entries have been imported."));
+}
+
+void TestAccountScreen::returnsPanel() {
+    TestHome home;
+    Run run(home);
+    run.find<QTabWidget>("tabs")->setCurrentIndex(AccountScreen::Rates);
+    QCOMPARE(run.find<QLabel>("moneyWeightedValue")->text(),
+             QStringLiteral("100.43 % in all, 10.92 % a year (1/15/2019 to 9/30/2025)"));
+    QCOMPARE(run.find<QLabel>("timeWeightedValue")->text(),
+             QStringLiteral("94.90 % in all, 10.46 % a year (1/15/2019 to 9/30/2025)"));
+    QCOMPARE(run.find<QLabel>("gainValue")->text(), QStringLiteral("19,780.16"));
+    auto* years = run.find<QTableWidget>("yearGrid");
+    QCOMPARE(years->rowCount(), 7);
+    QCOMPARE(years->item(3, 0)->text() + QLatin1Char(' ') + years->item(3, 1)->text() + QLatin1Char(' ') +
+                 years->item(3, 2)->text(),
+             QStringLiteral("2022 -6.10 % 12/31/2021 \u2013 12/30/2022"));
+    QCOMPARE(run.find<QLabel>("benchmarkValue")->text(),
+             QStringLiteral("You: 53,780.16 \u00b7 at 5 %: 41,961.69 \u00b7 +11,818.47"));
+    // At 0 % the benchmark is what was put in: the difference is the gain.
+    const auto typeRate = [&run](const QString& rate) {
+        run.type("benchmarkRateEdit", rate);
+        emit run.find<QLineEdit>("benchmarkRateEdit")->editingFinished();
+        return run.find<QLabel>("benchmarkValue")->text();
+    };
+    QCOMPARE(typeRate(QStringLiteral("0")), QStringLiteral("You: 53,780.16 \u00b7 at 0 %: 34,000.00 \u00b7 +19,780.16"));
+    QCOMPARE(typeRate(QStringLiteral("five")), QStringLiteral("Type a yearly rate in percent, such as 5."));
+    QCOMPARE(typeRate(QStringLiteral("-100")), QStringLiteral("Type a yearly rate in percent, such as 5."));
 }
 
 QTEST_MAIN(TestAccountScreen)
