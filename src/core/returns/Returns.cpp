@@ -51,9 +51,9 @@ Figure spanReturn(qint64 fromDay, double opening, std::span<const DatedAmount> f
     } else if (const std::optional<double> g = growthFactor(terms, closing)) {
         figure.cumulative = std::pow(*g, double(toDay - fromDay) / DaysAYear) - 1;
     } else {
-        figure.reason = QStringLiteral("cannot compute: no rate grows the money put in from %1 to %2 into the "
-                                       "balance of %3")
-                            .arg(dayText(fromDay, locale), dayText(toDay, locale), dayText(toDay, locale));
+        figure.reason = QStringLiteral("cannot compute: no rate grows the money put in from %1 into the balance "
+                                       "of %2")
+                            .arg(dayText(fromDay, locale), dayText(toDay, locale));
         return figure;
     }
     figure.annualised = annualised(*figure.cumulative, toDay - fromDay);

@@ -114,6 +114,13 @@ void TestReturns::undefinedPeriodsStopTheChain() {
     QCOMPARE(r.years[1].figure.reason, r.timeWeighted.reason);
     compareFigure(r.years[2].figure.cumulative, 0.2, "2022"); // later years stand on their own
     QVERIFY(!Returns::of({entry("2020-01-01", "1000", "")}).timeWeighted.reason.isEmpty());
+    // Money in, yet a balance below zero: no rate leads there.
+    const Returns::AccountReturns noRoot = Returns::of(
+        {entry("2020-01-01", "1000", ""), entry("2020-07-02", "-500", ""), entry("2021-01-01", "", "-100")},
+        QLocale(QStringLiteral("en_US")));
+    QCOMPARE(noRoot.timeWeighted.reason,
+             QStringLiteral("cannot compute: no rate grows the money put in from 1/1/2020 into the balance of 1/1/2021"));
+    QVERIFY(!noRoot.moneyWeighted.cumulative);
     QCOMPARE(Returns::of({}).moneyWeighted.reason, QStringLiteral("cannot compute: the account has no balance yet"));
 }
 
