@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QChart>
+#include <QLegend>
 #include <QDateTimeAxis>
 #include <QLineSeries>
 #include <QValueAxis>
@@ -116,10 +117,15 @@ void ProjectionTab::drawChart(const std::vector<BalanceProjection::Row>& rows, c
         drawn->attachAxis(amounts);
         toggleFromLegend(chart, {drawn});
     }
-    if (series.balance.empty())
+    if (series.balance.empty()) {
+        // Nothing to draw: the message alone, no axes of made-up dates and amounts.
         chart->setTitle(QStringLiteral("Make a projection to see it here."));
-    else
+        dates->setVisible(false);
+        amounts->setVisible(false);
+        chart->legend()->hide();
+    } else {
         amounts->applyNiceNumbers();
+    }
     m_chart->showChart(chart);
     m_chart->setAccessibleDescription(projectionSummary(series));
 }

@@ -9,6 +9,7 @@
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFileDialog>
+#include <QGraphicsLayout>
 #include <QMenu>
 #include <QPainter>
 #include <QSaveFile>
@@ -139,19 +140,38 @@ void ChartView::saveWithDialog() {
                                .arg(QDir::toNativeSeparators(path))});
 }
 
+QString ChartView::imageTitle() const {
+    const QWidget* screen = parentWidget();
+    while (screen && screen->windowTitle().isEmpty())
+        screen = screen->parentWidget();
+    return screen ? QStringLiteral("%1 \u2013 %2").arg(screen->windowTitle(), accessibleName()) : accessibleName();
+}
+
 bool ChartView::saveImage(const QString& path) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
+    // A saved image tells what it shows, the screen's title and the chart's
+    // name, above the chart; the chart on screen keeps its own title.
+    const QString shownTitle = chart()->title();
+    const QString title = shownTitle.isEmpty() ? imageTitle() : shownTitle;
+    chart()->setTitle(title);
+    chart()->layout()->activate();
+    bool drawn = true;
     if (path.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive)) {
         QSvgGenerator svg;
         svg.setOutputDevice(&file);
         svg.setSize(size());
         svg.setViewBox(rect());
-        svg.setTitle(chart()->title());
+        svg.setTitle(title);
         QPainter painter(&svg);
         render(&painter);
-    } else if (!grab().save(&file, "PNG")) {
+    } else {
+        drawn = grab().save(&file, "PNG");
+    }
+    chart()->setTitle(shownTitle);
+    chart()->layout()->activate();
+    if (!drawn) {
         file.cancelWriting();
         return false;
     }

@@ -17,6 +17,9 @@ public:
     // The image type follows the suffix: .svg, else PNG. False when the file
     // could not be written.
     bool saveImage(const QString& path);
+    // The title a saved image carries when the chart shows none: the
+    // screen's title and the chart's accessible name.
+    QString imageTitle() const;
     // A file name the save dialog proposes.
     void setImageName(const QString& name) { m_imageName = name; }
 

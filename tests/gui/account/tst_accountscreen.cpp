@@ -30,6 +30,7 @@
 #include <QFile>
 #include <QDateTimeAxis>
 #include <QHeaderView>
+#include <QAbstractAxis>
 #include <QLabel>
 #include <QToolButton>
 #include <QLegend>
@@ -716,6 +717,11 @@ void TestAccountScreen::projectionTab() {
     QCOMPARE(run.find<QLineEdit>("startYearEdit")->text(), QStringLiteral("2025"));
     auto* grid = run.find<QTreeView>("projectionGrid");
     QCOMPARE(grid->model()->rowCount(), 44);
+    // Before a projection the chart says so, with no axes of made-up dates and amounts.
+    const QChart* empty = run.find<ChartView>("projectionChart")->chart();
+    QCOMPARE(empty->title(), QStringLiteral("Make a projection to see it here."));
+    for (const QAbstractAxis* axis : empty->axes())
+        QVERIFY(!axis->isVisible());
 
     run.type("rateEdit", QStringLiteral("-100.1"));
     QCOMPARE(run.find<QLineEdit>("rateEdit")->text(), QStringLiteral("-100.1"));
@@ -846,6 +852,9 @@ void TestAccountScreen::chartTab() {
         const QByteArray bytes = fileBytes(path);
         QVERIFY(bytes.startsWith("\x89PNG") || bytes.contains("<svg"));
     }
+    // The drawing says what it shows; the chart on screen keeps no title.
+    QVERIFY(fileBytes(home.path() + QStringLiteral("/growth.svg")).contains("<title>A Sample \xe2\x80\x93 Growth chart</title>"));
+    QCOMPARE(view->chart()->title(), QString());
     QVERIFY(!view->saveImage(home.path() + QStringLiteral("/no such folder/growth.png")));
 
     // A new account has nothing to draw yet.
