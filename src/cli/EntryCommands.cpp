@@ -10,6 +10,7 @@
 #include "core/program/DatabaseFailure.h"
 #include "core/program/ErrorLog.h"
 #include "core/program/SingleInstance.h"
+#include "core/program/WholeFile.h"
 #include "core/returns/Benchmark.h"
 #include "core/returns/Returns.h"
 #include "core/money/Dates.h"
@@ -430,7 +431,7 @@ int exportEntries(const QStringList& arguments) {
             return Done;
         }
         QSaveFile file(parser.value(output));
-        if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
+        if (!openToWriteWhole(file) || file.write(text) != text.size() || !file.commit())
             return refuse(QStringLiteral("cannot write %1: %2").arg(parser.value(output), file.errorString()));
         return Done;
     } catch (const DbError& e) {

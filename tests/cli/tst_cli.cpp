@@ -127,6 +127,7 @@ private slots:
     void checkReadsDamagedAndReadOnlyFiles();
     void checkOfAnOlderFile();
     void outputThatCannotBeWrittenFails();
+    void exportOnAFullDiskKeepsTheOldFile();
     void errorLogIsPrivate();
     void recalcKilledAnywhereLosesNothing();
     void outputNeverLandsOnTheData_data();
@@ -601,6 +602,25 @@ void TestCli::outputThatCannotBeWrittenFails() {
     QVERIFY(cli.waitForFinished());
     QCOMPARE(cli.exitCode(), 1);
     QVERIFY(cli.readAllStandardError().contains("could not be written"));
+}
+
+// A disk that fills up during the write: the export fails in words and the
+// file it would replace is left as it was, not cut off.
+void TestCli::exportOnAFullDiskKeepsTheOldFile() {
+    TestHome home;
+    makeSampleHome(home);
+    QTemporaryDir folder;
+    const SmallDisk disk(folder.path(), 64 << 10);
+    QVERIFY2(disk.mounted(), "a small file system is needed: run the tests as root");
+    const QString output = folder.path() + QStringLiteral("/sample.csv");
+    writeFile(output, "old export");
+    writeFile(folder.path() + QStringLiteral("/fill"), QByteArray((64 << 10) - 4096, 'x'));
+    const Result result = runCli({QStringLiteral("export"), QStringLiteral("--home"), home.path(), QStringLiteral("--account"),
+                                  QStringLiteral("A Sample"), QStringLiteral("--output"), output});
+    QCOMPARE(result.status, 1);
+    QVERIFY2(result.err.contains(QStringLiteral("No space left on device")), qPrintable(result.err));
+    QCOMPARE(fileBytes(output), QByteArray("old export"));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files, QDir::Name), (QStringList{"fill", "sample.csv"}));
 }
 
 void TestCli::errorLogIsPrivate() {

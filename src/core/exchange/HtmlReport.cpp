@@ -1,6 +1,7 @@
 #include "HtmlReport.h"
 
 #include "core/program/Program.h"
+#include "core/program/WholeFile.h"
 
 #include <QHash>
 #include <QSaveFile>
@@ -190,7 +191,7 @@ bool write(const Grid& grid, const QString& fileName, const QString& title, cons
     const QByteArray bytes = html(grid, title, dateText);
     // Written whole under another name and then put in place.
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (!openToWriteWhole(file) || file.write(bytes) != bytes.size() || !file.commit())
         throw ExportError(int(file.error()), file.errorString());
     return true;
 }

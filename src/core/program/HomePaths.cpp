@@ -1,5 +1,7 @@
 #include "HomePaths.h"
 
+#include "WholeFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -79,7 +81,7 @@ void HomePaths::createMemoIfMissing() const {
     if (QFile::exists(memoFile()))
         return;
     QSaveFile memo(memoFile());
-    if (memo.open(QIODevice::WriteOnly | QIODevice::Text)) {
+    if (openToWriteWhole(memo)) {
         memo.write("This space can be used as memo.\n");
         memo.commit();
     }

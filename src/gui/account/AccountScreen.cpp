@@ -11,6 +11,7 @@
 #include "core/exchange/EntryExport.h"
 #include "core/exchange/ImportUndo.h"
 #include "core/program/AppContext.h"
+#include "core/program/WholeFile.h"
 #include "core/program/Program.h"
 #include "core/rates/RateWriter.h"
 #include "gui/widgets/ScrollingTabs.h"
@@ -229,7 +230,7 @@ void AccountScreen::exportEntries(const QString& path) {
                                              : EntryExport::csv(*m_context.database, m_context.currentAccountKey))
                                         .toUtf8();
             QSaveFile file(path);
-            if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
+            if (!openToWriteWhole(file) || file.write(text) != text.size() || !file.commit())
                 problem = QStringLiteral("%1; choose another folder, or make room on the disk").arg(file.errorString());
         }
     } catch (const DbError& error) {

@@ -4,6 +4,7 @@
 #include "DesktopOpen.h"
 #include "core/program/Dialogs.h"
 #include "core/program/Program.h"
+#include "core/program/WholeFile.h"
 
 #include <QAccessibleWidget>
 #include <QContextMenuEvent>
@@ -149,7 +150,7 @@ QString ChartView::imageTitle() const {
 
 bool ChartView::saveImage(const QString& path) {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!openToWriteWhole(file))
         return false;
     // A saved image tells what it shows, the screen's title and the chart's
     // name, above the chart; the chart on screen keeps its own title.
