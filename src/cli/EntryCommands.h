@@ -8,5 +8,7 @@ int listAccounts(const QStringList& arguments);
 int listEntries(const QStringList& arguments);
 // Money-weighted, time-weighted and yearly returns, and a benchmark.
 int accountReturns(const QStringList& arguments);
+int importIndex(const QStringList& arguments);
+int listIndexes(const QStringList& arguments);
 int importEntries(const QStringList& arguments);
 int exportEntries(const QStringList& arguments);

@@ -217,6 +217,10 @@ int main(int argc, char* argv[]) {
         return written(listEntries(commandArguments(arguments)));
     if (command == QLatin1String("returns"))
         return written(accountReturns(commandArguments(arguments)));
+    if (command == QLatin1String("import-index"))
+        return summarised(importIndex(commandArguments(arguments)));
+    if (command == QLatin1String("indexes"))
+        return written(listIndexes(commandArguments(arguments)));
     if (command == QLatin1String("import"))
         return summarised(importEntries(commandArguments(arguments)));
     if (command == QLatin1String("export"))
@@ -231,7 +235,9 @@ int main(int argc, char* argv[]) {
         "       tamarindledger-cli check --home DIR\n"
         "       tamarindledger-cli accounts --home DIR [--json]\n"
         "       tamarindledger-cli entries --home DIR --account NAME [--json]\n"
-        "       tamarindledger-cli returns --home DIR --account NAME [--benchmark-rate P] [--json]\n"
+        "       tamarindledger-cli returns --home DIR --account NAME [--benchmark-rate P | --benchmark NAME] [--json]\n"
+        "       tamarindledger-cli import-index --home DIR --name NAME FILE\n"
+        "       tamarindledger-cli indexes --home DIR\n"
         "       tamarindledger-cli import --home DIR --account NAME [--create] [--dry-run] [--replace|--skip]\n"
         "                                 [--date-format FORM] [--decimal C] [--profile NAME] [--progress] FILE\n"
         "       tamarindledger-cli export --home DIR --account NAME [--format csv|journal] [--output FILE]\n"

@@ -1,9 +1,6 @@
 #include "GrowthSeries.h"
 
-#include "core/money/Dates.h"
-#include "core/money/DisplayFormats.h"
-
-#include <QDate>
+#include "core/returns/Returns.h"
 
 #include <algorithm>
 #include <charconv>
@@ -27,13 +24,6 @@ std::optional<double> storedRate(const std::optional<QString>& text) {
     return rate;
 }
 
-void widen(std::optional<GrowthSeries::Span>& span, double value) {
-    if (!span)
-        span = GrowthSeries::Span{value, value};
-    span->low = std::min(span->low, value);
-    span->high = std::max(span->high, value);
-}
-
 } // namespace
 
 std::optional<Money> BalancePoint::gain() const {
@@ -49,6 +39,8 @@ std::optional<Money> BalancePoint::gain() const {
 GrowthSeries GrowthSeries::of(const std::vector<RateEntry>& entries) {
     GrowthSeries series;
     std::optional<Money> invested = Money();
+    constexpr qint64 YearOfDays = 365;
+    const qint64 firstRateDay = entries.empty() ? 0 : entries.front().day + YearOfDays;
     ChartLine rateRun;
     const RateEntry* periodStart = nullptr;
     for (const RateEntry& e : entries) {
@@ -67,7 +59,8 @@ GrowthSeries GrowthSeries::of(const std::vector<RateEntry>& entries) {
             continue;
         const std::optional<double> rate = storedRate(e.stored.startRate);
         series.balances.push_back({e.day, *e.balance, invested, rate});
-        if (rate) {
+        series.balanceLine.push_back({e.day, e.balance->toDouble()});
+        if (rate && e.day >= firstRateDay) {
             rateRun.push_back({e.day, *rate});
         } else if (!rateRun.empty()) {
             series.startRates.push_back(std::move(rateRun));
@@ -85,51 +78,42 @@ GrowthSeries GrowthSeries::of(const std::vector<RateEntry>& entries) {
     // Invested capital runs on to the last entry.
     if (!series.invested.empty() && invested && entries.back().day > series.invested.back().day)
         series.invested.push_back({entries.back().day, invested->toDouble()});
+    series.gain = gainBand(series.balanceLine, series.invested);
+    double growth = 1;
+    for (const Returns::Figure& period : Returns::of(entries).subPeriods) {
+        if (!period.cumulative)
+            break;
+        growth *= 1 + *period.cumulative;
+        series.timeWeighted.push_back({period.toDay, (growth - 1) * 100});
+    }
     return series;
 }
 
 GrowthSeries GrowthSeries::read(Database& db, int accountKey) { return of(AccountEntries(db, accountKey).rows()); }
 
-std::optional<GrowthSeries::Span> GrowthSeries::amountSpan(qint64 fromDay, qint64 toDay) const {
-    std::optional<Span> span;
-    for (const BalancePoint& p : balances)
-        if (p.day >= fromDay && p.day <= toDay)
-            widen(span, p.balance.toDouble());
-    for (const ChartPoint& p : invested)
-        if (p.day >= fromDay && p.day <= toDay)
-            widen(span, p.value);
-    return span;
-}
-
-std::optional<GrowthSeries::Span> GrowthSeries::rateSpan(qint64 fromDay, qint64 toDay) const {
-    std::optional<Span> span;
-    for (const ChartLine& run : startRates)
-        for (const ChartPoint& p : run)
-            if (p.day >= fromDay && p.day <= toDay)
-                widen(span, p.value);
-    for (const PeriodSegment& s : periods)
-        if (s.toDay >= fromDay && s.fromDay <= toDay)
-            widen(span, s.rate);
-    return span;
-}
-
-const BalancePoint* GrowthSeries::nearest(qint64 day) const {
-    if (balances.empty())
-        return nullptr;
-    const auto after = std::lower_bound(balances.begin(), balances.end(), day,
-                                        [](const BalancePoint& p, qint64 d) { return p.day < d; });
-    if (after == balances.begin())
-        return &*after;
-    if (after == balances.end() || day - (after - 1)->day <= after->day - day)
-        return &*(after - 1);
-    return &*after;
-}
-
-QString growthTooltip(const BalancePoint& point, const QLocale& locale) {
-    auto amount = [&locale](const std::optional<Money>& m) { return m ? amountText(m, locale) : QStringLiteral("--"); };
-    const QString rate = point.startRate ? locale.toString(*point.startRate, 'f', 2) + QStringLiteral(" %")
-                                         : QStringLiteral("--");
-    return QStringLiteral("Date: %1\nBalance: %2\nInvested: %3\nGain: %4\nRate: %5")
-        .arg(shortDateText(QDate::fromJulianDay(point.day), locale), amount(point.balance), amount(point.invested),
-             amount(point.gain()), rate);
+GainBand gainBand(const ChartLine& balances, const ChartLine& invested) {
+    GainBand band;
+    if (balances.empty() || invested.empty())
+        return band;
+    const qint64 first = std::max(balances.front().day, invested.front().day);
+    const qint64 last = std::min(balances.back().day, invested.back().day);
+    auto step = std::lower_bound(invested.begin(), invested.end(), first,
+                                 [](const ChartPoint& p, qint64 day) { return p.day < day; });
+    auto add = [&band](qint64 day, double top, double bottom) {
+        band.top.push_back({day, top});
+        band.bottom.push_back({day, bottom});
+    };
+    for (const ChartPoint& balance : balances) {
+        if (balance.day < first || balance.day > last)
+            continue;
+        // The invested steps up to this balance, each with the balance line above it.
+        for (; step != invested.end() && step->day < balance.day; ++step)
+            add(step->day, *valueAt(balances, step->day), step->value);
+        bool onAStep = false;
+        for (; step != invested.end() && step->day == balance.day; ++step, onAStep = true)
+            add(step->day, balance.value, step->value);
+        if (!onAStep)
+            add(balance.day, balance.value, *valueAt(invested, balance.day));
+    }
+    return band;
 }

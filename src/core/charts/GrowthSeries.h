@@ -30,28 +30,26 @@ struct PeriodSegment {
 };
 
 // An account's growth as the chart draws it, from the stored entries: the
-// balances, the invested capital as steps, the start rates in runs that a
-// "--" breaks, and the rates of the checked periods.
+// balances, the invested capital as steps, the gain between them, the start
+// rates in runs that a "--" breaks, the rates of the checked periods and the
+// time-weighted return so far (in percent, up to where it cannot be had).
+//
+// Start rates of balances less than a year after the first entry are left
+// out: a yearly rate over a few weeks says little and would swamp the scale.
 struct GrowthSeries {
     std::vector<BalancePoint> balances;
+    ChartLine balanceLine;
     ChartLine invested;
+    GainBand gain;
     std::vector<ChartLine> startRates;
     std::vector<PeriodSegment> periods;
+    ChartLine timeWeighted;
 
     static GrowthSeries of(const std::vector<RateEntry>& entries);
     static GrowthSeries read(Database& db, int accountKey);
-
-    // The lowest and highest amount (balances and invested capital) and rate
-    // between two days; nullopt where there is none.
-    struct Span {
-        double low = 0;
-        double high = 0;
-    };
-    std::optional<Span> amountSpan(qint64 fromDay, qint64 toDay) const;
-    std::optional<Span> rateSpan(qint64 fromDay, qint64 toDay) const;
-    // The balance nearest to the day, or nullptr without balances.
-    const BalancePoint* nearest(qint64 day) const;
 };
 
-// The hover text of a balance: date, balance, invested, gain and rate.
-QString growthTooltip(const BalancePoint& point, const QLocale& locale = QLocale());
+// The gain between the balance line and the invested steps, from the first
+// balance to the last, through the points of each: drawn only where the
+// balance is known.
+GainBand gainBand(const ChartLine& balances, const ChartLine& invested);

@@ -4,6 +4,7 @@
 #include "Dialogs.h"
 #include "ErrorLog.h"
 #include "HomePaths.h"
+#include "core/returns/BenchmarkChoice.h"
 #include "core/storage/Database.h"
 
 #include <QDate>
@@ -31,4 +32,6 @@ struct AppContext {
     bool loginPassed = false;
     bool detailsActive = false;
     bool skipReminders = false;
+    // What accounts are compared with, for this run of the program.
+    BenchmarkChoice benchmark;
 };

@@ -12,5 +12,8 @@ inline constexpr int DetailSchema = 2;
 // only this program had.
 inline constexpr int NameKeySchema = 3;
 // With each account's last import, so that it can be undone, and its import profiles.
-inline constexpr int CurrentSchema = 4;
+inline constexpr int ImportSchema = 4;
+// With the indexes accounts are compared with.
+inline constexpr int BenchmarkSchema = 5;
+inline constexpr int CurrentSchema = BenchmarkSchema;
 } // namespace DataFileFormat

@@ -39,8 +39,10 @@ void SchemaUpgrade::runSteps(int upTo) {
     }
     if (version < DataFileFormat::NameKeySchema && upTo >= DataFileFormat::NameKeySchema)
         addAccountNameKey();
-    if (version < DataFileFormat::CurrentSchema && upTo >= DataFileFormat::CurrentSchema)
+    if (version < DataFileFormat::ImportSchema && upTo >= DataFileFormat::ImportSchema)
         addImportRecords();
+    if (version < DataFileFormat::BenchmarkSchema && upTo >= DataFileFormat::BenchmarkSchema)
+        addBenchmarkLevels();
     m_db.exec(QStringLiteral("PRAGMA user_version = %1").arg(std::max(version, upTo)));
 }
 
@@ -96,6 +98,16 @@ void SchemaUpgrade::addImportRecords() {
         " SETTINGS TEXT NOT NULL,"
         " USED INTEGER NOT NULL,"
         " PRIMARY KEY (ACCT_KY, NAME)"
+        ") STRICT, WITHOUT ROWID"));
+}
+
+void SchemaUpgrade::addBenchmarkLevels() {
+    m_db.exec(QStringLiteral(
+        "CREATE TABLE BENCHMARK_LEVEL ("
+        " NAME TEXT NOT NULL CHECK (length(NAME) BETWEEN 1 AND 50),"
+        " DT TEXT NOT NULL CHECK (date(julianday(DT)) IS DT),"
+        " LVL REAL NOT NULL CHECK (LVL > 0),"
+        " PRIMARY KEY (NAME, DT)"
         ") STRICT, WITHOUT ROWID"));
 }
 

@@ -28,6 +28,8 @@ public:
     void addAccountNameKey();
     // The last import of each account, to undo it, and its import profiles.
     void addImportRecords();
+    // The levels of the indexes accounts are compared with.
+    void addBenchmarkLevels();
     void loadCurrencies();
     void insertCurrency(const QString& code, const QString& name, Money factor);
 

@@ -10,15 +10,13 @@ namespace Ui {
 class ChartTab;
 }
 class ChartView;
-class QAbstractSeries;
-class QChart;
-class QLineSeries;
-class QValueAxis;
-class QDateTimeAxis;
+class TimeChart;
 struct AppContext;
 
-// The chart tab: the account's balances, invested capital and gain, with
-// the start and period rates on a second axis, drawn from the stored entries.
+// The chart tab: the account's balances, invested capital and gain, and what
+// its flows would have become in the benchmark, with the start and period
+// rates and the time-weighted return on a second axis; drawn from the stored
+// entries.
 class ChartTab : public QWidget {
     Q_OBJECT
 public:
@@ -30,31 +28,19 @@ public:
     void load();
     const GrowthSeries& series() const { return m_series; }
     ChartView* view() const { return m_view; }
+    TimeChart* timeChart() const { return m_chart; }
 
 private:
-    // A drawn line and the figures it shows.
-    struct Drawn {
-        QLineSeries* series;
-        const ChartLine* line;
-    };
-
     void draw();
+    // The chosen range, as the chart first shows it and Reset Zoom again.
     void showRange();
-    // Each line thinned to the days shown, so a long account draws fast.
-    void fillLines();
-    // The figures of the balance nearest the pointer, when it is near one.
-    void showTooltip(const QPointF& at);
 
     std::unique_ptr<Ui::ChartTab> m_ui;
     AppContext& m_context;
     ChartView* m_view;
+    TimeChart* m_chart = nullptr;
     GrowthSeries m_series;
-    ChartLine m_balanceLine;
     std::vector<ChartLine> m_periodRuns;
-    std::vector<Drawn> m_drawn;
-    QLineSeries* m_balanceSeries = nullptr;
-    bool m_settingRange = false;
-    QDateTimeAxis* m_dateAxis = nullptr;
-    QValueAxis* m_amountAxis = nullptr;
-    QValueAxis* m_rateAxis = nullptr;
+    ChartLine m_benchmarkLine;
+    QString m_benchmarkName;
 };

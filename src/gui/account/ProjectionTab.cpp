@@ -5,8 +5,8 @@
 #include "core/money/DisplayFormats.h"
 #include "core/program/AppContext.h"
 #include "core/program/Program.h"
-#include "gui/widgets/ChartParts.h"
 #include "gui/widgets/ChartView.h"
+#include "gui/widgets/TimeChart.h"
 #include "gui/widgets/GridLayout.h"
 #include "gui/widgets/ThemeColours.h"
 #include "ui_ProjectionTab.h"
@@ -14,9 +14,7 @@
 #include <QApplication>
 #include <QChart>
 #include <QLegend>
-#include <QDateTimeAxis>
 #include <QLineSeries>
-#include <QValueAxis>
 #include <QStandardItemModel>
 #include <QStatusBar>
 
@@ -55,7 +53,7 @@ ProjectionTab::ProjectionTab(AppContext& context, QStatusBar* status, QWidget* p
     m_chart->setImageName(QStringLiteral("projection.png"));
     m_ui->resultsSplitter->addWidget(m_chart);
     m_ui->resultsSplitter->setSizes({1, 1});
-    connect(m_chart, &ChartView::resetRequested, m_chart, [this] { m_chart->chart()->zoomReset(); });
+    connect(m_chart, &ChartView::resetRequested, this, &ProjectionTab::showAll);
     m_ui->projectionGrid->setModel(m_model);
     m_ui->compoundingBox->addItems(BalanceProjection::compoundings());
     m_ui->intervalBox->addItems(BalanceProjection::intervals());
@@ -101,33 +99,30 @@ void ProjectionTab::clearResults() {
 }
 
 void ProjectionTab::drawChart(const std::vector<BalanceProjection::Row>& rows, const QDate& startDate) {
-    const ProjectionSeries series = ProjectionSeries::of(rows, startDate);
-    QChart* chart = newChart();
-    QDateTimeAxis* dates = newDateAxis();
-    QValueAxis* amounts = newValueAxis(QStringLiteral("Amount"));
-    chart->addAxis(dates, Qt::AlignBottom);
-    chart->addAxis(amounts, Qt::AlignLeft);
-    const std::pair<const ChartLine*, QString> lines[] = {{&series.balance, QStringLiteral("Balance")},
-                                                           {&series.investment, QStringLiteral("Total investment")},
-                                                           {&series.tax, QStringLiteral("Total tax")}};
-    for (const auto& [line, name] : lines) {
-        QLineSeries* drawn = newLine(*line, name);
-        chart->addSeries(drawn);
-        drawn->attachAxis(dates);
-        drawn->attachAxis(amounts);
-        toggleFromLegend(chart, {drawn});
-    }
-    if (series.balance.empty()) {
+    m_series = ProjectionSeries::of(rows, startDate);
+    delete m_timeChart;
+    m_timeChart = new TimeChart(m_chart);
+    using Scale = TimeChart::Scale;
+    m_timeChart->addLine(m_series.balance, QStringLiteral("Balance"), Scale::Amount, QPen(QColor(31, 119, 180), 2));
+    m_timeChart->addLine(m_series.investment, QStringLiteral("Total investment"), Scale::Amount,
+                         QPen(QColor(90, 90, 90), 2));
+    m_timeChart->addLine(m_series.tax, QStringLiteral("Total tax"), Scale::Amount, QPen(QColor(214, 39, 40), 1.5));
+    QChart* chart = m_timeChart->chart();
+    if (m_series.balance.empty()) {
         // Nothing to draw: the message alone, no axes of made-up dates and amounts.
         chart->setTitle(QStringLiteral("Make a projection to see it here."));
-        dates->setVisible(false);
-        amounts->setVisible(false);
+        for (QAbstractAxis* axis : chart->axes())
+            axis->setVisible(false);
         chart->legend()->hide();
-    } else {
-        amounts->applyNiceNumbers();
     }
-    m_chart->showChart(chart);
-    m_chart->setAccessibleDescription(projectionSummary(series));
+    m_timeChart->show();
+    m_chart->setAccessibleDescription(projectionSummary(m_series));
+    showAll();
+}
+
+void ProjectionTab::showAll() {
+    if (const auto days = m_timeChart->allDays())
+        m_timeChart->showDays(days->first, days->second);
 }
 
 void ProjectionTab::load() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/charts/ProjectionSeries.h"
 #include "core/projection/ProjectionForm.h"
 
 #include <QWidget>
@@ -10,6 +11,7 @@ namespace Ui {
 class ProjectionTab;
 }
 class ChartView;
+class TimeChart;
 class QStandardItemModel;
 class QStatusBar;
 struct AppContext;
@@ -33,10 +35,14 @@ private:
     void clearResults();
     void changeYear(int by);
     void drawChart(const std::vector<BalanceProjection::Row>& rows, const QDate& startDate);
+    // Every month of the projection, as first drawn and after Reset Zoom.
+    void showAll();
 
     std::unique_ptr<Ui::ProjectionTab> m_ui;
     AppContext& m_context;
     QStatusBar* m_status;
     QStandardItemModel* m_model;
     ChartView* m_chart;
+    TimeChart* m_timeChart = nullptr;
+    ProjectionSeries m_series; // what the chart draws
 };

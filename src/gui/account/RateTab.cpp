@@ -5,19 +5,24 @@
 #include "core/money/DisplayFormats.h"
 #include "core/money/Dates.h"
 #include "core/program/AppContext.h"
-#include "core/returns/Benchmark.h"
+#include "core/program/Program.h"
+#include "core/returns/BenchmarkIndexes.h"
 #include "core/returns/Returns.h"
 #include "gui/widgets/BusyIndicator.h"
 #include "gui/widgets/GridLayout.h"
 #include "gui/widgets/KeyFilter.h"
 #include "ui_RateTab.h"
 
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QMenu>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QStatusBar>
 
-#include <QScrollBar>
+#include <ranges>
 
 namespace {
 
@@ -42,7 +47,14 @@ RateTab::RateTab(AppContext& context, QStatusBar* status, QWidget* parent)
             load();
     });
     connect(m_ui->searchButton, &QPushButton::clicked, this, &RateTab::search);
-    connect(m_ui->benchmarkRateEdit, &QLineEdit::editingFinished, this, &RateTab::showBenchmark);
+    connect(m_ui->benchmarkRateEdit, &QLineEdit::editingFinished, this, &RateTab::chooseBenchmark);
+    connect(m_ui->benchmarkBox, &QComboBox::activated, this, &RateTab::chooseBenchmark);
+    connect(m_ui->importIndexButton, &QPushButton::clicked, this, [this] {
+        const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Import Index"), QDir::homePath(),
+                                                          QStringLiteral("CSV files (*.csv *.txt);;All files (*)"));
+        if (!path.isEmpty())
+            importIndex(path);
+    });
     connect(new QShortcut(QKeySequence::Find, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut),
             &QShortcut::activated, m_ui->commentSearchEdit, [this] { m_ui->commentSearchEdit->setFocus(); });
     connect(m_ui->commentSearchEdit, &QLineEdit::textChanged, this, [this] { m_searchAgain = false; });
@@ -119,26 +131,95 @@ void RateTab::showReturns() {
     }
     years->verticalHeader()->hide();
     fitColumns(years, m_context.paths.windowSettings());
+    listBenchmarks();
+    showBenchmark();
+}
+
+void RateTab::listBenchmarks() {
+    QComboBox* box = m_ui->benchmarkBox;
+    box->clear();
+    box->addItem(QStringLiteral("Yearly rate"));
+    for (const QString& name : BenchmarkIndexes::names(*m_context.database))
+        box->addItem(name, name);
+    const int chosen = box->findData(m_context.benchmark.indexName);
+    if (chosen < 0)
+        m_context.benchmark.indexName.clear();
+    box->setCurrentIndex(std::max(0, chosen));
+    m_ui->benchmarkRateEdit->setVisible(m_context.benchmark.indexName.isEmpty());
+    m_ui->benchmarkPercentLabel->setVisible(m_context.benchmark.indexName.isEmpty());
+}
+
+void RateTab::chooseBenchmark() {
+    const QString index = m_ui->benchmarkBox->currentData().toString();
+    m_ui->benchmarkRateEdit->setVisible(index.isEmpty());
+    m_ui->benchmarkPercentLabel->setVisible(index.isEmpty());
+    BenchmarkChoice choice{m_context.benchmark.yearlyRate, index};
+    if (index.isEmpty()) {
+        const QString typed = m_ui->benchmarkRateEdit->text().trimmed();
+        bool isNumber = false;
+        double percent = QLocale().toDouble(typed, &isNumber);
+        if (!isNumber)
+            percent = typed.toDouble(&isNumber);
+        if (!isNumber || percent <= -100 || percent > 1000) {
+            m_ui->benchmarkValue->setText(QStringLiteral("Type a yearly rate in percent, such as 5."));
+            return;
+        }
+        choice.yearlyRate = percent / 100;
+    }
+    m_context.benchmark = choice;
     showBenchmark();
 }
 
 void RateTab::showBenchmark() {
-    const QString typed = m_ui->benchmarkRateEdit->text().trimmed();
-    bool isNumber = false;
-    double percent = QLocale().toDouble(typed, &isNumber);
-    if (!isNumber)
-        percent = typed.toDouble(&isNumber);
-    if (!isNumber || percent <= -100 || percent > 1000) {
-        m_ui->benchmarkValue->setText(QStringLiteral("Type a yearly rate in percent, such as 5."));
+    const BenchmarkReplay replay = replayBenchmark(*m_context.database, m_entries, m_context.benchmark);
+    m_ui->benchmarkValue->setText(replay.points.empty() ? replay.problem
+                                                        : Benchmark::line(replay.points.back(), replay.name));
+}
+
+void RateTab::importIndex(const QString& path) {
+    const BenchmarkIndexes::ReadLevels read = BenchmarkIndexes::readLevels(CsvTable::open(path));
+    if (!read.problems.empty()) {
+        QStringList lines;
+        for (const LineProblem& problem : read.problems | std::views::take(5))
+            lines << (problem.line > 0 ? QStringLiteral("Line %1: %2").arg(problem.line).arg(problem.reason)
+                                       : problem.reason);
+        m_context.dialogs.message({Dialogs::Icon::Exclamation, Dialogs::Buttons::Ok, Dialogs::Answer::Ok,
+                                   programTitle(),
+                                   QStringLiteral("The index was not imported from %1: each line must hold a date "
+                                                  "and a level above 0.\n\n%2")
+                                       .arg(QDir::toNativeSeparators(path), lines.join(QLatin1Char('\n')))});
         return;
     }
-    try {
-        const std::vector<Benchmark::Point> points = Benchmark::atRate(m_entries, percent / 100);
-        m_ui->benchmarkValue->setText(points.empty() ? QStringLiteral("No balance to compare yet.")
-                                                     : Benchmark::line(points.back(), percent / 100));
-    } catch (const std::overflow_error&) {
-        m_ui->benchmarkValue->setText(QStringLiteral("At that rate the flows grow beyond what an amount can hold."));
+    QString name = QFileInfo(path).completeBaseName().left(BenchmarkIndexes::LongestName);
+    for (;;) {
+        const std::optional<QString> typed =
+            m_context.dialogs.input(QStringLiteral("Name of the index:"), QStringLiteral("Import Index"), name);
+        if (!typed)
+            return;
+        name = typed->trimmed();
+        const QString refusal = BenchmarkIndexes::nameRefusal(name);
+        if (refusal.isEmpty())
+            break;
+        m_context.dialogs.message(
+            {Dialogs::Icon::Exclamation, Dialogs::Buttons::Ok, Dialogs::Answer::Ok, programTitle(), refusal});
     }
+    try {
+        if (BenchmarkIndexes::names(*m_context.database).contains(name) &&
+            m_context.dialogs.message({Dialogs::Icon::Question, Dialogs::Buttons::YesNo, Dialogs::Answer::No,
+                                       programTitle(),
+                                       QStringLiteral("An index named %1 is kept already. Replace its levels with "
+                                                      "those of the file?")
+                                           .arg(name)}) != Dialogs::Answer::Yes)
+            return;
+        BenchmarkIndexes::save(*m_context.database, name, read.levels);
+    } catch (const DbError& error) {
+        m_context.tellFailure(error, QStringLiteral("The index was not imported."));
+        return;
+    }
+    m_context.benchmark.indexName = name;
+    listBenchmarks();
+    showBenchmark();
+    m_status->showMessage(QStringLiteral("%1 levels of %2 imported.").arg(read.levels.size()).arg(name));
 }
 
 void RateTab::search() {

@@ -26,6 +26,9 @@ public:
     AccountRowsModel& model() { return m_model; }
     // Explains the rates of the selected entry in a dialog.
     void explainSelectedRate();
+    // Keeps the index in the file, under a name the user gives, and compares
+    // accounts with it (the chart tab follows when shown).
+    void importIndex(const QString& path);
 
 private:
     void search();
@@ -33,6 +36,9 @@ private:
     // The account's returns and its benchmark at the rate typed.
     void showReturns();
     void showBenchmark();
+    // The benchmark box: a yearly rate, then the indexes kept.
+    void listBenchmarks();
+    void chooseBenchmark();
 
     std::unique_ptr<Ui::RateTab> m_ui;
     AppContext& m_context;

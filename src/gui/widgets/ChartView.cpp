@@ -90,6 +90,11 @@ void ChartView::mouseMoveEvent(QMouseEvent* event) {
     emit pointed(chart()->mapFromScene(mapToScene(event->position().toPoint())));
 }
 
+void ChartView::leaveEvent(QEvent* event) {
+    QChartView::leaveEvent(event);
+    emit pointed(QPointF(-1, -1));
+}
+
 bool ChartView::viewportEvent(QEvent* event) {
     // The scene would hide the tooltip its owner shows: no chart item has one.
     if (event->type() == QEvent::ToolTip)

@@ -26,12 +26,14 @@ public:
 signals:
     // The user asked for the whole chart again.
     void resetRequested();
-    // The pointer moved to that place of the chart (its own coordinates).
+    // The pointer moved to that place of the chart (its own coordinates), or
+    // left it (a place before the chart's origin).
     void pointed(const QPointF& at);
 
 protected:
     void wheelEvent(QWheelEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;

@@ -1,13 +1,16 @@
 #include "ScriptedDialogs.h"
 #include "TestHome.h"
 #include "core/charts/BalanceBars.h"
+#include "core/charts/ChartReadout.h"
 #include "core/charts/ChartSummaries.h"
+#include "core/charts/ChartTicks.h"
 #include "core/charts/GrowthSeries.h"
 #include "core/charts/ProjectionSeries.h"
 #include "core/program/ErrorLog.h"
 #include "core/rates/AccountRates.h"
 #include "core/storage/DataFile.h"
 
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -31,10 +34,16 @@ private slots:
     void cleanup();
     void growthOfAWithdrawalAndAGap();
     void growthOfTheSampleFollowsItsEntries();
-    void tooltipInTheUsersLocale();
+    void gainBandOnlyBetweenKnownBalances();
+    void startRatesBeginAYearIn();
+    void readoutInTheUsersLocale();
     void summariesForScreenReaders();
-    void nearestBalance_data();
-    void nearestBalance();
+    void valueOnADay_data();
+    void valueOnADay();
+    void dateTicksOnCalendarBoundaries_data();
+    void dateTicksOnCalendarBoundaries();
+    void valueTicksReadDistinctly_data();
+    void valueTicksReadDistinctly();
     void thinnedLinesKeepTheirShape();
     void projectionLinesEndAtAnOverflow();
     void balanceBarsAreSortedWithTheNetLast();
@@ -114,11 +123,49 @@ void TestCharts::growthOfAWithdrawalAndAGap() {
         {day("2020-12-31"), day("2021-12-31"), rate("2021-06-30", "RT_FLG").toDouble()}};
     QCOMPARE(series.periods, periods);
 
-    const auto amounts = series.amountSpan(day("2021-01-01"), day("2022-12-31"));
-    QVERIFY(amounts);
-    QCOMPARE(amounts->low, -50.0);
-    QCOMPARE(amounts->high, 1500.0);
-    QVERIFY(!series.amountSpan(day("2023-01-01"), day("2024-01-01")));
+    const auto balances = spanOf(series.balanceLine, day("2021-01-01"), day("2022-12-31"));
+    QVERIFY(balances);
+    QCOMPARE(balances->low, -50.0);
+    QVERIFY(balances->high > 1400 && balances->high < 1600); // the line where it enters the view
+    QVERIFY(!spanOf(series.balanceLine, day("2023-01-01"), day("2024-01-01")));
+
+    // The time-weighted line runs until a sub-period without a return (the debt).
+    QCOMPARE(series.timeWeighted.size(), 2u);
+    QCOMPARE(series.timeWeighted[1].day, day("2020-12-31"));
+}
+
+void TestCharts::gainBandOnlyBetweenKnownBalances() {
+    // 1,000 on 1 Jan, 500 more on 1 Jul without a balance, 1,600 on 31 Dec:
+    // the band ends at the balance, 100 above what was put in.
+    const int key = account({{"2023-01-01", "1000", "1000", false},
+                             {"2023-07-01", "500", "", false},
+                             {"2023-12-31", "", "1600", false},
+                             {"2024-03-01", "200", "", false}}); // after the last balance: no band there
+    const GainBand band = GrowthSeries::read(*m_db, key).gain;
+    QCOMPARE(band.top.size(), band.bottom.size());
+    for (std::size_t i = 0; i < band.top.size(); ++i)
+        QCOMPARE(band.top[i].day, band.bottom[i].day);
+    QCOMPARE(band.top.front(), (ChartPoint{day("2023-01-01"), 1000}));
+    QCOMPARE(band.top.back(), (ChartPoint{day("2023-12-31"), 1600}));
+    QCOMPARE(band.bottom.back(), (ChartPoint{day("2023-12-31"), 1500}));
+    // At the step on 1 Jul the balance line is halfway, the invested capital steps up.
+    const double halfway = 1000 + 600.0 * (day("2023-07-01") - day("2023-01-01")) / (day("2023-12-31") - day("2023-01-01"));
+    QCOMPARE(band.top[1], (ChartPoint{day("2023-07-01"), halfway}));
+    QCOMPARE(band.bottom[1].value, 1000.0);
+    QCOMPARE(band.bottom[2].value, 1500.0);
+}
+
+void TestCharts::startRatesBeginAYearIn() {
+    // A rate annualised over a few weeks would swamp the scale: the line starts a year in.
+    const int key = account({{"2020-01-01", "1000", "1000", false},
+                             {"2020-02-01", "", "1100", false},
+                             {"2020-12-30", "", "1150", false},
+                             {"2020-12-31", "", "1200", false}});
+    const GrowthSeries series = GrowthSeries::read(*m_db, key);
+    QCOMPARE(series.balances[1].startRate.value_or(0) > 100, true);
+    QCOMPARE(series.startRates.size(), 1u);
+    QCOMPARE(series.startRates[0].size(), 1u);
+    QCOMPARE(series.startRates[0][0].day, day("2020-12-31"));
 }
 
 void TestCharts::growthOfTheSampleFollowsItsEntries() {
@@ -127,12 +174,14 @@ void TestCharts::growthOfTheSampleFollowsItsEntries() {
     QSqlQuery q = m_db->query(QStringLiteral("SELECT DT, BLNCE, RT FROM RATE WHERE ACCT_KY = ? AND BLNCE IS NOT NULL "
                                              "ORDER BY DT"), {sample});
     std::vector<ChartPoint> rates;
+    const qint64 firstDay =
+        day(qPrintable(m_db->scalar(QStringLiteral("SELECT min(DT) FROM RATE WHERE ACCT_KY = ?"), {sample}).toString()));
     std::size_t i = 0;
     for (; q.next(); ++i) {
         QVERIFY(i < series.balances.size());
         QCOMPARE(series.balances[i].day, day(qPrintable(q.value(0).toString())));
         QCOMPARE(series.balances[i].balance.units(), q.value(1).toLongLong());
-        if (q.value(2).toString() != QLatin1String("--"))
+        if (q.value(2).toString() != QLatin1String("--") && series.balances[i].day >= firstDay + 365)
             rates.push_back({series.balances[i].day, q.value(2).toDouble()});
     }
     QCOMPARE(i, series.balances.size());
@@ -146,14 +195,16 @@ void TestCharts::growthOfTheSampleFollowsItsEntries() {
              std::size_t(m_db->scalar(QStringLiteral("SELECT count(*) - 1 FROM RATE WHERE ACCT_KY = ? AND FLG = -1"), {sample}).toInt()));
 }
 
-void TestCharts::tooltipInTheUsersLocale() {
-    const BalancePoint point{day("2024-03-15"), *Money::parse(QStringLiteral("12345.5")),
-                             Money::parse(QStringLiteral("10000")), 7.125};
-    QCOMPARE(growthTooltip(point, QLocale(QStringLiteral("de_DE"))),
-             QStringLiteral("Date: 15.03.2024\nBalance: 12.345,50\nInvested: 10.000,00\nGain: 2.345,50\nRate: 7,13 %"));
-    const BalancePoint unknown{day("2024-03-15"), Money(), std::nullopt, std::nullopt};
-    QCOMPARE(growthTooltip(unknown, QLocale(QStringLiteral("en_US"))),
-             QStringLiteral("Date: 3/15/2024\nBalance: 0.00\nInvested: --\nGain: --\nRate: --"));
+void TestCharts::readoutInTheUsersLocale() {
+    const std::vector<SeriesReading> readings{{QStringLiteral("Balance"), 12345.5, false},
+                                              {QStringLiteral("Gain"), 2345.5, false},
+                                              {QStringLiteral("Start rate"), 7.125, true},
+                                              {QStringLiteral("Period rate"), -0.001, true},
+                                              {QStringLiteral("Huge"), 1e30, false}};
+    QCOMPARE(readoutText(day("2024-03-15"), readings, QLocale(QStringLiteral("de_DE"))),
+             QStringLiteral("Date: 15.03.2024\nBalance: 12.345,50\nGain: 2.345,50\nStart rate: 7,13 %\n"
+                            "Period rate: 0,00 %\nHuge: --"));
+    QCOMPARE(readoutText(day("2024-03-15"), {}, QLocale(QStringLiteral("en_US"))), QStringLiteral("Date: 3/15/2024"));
 }
 
 void TestCharts::summariesForScreenReaders() {
@@ -177,24 +228,111 @@ void TestCharts::summariesForScreenReaders() {
                             "The net balance is 850,00."));
 }
 
-void TestCharts::nearestBalance_data() {
-    QTest::addColumn<QString>("hovered");
-    QTest::addColumn<QString>("expected");
-    QTest::newRow("before the first") << "2019-01-01" << "2020-01-01";
-    QTest::newRow("on one") << "2020-12-31" << "2020-12-31";
-    QTest::newRow("nearer the earlier") << "2020-03-01" << "2020-01-01";
-    QTest::newRow("nearer the later") << "2020-11-01" << "2020-12-31";
-    QTest::newRow("after the last") << "2030-01-01" << "2021-12-31";
+void TestCharts::valueOnADay_data() {
+    QTest::addColumn<qint64>("at");
+    QTest::addColumn<double>("expected"); // NaN: none
+    const double none = std::nan("");
+    QTest::newRow("before the first") << qint64(9) << none;
+    QTest::newRow("on the first") << qint64(10) << 100.0;
+    QTest::newRow("between, joined straight") << qint64(15) << 150.0;
+    QTest::newRow("on a step: the later value") << qint64(20) << 300.0;
+    QTest::newRow("after the step") << qint64(25) << 300.0;
+    QTest::newRow("on the last") << qint64(30) << 300.0;
+    QTest::newRow("after the last") << qint64(31) << none;
 }
 
-void TestCharts::nearestBalance() {
-    QFETCH(QString, hovered);
-    QFETCH(QString, expected);
-    GrowthSeries series;
-    for (const char* d : {"2020-01-01", "2020-12-31", "2021-12-31"})
-        series.balances.push_back({day(d), Money(), Money(), std::nullopt});
-    QCOMPARE(series.nearest(day(qPrintable(hovered)))->day, day(qPrintable(expected)));
-    QVERIFY(!GrowthSeries().nearest(0));
+void TestCharts::valueOnADay() {
+    QFETCH(qint64, at);
+    QFETCH(double, expected);
+    const ChartLine steps{{10, 100}, {20, 200}, {20, 300}, {30, 300}};
+    const std::optional<double> value = valueAt(steps, at);
+    if (std::isnan(expected))
+        QVERIFY(!value);
+    else
+        QCOMPARE(value, std::optional(expected));
+}
+
+void TestCharts::dateTicksOnCalendarBoundaries_data() {
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QStringList>("labels");
+    QTest::addColumn<QStringList>("dates"); // of the marks, ISO
+    QTest::newRow("decades: years") << "2014-01-14" << "2021-02-27"
+                                    << QStringList{"2015", "2016", "2017", "2018", "2019", "2020", "2021"}
+                                    << QStringList{"2015-01-01", "2016-01-01", "2017-01-01", "2018-01-01",
+                                                   "2019-01-01", "2020-01-01", "2021-01-01"};
+    QTest::newRow("two years: quarters") << "2019-01-14" << "2020-08-27"
+                                         << QStringList{"Apr 2019", "Jul 2019", "Oct 2019", "Jan 2020", "Apr 2020",
+                                                        "Jul 2020"}
+                                         << QStringList{"2019-04-01", "2019-07-01", "2019-10-01", "2020-01-01",
+                                                        "2020-04-01", "2020-07-01"};
+    QTest::newRow("months") << "2019-02-27" << "2019-06-03"
+                            << QStringList{"Mar 2019", "Apr 2019", "May 2019", "Jun 2019"}
+                            << QStringList{"2019-03-01", "2019-04-01", "2019-05-01", "2019-06-01"};
+    QTest::newRow("a century: twenty years") << "1925-06-01" << "2025-06-01"
+                                             << QStringList{"1940", "1960", "1980", "2000", "2020"}
+                                             << QStringList{"1940-01-01", "1960-01-01", "1980-01-01", "2000-01-01",
+                                                            "2020-01-01"};
+    QTest::newRow("days around one balance") << "2024-03-14" << "2024-03-16"
+                                             << QStringList{"3/14/2024", "3/15/2024", "3/16/2024"}
+                                             << QStringList{"2024-03-14", "2024-03-15", "2024-03-16"};
+    QTest::newRow("nothing past the last date") << "9999-12-30" << "10000-01-01"
+                                                << QStringList{"12/30/9999", "12/31/9999"}
+                                                << QStringList{"9999-12-30", "9999-12-31"};
+}
+
+void TestCharts::dateTicksOnCalendarBoundaries() {
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(QStringList, labels);
+    QFETCH(QStringList, dates);
+    // The day after 31 Dec 9999 has no ISO text.
+    const qint64 last = to.startsWith(QLatin1String("10000")) ? day("9999-12-31") + 1 : day(qPrintable(to));
+    const std::vector<Tick> ticks = dateTicks(day(qPrintable(from)), last, QLocale(QStringLiteral("en_US")));
+    QStringList gotLabels, gotDates;
+    for (const Tick& tick : ticks) {
+        gotLabels << tick.label;
+        gotDates << QDate::fromJulianDay(qint64(tick.at)).toString(Qt::ISODate);
+    }
+    QCOMPARE(gotLabels, labels);
+    QCOMPARE(gotDates, dates);
+}
+
+void TestCharts::valueTicksReadDistinctly_data() {
+    QTest::addColumn<double>("low");
+    QTest::addColumn<double>("high");
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("rates around 8 %") << 8.05 << 8.14 << " %";
+    QTest::newRow("rates across zero") << -0.31 << 0.42 << " %";
+    QTest::newRow("a flat line at zero") << 0.0 << 0.0 << " %";
+    QTest::newRow("amounts") << 0.0 << 60000.0 << "";
+    QTest::newRow("a flat amount") << 1600.0 << 1600.0 << "";
+    QTest::newRow("large amounts") << -3e12 << 9e14 << "";
+    QTest::newRow("an early spike") << -40.0 << 220.0 << " %";
+}
+
+void TestCharts::valueTicksReadDistinctly() {
+    QFETCH(double, low);
+    QFETCH(double, high);
+    QFETCH(QString, suffix);
+    for (const char* name : {"en_US", "de_DE"}) {
+        const ValueScale scale = valueScale(low, high, QLocale(QLatin1String(name)), suffix);
+        QVERIFY(scale.low < low || (low == 0 && high != 0 && scale.low == 0));
+        QVERIFY(scale.high > high);
+        QVERIFY2(scale.ticks.size() >= 2 && scale.ticks.size() <= 10, qPrintable(QString::number(scale.ticks.size())));
+        QStringList labels;
+        for (const Tick& tick : scale.ticks) {
+            QVERIFY2(!tick.label.startsWith(QLatin1String("-0")) || tick.label.contains(QRegularExpression(QStringLiteral("[1-9]"))),
+                     qPrintable(tick.label));
+            QVERIFY(tick.label.endsWith(suffix));
+            QVERIFY(tick.at >= scale.low && tick.at <= scale.high);
+            labels << tick.label;
+        }
+        labels.removeDuplicates();
+        QCOMPARE(labels.size(), qsizetype(scale.ticks.size()));
+    }
+    // The first view of 0 to 60,000 ends at a round value just above it, not at 100,000.
+    QVERIFY(valueScale(0, 60000, QLocale(QStringLiteral("en_US"))).high <= 70000);
 }
 
 void TestCharts::thinnedLinesKeepTheirShape() {

@@ -1,6 +1,9 @@
+#include "ScriptedDialogs.h"
 #include "TestHome.h"
-#include "core/returns/Benchmark.h"
+#include "core/returns/BenchmarkChoice.h"
+#include "core/returns/BenchmarkIndexes.h"
 #include "core/returns/Returns.h"
+#include "core/storage/DataFile.h"
 
 #include <QTest>
 
@@ -47,6 +50,10 @@ private slots:
     void undefinedPeriodsStopTheChain();
     void withoutLaterFlowsTimeWeightedIsMoneyWeighted();
     void benchmarkReplaysTheFlows();
+    void benchmarkAlongAnIndex();
+    void indexLevelsFromAFile_data();
+    void indexLevelsFromAFile();
+    void indexesAreKeptInTheFile();
 };
 
 // Figures computed by hand, by an independent bisection of the same equations.
@@ -141,10 +148,93 @@ void TestReturns::benchmarkReplaysTheFlows() {
     QCOMPARE(flat[1].benchmark, *Money::parse(QStringLiteral("1300")));
     const std::vector<Benchmark::Point> atFive = Benchmark::atRate(entries, 0.05);
     QVERIFY(std::abs(atFive[1].benchmark.toDouble() - 1430.4353262218096) < 0.0001);
-    QCOMPARE(Benchmark::line(atFive[1], 0.05, QLocale(QStringLiteral("en_US"))),
+    const QLocale english(QStringLiteral("en_US"));
+    QCOMPARE(Benchmark::line(atFive[1], Benchmark::atRateName(0.05, english), english),
              QStringLiteral("You: 1,500.00 \u00b7 at 5 %: 1,430.44 \u00b7 +69.56"));
-    QCOMPARE(Benchmark::line(atFive[1], 0.125, QLocale(QStringLiteral("de_DE"))).left(25),
+    const QLocale german(QStringLiteral("de_DE"));
+    QCOMPARE(Benchmark::line(atFive[1], Benchmark::atRateName(0.125, german), german).left(25),
              QStringLiteral("You: 1.500,00 \u00b7 at 12,5 %"));
+}
+
+void TestReturns::benchmarkAlongAnIndex() {
+    const Entries entries{entry("2020-01-01", "1000", ""), entry("2020-07-01", "500", ""),
+                          entry("2021-01-01", "-200", "1290"), entry("2021-12-31", "", "1500")};
+    // 10 units at 100, 500 / 110 at 110, 200 / 121 sold at 121; then valued at 133.1.
+    const std::vector<Benchmark::IndexLevel> levels{{day("2019-12-31"), 100}, {day("2020-07-01"), 110},
+                                                    {day("2020-12-15"), 121}, {day("2021-12-01"), 133.1}};
+    const std::vector<Benchmark::Point> points = Benchmark::alongIndex(entries, levels);
+    QCOMPARE(points.size(), std::size_t(2));
+    QCOMPARE(points[0].benchmark, *Money::parse(QStringLiteral("1560")));
+    QCOMPARE(points[1].benchmark, *Money::parse(QStringLiteral("1716")));
+
+    // An index that begins after the account cannot tell what its first flow bought.
+    try {
+        Benchmark::alongIndex(entries, {{day("2020-03-01"), 100}}, QLocale(QStringLiteral("en_US")));
+        QFAIL("no level before the first flow");
+    } catch (const std::domain_error& why) {
+        QCOMPARE(QString::fromStdString(why.what()),
+                 QStringLiteral("The index begins on 3/1/2020, after the account's entry of 1/1/2020."));
+    }
+}
+
+void TestReturns::indexLevelsFromAFile_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<int>("levels");
+    QTest::addColumn<QStringList>("problems");
+    QTest::newRow("ISO dates under a heading") << QByteArray("Date,Close\n2020-01-02,100.5\n2020-01-01,99\n")
+                                               << "en_US" << 2 << QStringList();
+    QTest::newRow("the locale's dates and decimals") << QByteArray("02.01.2020;100,5\n03.01.2020;101\n") << "de_DE"
+                                                     << 2 << QStringList();
+    QTest::newRow("a line that is no date") << QByteArray("2020-01-01,99\nsoon,100\n") << "en_US" << 0
+                                            << QStringList{"2: \"soon\" is not a date."};
+    QTest::newRow("a level of nothing") << QByteArray("2020-01-01,99\n2020-01-02,0\n2020-01-03,\n") << "en_US" << 0
+                                        << QStringList{"2: \"0\" is not a level above 0.",
+                                                       "3: \"\" is not a level above 0."};
+    QTest::newRow("a day twice") << QByteArray("2020-01-01,99\n2020-01-01,98\n") << "en_US" << 0
+                                 << QStringList{"0: 1/1/2020 has two levels."};
+    QTest::newRow("an empty file") << QByteArray() << "en_US" << 0 << QStringList{"0: The file has no levels."};
+}
+
+void TestReturns::indexLevelsFromAFile() {
+    QFETCH(QByteArray, file);
+    QFETCH(QString, locale);
+    QFETCH(int, levels);
+    QFETCH(QStringList, problems);
+    const BenchmarkIndexes::ReadLevels read = BenchmarkIndexes::readLevels(CsvTable::read(file), QLocale(locale));
+    QStringList found;
+    for (const LineProblem& problem : read.problems)
+        found << QStringLiteral("%1: %2").arg(problem.line).arg(problem.reason);
+    QCOMPARE(found, problems);
+    QCOMPARE(int(read.levels.size()), levels);
+    QVERIFY(std::is_sorted(read.levels.begin(), read.levels.end(),
+                           [](const auto& a, const auto& b) { return a.day < b.day; }));
+}
+
+void TestReturns::indexesAreKeptInTheFile() {
+    TestHome home;
+    QVERIFY(home.paths().prepare());
+    ScriptedDialogs dialogs;
+    const std::unique_ptr<Database> db = DataFile(home.paths(), dialogs).openOrCreate();
+    const std::vector<Benchmark::IndexLevel> world{{day("2020-01-01"), 100}, {day("2020-02-01"), 101.25}};
+    BenchmarkIndexes::save(*db, QStringLiteral("World"), world);
+    BenchmarkIndexes::save(*db, QStringLiteral("Bonds"), {{day("2020-01-01"), 50}});
+    QCOMPARE(BenchmarkIndexes::names(*db), (QStringList{"Bonds", "World"}));
+    QCOMPARE(BenchmarkIndexes::levels(*db, QStringLiteral("World")), world);
+    // A second import under the name replaces the levels.
+    BenchmarkIndexes::save(*db, QStringLiteral("World"), {{day("2021-01-01"), 7}});
+    QCOMPARE(BenchmarkIndexes::levels(*db, QStringLiteral("World")).size(), std::size_t(1));
+    // Replayed for an account, or the reason there is nothing to compare.
+    const Entries entries{entry("2020-01-01", "1000", ""), entry("2020-02-01", "", "1010")};
+    const BenchmarkReplay bonds = replayBenchmark(*db, entries, {0.05, QStringLiteral("Bonds")});
+    QCOMPARE(bonds.name, QStringLiteral("in Bonds"));
+    QCOMPARE(bonds.points.back().benchmark, *Money::parse(QStringLiteral("1000")));
+    const BenchmarkReplay late = replayBenchmark(*db, entries, {0.05, QStringLiteral("World")});
+    QVERIFY(late.points.empty());
+    QVERIFY(late.problem.startsWith(QLatin1String("The index begins on")));
+    QCOMPARE(replayBenchmark(*db, {}, {}).problem, QStringLiteral("No balance to compare yet."));
+    QCOMPARE(BenchmarkIndexes::nameRefusal(QString(51, QLatin1Char('x'))),
+             QStringLiteral("An index's name can have at most 50 characters."));
 }
 
 QTEST_GUILESS_MAIN(TestReturns)

@@ -19,6 +19,7 @@
 #include "gui/widgets/BusyIndicator.h"
 #include "gui/widgets/ChartParts.h"
 #include "gui/widgets/ChartView.h"
+#include "gui/widgets/TimeChart.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,7 +29,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
-#include <QDateTimeAxis>
+#include <QCategoryAxis>
 #include <QHeaderView>
 #include <QAbstractAxis>
 #include <QLabel>
@@ -771,6 +772,12 @@ void TestAccountScreen::projectionTab() {
     QChart* chart = run.find<ChartView>("projectionChart")->chart();
     QCOMPARE(chart->series().size(), 3);
     QCOMPARE(qobject_cast<QLineSeries*>(chart->series()[0])->count(), 1201);
+    // Every line in view, the tax too, however small beside the balance.
+    auto* amounts = qobject_cast<QCategoryAxis*>(chart->axes(Qt::Vertical).value(0));
+    for (QAbstractSeries* series : chart->series())
+        for (const QPointF& p : qobject_cast<QLineSeries*>(series)->points())
+            QVERIFY2(p.y() >= amounts->min() && p.y() <= amounts->max(), qPrintable(series->name()));
+    QCOMPARE(amounts->min(), 0.0);
 
     run.type("rateEdit", QStringLiteral("999999"));
     run.click("makeProjectionButton");
@@ -806,17 +813,24 @@ void TestAccountScreen::chartTab() {
     const int balances = run.scalar(QStringLiteral("SELECT count(*) FROM RATE WHERE BLNCE IS NOT NULL")).toInt();
     QCOMPARE(seriesNamed(view->chart(), QStringLiteral("Balance"))->count(), balances);
 
-    // Hovering a point tells its figures.
+    // The crosshair tells every shown line's value on the pointer's date.
     const BalancePoint& last = tab->series().balances.back();
-    const QPointF lastPoint = view->chart()->mapToPosition(QPointF(chartX(last.day), last.balance.toDouble()),
-                                                           seriesNamed(view->chart(), QStringLiteral("Balance")));
-    QTest::mouseMove(view->viewport(), lastPoint.toPoint() - QPoint(5, 40));
-    QTRY_COMPARE(QToolTip::text(), growthTooltip(last));
+    QLineSeries* balance = seriesNamed(view->chart(), QStringLiteral("Balance"));
+    QCoreApplication::processEvents(); // the layout follows the axes' new marks
+    const QPointF lastPoint = view->chart()->mapToPosition(QPointF(chartX(last.day), last.balance.toDouble()), balance);
+    // A pixel or two before it: the last point lies on the frame's edge.
+    QTest::mouseMove(view->viewport(), lastPoint.toPoint() - QPoint(2, 40));
+    QTRY_VERIFY(QToolTip::isVisible());
+    QStringList read;
+    for (const QString& line : QToolTip::text().split(QLatin1Char('\n')))
+        read << line.section(QLatin1Char(':'), 0, 0);
+    // No period rate: the last balance is not checked, so the last period ended before.
+    QCOMPARE(read, (QStringList{"Date", "Balance", "Invested", "Benchmark at 5 %", "Gain", "Start rate",
+                                "Time-weighted return"}));
     QTest::mouseMove(view->viewport(), QPoint(1, 1)); // outside the plot
     QTRY_VERIFY(!QToolTip::isVisible());
 
     // A legend entry hides and shows its line.
-    QLineSeries* balance = seriesNamed(view->chart(), QStringLiteral("Balance"));
     QLegendMarker* marker = view->chart()->legend()->markers(balance).value(0);
     emit marker->clicked();
     QVERIFY(!balance->isVisible());
@@ -824,13 +838,48 @@ void TestAccountScreen::chartTab() {
     emit marker->clicked();
     QVERIFY(balance->isVisible());
 
+    // Every line is in view at first, on axes marked at calendar boundaries and round values.
+    TimeChart* chart = tab->timeChart();
+    const auto axes = [chart] {
+        QList<qreal> ranges;
+        for (QCategoryAxis* axis : {chart->dateAxis(), chart->axis(TimeChart::Scale::Amount),
+                                    chart->axis(TimeChart::Scale::Rate)})
+            ranges << axis->min() << axis->max();
+        return ranges;
+    };
+    const QList<qreal> firstView = axes();
+    for (QAbstractSeries* series : view->chart()->series())
+        if (auto* line = qobject_cast<QLineSeries*>(series))
+            for (const QPointF& p : line->points()) {
+                auto* values = qobject_cast<QCategoryAxis*>(line->attachedAxes().value(1));
+                QVERIFY2(p.y() >= values->min() && p.y() <= values->max(), qPrintable(line->name()));
+            }
+    for (QCategoryAxis* axis : {chart->dateAxis(), chart->axis(TimeChart::Scale::Rate)}) {
+        QStringList labels = axis->categoriesLabels();
+        QVERIFY(labels.size() >= 2);
+        QVERIFY(!labels.contains(QStringLiteral("-0.0 %")) && !labels.contains(QStringLiteral("-0 %")));
+        labels.removeDuplicates();
+        QCOMPARE(labels.size(), axis->categoriesLabels().size());
+    }
+    QCOMPARE(chart->dateAxis()->categoriesLabels().first(), QStringLiteral("2020"));
+
+    // Zoomed in, the value axes fit what is in view; Reset Zoom brings back the first view.
+    view->chart()->zoom(4);
+    QVERIFY(chart->axis(TimeChart::Scale::Amount)->min() > firstView[2]);
+    QVERIFY(chart->dateAxis()->categoriesLabels().first().contains(QLatin1Char(' '))); // months now
+    run.click("resetZoomButton");
+    QCOMPARE(axes(), firstView);
+    view->chart()->zoom(0.5);
+    QTest::keyClick(view, Qt::Key_0);
+    QCOMPARE(axes(), firstView);
+
     // The range shows the last years only.
-    auto* dates = qobject_cast<QDateTimeAxis*>(view->chart()->axes(Qt::Horizontal).value(0));
     run.find<QComboBox>("rangeBox")->setCurrentIndex(ChartTab::OneYear);
-    QCOMPARE(dates->min().date(), QDate(2024, 9, 29));
+    QCOMPARE(QDate::fromJulianDay(chart->daysShown().first), QDate(2024, 9, 29));
     view->chart()->zoom(2);
     run.click("resetZoomButton");
-    QCOMPARE(dates->min().date(), QDate(2024, 9, 29));
+    QCOMPARE(QDate::fromJulianDay(chart->daysShown().first), QDate(2024, 9, 29));
+    run.find<QComboBox>("rangeBox")->setCurrentIndex(ChartTab::All);
 
     // It follows every save, check and deletion.
     tabs->setCurrentIndex(AccountScreen::Entries);
@@ -1143,6 +1192,31 @@ void TestAccountScreen::returnsPanel() {
     QCOMPARE(typeRate(QStringLiteral("0")), QStringLiteral("You: 53,780.16 \u00b7 at 0 %: 34,000.00 \u00b7 +19,780.16"));
     QCOMPARE(typeRate(QStringLiteral("five")), QStringLiteral("Type a yearly rate in percent, such as 5."));
     QCOMPARE(typeRate(QStringLiteral("-100")), QStringLiteral("Type a yearly rate in percent, such as 5."));
+
+    // An index read from a file is kept under the name given, and compared with.
+    const QString bad = home.path() + QStringLiteral("/bad.csv");
+    writeFile(bad, "Date,Level\n2019-01-01,100\n2019-13-01,101\n");
+    run.screen().rateTab()->importIndex(bad);
+    QCOMPARE(run.dialogs.texts().last(),
+             QStringLiteral("The index was not imported from %1: each line must hold a date and a level above 0.\n\n"
+                            "Line 3: \"2019-13-01\" is not a date.").arg(bad));
+    const QString index = home.path() + QStringLiteral("/world.csv");
+    writeFile(index, "Date,Level\n2019-01-01,100\n2022-01-01,150\n2025-01-01,200\n");
+    run.dialogs.inputs << QStringLiteral("World");
+    run.screen().rateTab()->importIndex(index);
+    QCOMPARE(run.status(), QStringLiteral("3 levels of World imported."));
+    QCOMPARE(run.find<QComboBox>("benchmarkBox")->currentText(), QStringLiteral("World"));
+    QVERIFY(run.find<QLabel>("benchmarkValue")->text().startsWith(QStringLiteral("You: 53,780.16 \u00b7 in World: ")));
+    QVERIFY(!run.find<QLineEdit>("benchmarkRateEdit")->isVisible());
+    run.find<QTabWidget>("tabs")->setCurrentIndex(AccountScreen::Chart);
+    QVERIFY(seriesNamed(run.find<ChartView>("growthChart")->chart(), QStringLiteral("Benchmark in World")));
+    // A second import under that name asks before it replaces.
+    run.find<QTabWidget>("tabs")->setCurrentIndex(AccountScreen::Rates);
+    run.dialogs.inputs << QStringLiteral("World");
+    run.dialogs.answers << Dialogs::Answer::No;
+    run.screen().rateTab()->importIndex(index);
+    QCOMPARE(run.dialogs.texts().last(),
+             QStringLiteral("An index named World is kept already. Replace its levels with those of the file?"));
 }
 
 QTEST_MAIN(TestAccountScreen)

@@ -1,0 +1,106 @@
+#include "BenchmarkIndexes.h"
+
+#include "core/money/Dates.h"
+#include "core/storage/Database.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace BenchmarkIndexes {
+
+QStringList names(Database& db) {
+    QStringList found;
+    QSqlQuery q = db.query(QStringLiteral("SELECT DISTINCT NAME FROM BENCHMARK_LEVEL ORDER BY NAME"));
+    while (q.next())
+        found << q.value(0).toString();
+    return found;
+}
+
+std::vector<Benchmark::IndexLevel> levels(Database& db, const QString& name) {
+    std::vector<Benchmark::IndexLevel> found;
+    QSqlQuery q = db.query(QStringLiteral("SELECT DT, LVL FROM BENCHMARK_LEVEL WHERE NAME = ? ORDER BY DT"), {name});
+    while (q.next())
+        found.push_back({QDate::fromString(q.value(0).toString(), Qt::ISODate).toJulianDay(), q.value(1).toDouble()});
+    return found;
+}
+
+void save(Database& db, const QString& name, const std::vector<Benchmark::IndexLevel>& levels) {
+    Transaction transaction(db);
+    db.exec(QStringLiteral("DELETE FROM BENCHMARK_LEVEL WHERE NAME = ?"), {name});
+    QSqlQuery insert = db.prepare(QStringLiteral("INSERT INTO BENCHMARK_LEVEL (NAME, DT, LVL) VALUES (?, ?, ?)"));
+    for (const Benchmark::IndexLevel& level : levels)
+        db.run(insert, {name, QDate::fromJulianDay(level.day).toString(Qt::ISODate), level.level});
+    transaction.commit();
+}
+
+void remove(Database& db, const QString& name) {
+    db.exec(QStringLiteral("DELETE FROM BENCHMARK_LEVEL WHERE NAME = ?"), {name});
+}
+
+QString nameRefusal(const QString& name) {
+    if (name.trimmed().isEmpty())
+        return QStringLiteral("Give the index a name.");
+    if (name.size() > LongestName)
+        return QStringLiteral("An index's name can have at most %1 characters.").arg(LongestName);
+    return {};
+}
+
+namespace {
+
+std::optional<QDate> dateOf(const QString& text, const QLocale& locale) {
+    const QDate iso = QDate::fromString(text, Qt::ISODate);
+    if (iso.isValid())
+        return iso >= EarliestDate && iso <= LatestDate ? std::optional(iso) : std::nullopt;
+    return dateFromShortText(text, locale);
+}
+
+std::optional<double> levelOf(const QString& text, const QLocale& locale) {
+    bool read = false;
+    double level = QLocale::c().toDouble(text, &read);
+    if (!read)
+        level = locale.toDouble(text, &read);
+    if (!read || !std::isfinite(level) || level <= 0)
+        return std::nullopt;
+    return level;
+}
+
+} // namespace
+
+ReadLevels readLevels(const CsvTable& table, const QLocale& locale) {
+    ReadLevels read;
+    read.problems = table.problems;
+    bool first = true;
+    const QString stopped = table.forEachRecord([&](const CsvRecord& record) {
+        const QString dateText = record.fields.value(0).trimmed();
+        const QString levelText = record.fields.value(1).trimmed();
+        const std::optional<QDate> date = dateOf(dateText, locale);
+        const bool heading = first && !date;
+        first = false;
+        if (heading)
+            return true;
+        if (!date) {
+            read.problems.push_back({record.line, QStringLiteral("\"%1\" is not a date.").arg(dateText)});
+        } else if (const std::optional<double> level = levelOf(levelText, locale)) {
+            read.levels.push_back({date->toJulianDay(), *level});
+        } else {
+            read.problems.push_back(
+                {record.line, QStringLiteral("\"%1\" is not a level above 0.").arg(levelText)});
+        }
+        return true;
+    });
+    if (!stopped.isEmpty())
+        read.problems.push_back({0, stopped});
+    std::stable_sort(read.levels.begin(), read.levels.end(),
+                     [](const Benchmark::IndexLevel& a, const Benchmark::IndexLevel& b) { return a.day < b.day; });
+    for (std::size_t i = 1; i < read.levels.size(); ++i)
+        if (read.levels[i].day == read.levels[i - 1].day)
+            read.problems.push_back(
+                {0, QStringLiteral("%1 has two levels.").arg(shortDateText(QDate::fromJulianDay(read.levels[i].day), locale))});
+    if (read.levels.empty() && read.problems.empty())
+        read.problems.push_back({0, QStringLiteral("The file has no levels.")});
+    if (!read.problems.empty())
+        read.levels.clear();
+    return read;
+}
+
+} // namespace BenchmarkIndexes
