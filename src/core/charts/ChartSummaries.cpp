@@ -38,19 +38,31 @@ QString projectionSummary(const ProjectionSeries& series, const QLocale& locale)
              valueText(last.value, locale));
 }
 
-QString balanceBarsSummary(const std::vector<BalanceBar>& bars, const QString& currencyCode, const QLocale& locale) {
+QString balanceBarsSummary(const std::vector<BalanceBar>& bars, const QString& currencyCode, bool byCurrency,
+                           const QLocale& locale) {
     std::vector<BalanceBar> accounts;
     std::copy_if(bars.begin(), bars.end(), std::back_inserter(accounts), [](const BalanceBar& b) { return !b.isNetBalance; });
     if (accounts.empty())
         return QStringLiteral("No account has a balance to show.");
     const auto [low, high] = std::minmax_element(accounts.begin(), accounts.end(),
                                                  [](const BalanceBar& a, const BalanceBar& b) { return a.value < b.value; });
-    const QString count = accounts.size() == 1 ? QStringLiteral("1 account")
-                                               : QStringLiteral("%1 accounts").arg(accounts.size());
+    const QString count =
+        byCurrency ? (accounts.size() == 1 ? QStringLiteral("1 currency")
+                                           : QStringLiteral("%1 currencies").arg(accounts.size()))
+                   : (accounts.size() == 1 ? QStringLiteral("1 account")
+                                           : QStringLiteral("%1 accounts").arg(accounts.size()));
     QString text = QStringLiteral("The latest balances of %1 in %2, from %3 (%4) to %5 (%6).")
                        .arg(count, currencyCode, valueText(low->value, locale), low->name, valueText(high->value, locale),
                             high->name);
     if (!bars.empty() && bars.back().isNetBalance)
         text += QStringLiteral(" The net balance is %1.").arg(valueText(bars.back().value, locale));
     return text;
+}
+
+QString netBalanceHistorySummary(const ChartLine& line, const QString& currencyCode, const QLocale& locale) {
+    if (line.empty())
+        return QStringLiteral("No checked account has a balance to show.");
+    return QStringLiteral("The net balance in %1 from %2 to %3, from %4 to %5.")
+        .arg(currencyCode, dayText(line.front().day, locale), dayText(line.back().day, locale),
+             valueText(line.front().value, locale), valueText(line.back().value, locale));
 }

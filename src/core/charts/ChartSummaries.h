@@ -11,5 +11,7 @@
 // screen rather than see it.
 QString growthSummary(const GrowthSeries& series, const QLocale& locale = QLocale());
 QString projectionSummary(const ProjectionSeries& series, const QLocale& locale = QLocale());
-QString balanceBarsSummary(const std::vector<BalanceBar>& bars, const QString& currencyCode,
+QString balanceBarsSummary(const std::vector<BalanceBar>& bars, const QString& currencyCode, bool byCurrency = false,
                            const QLocale& locale = QLocale());
+QString netBalanceHistorySummary(const ChartLine& line, const QString& currencyCode,
+                                 const QLocale& locale = QLocale());

@@ -5,6 +5,8 @@
 
 #include <QSqlQuery>
 
+#include <map>
+
 #include <limits>
 
 #include <sqlite3.h>
@@ -153,6 +155,38 @@ Currencies::NetBalance Currencies::netBalance(const QString& target) {
         any = true;
     }
     return {any, centsOfFine(sum)};
+}
+
+std::vector<Currencies::DatedCents> Currencies::netBalanceHistory(const QString& target) {
+    const Money t = targetFactor(target);
+    QSqlQuery q = m_db.query(QStringLiteral(
+        "SELECT R.ACCT_KY, R.DT, R.BLNCE, C.CRRNCY_FCTR"
+        " FROM ACCOUNT AS A JOIN RATE AS R ON A.ACCT_KY = R.ACCT_KY"
+        " JOIN CRRNCY AS C ON C.CRRNCY_CD = A.CRRNCY_CD"
+        " WHERE A.ACCT_NM <> '|' AND A.NETBLNCE_FLG = -1 AND R.BLNCE IS NOT NULL AND C.CRRNCY_FCTR > 0"
+        " ORDER BY R.DT"));
+    // Each account's latest converted balance so far; nullopt beyond an amount.
+    std::map<int, std::optional<qint64>> latest;
+    std::vector<DatedCents> history;
+    auto addDay = [&history, &latest](qint64 day) {
+        qint64 sum = 0;
+        for (const auto& [account, cents] : latest)
+            if (!cents || __builtin_add_overflow(sum, *cents, &sum))
+                return;
+        history.push_back({day, sum});
+    };
+    std::optional<qint64> day;
+    while (q.next()) {
+        const qint64 entryDay = dateFromSql(q.value(1))->toJulianDay();
+        if (day && entryDay != *day)
+            addDay(*day);
+        day = entryDay;
+        latest[q.value(0).toInt()] = convertedCents(Money::fromUnits(q.value(2).toLongLong()),
+                                                    Money::fromUnits(q.value(3).toLongLong()), t);
+    }
+    if (day)
+        addDay(*day);
+    return history;
 }
 
 QString Currencies::netBalanceTotal(const QString& target) { return netBalanceText(netBalance(target)); }

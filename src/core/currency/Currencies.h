@@ -46,6 +46,16 @@ public:
     NetBalance netBalance(const QString& target);
     // As netBalanceTotal shows it.
     static QString netBalanceText(const NetBalance& net);
+    // The marked accounts' net balance on each day one of them has a
+    // balance: each account's last balance on or before it, converted as
+    // netBalance converts the latest. A day whose sum an amount cannot hold
+    // is left out.
+    struct DatedCents {
+        qint64 day = 0;
+        qint64 cents = 0;
+        bool operator==(const DatedCents&) const = default;
+    };
+    std::vector<DatedCents> netBalanceHistory(const QString& target);
 
     enum class CurrencyKind { InUse = 1, All = 2 };
     enum class CurrencyOrder { None, Code, Description, Rate, UpdateDate };

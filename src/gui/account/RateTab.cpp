@@ -145,6 +145,8 @@ void RateTab::listBenchmarks() {
     if (chosen < 0)
         m_context.benchmark.indexName.clear();
     box->setCurrentIndex(std::max(0, chosen));
+    // The panel is narrow: the box keeps room for its longest name.
+    box->setMinimumWidth(box->sizeHint().width());
     m_ui->benchmarkRateEdit->setVisible(m_context.benchmark.indexName.isEmpty());
     m_ui->benchmarkPercentLabel->setVisible(m_context.benchmark.indexName.isEmpty());
 }

@@ -12,11 +12,13 @@
 #include "gui/widgets/ChartView.h"
 #include "gui/widgets/GridLayout.h"
 #include "gui/widgets/ScrollingTabs.h"
+#include "gui/widgets/TimeChart.h"
 #include "ui_ConsolidatedScreen.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSet>
 #include <QChart>
+#include <QCursor>
 #include <QHeaderView>
 #include <QHorizontalBarSeries>
 #include <QValueAxis>
@@ -24,6 +26,7 @@
 #include <QShortcut>
 #include <QStandardItemModel>
 #include <QStatusBar>
+#include <QToolTip>
 
 namespace {
 
@@ -59,7 +62,15 @@ ConsolidatedScreen::ConsolidatedScreen(AppContext& context, QWidget* parent)
     m_chart->setRubberBand(QChartView::NoRubberBand);
     m_ui->balanceSplitter->addWidget(m_chart);
     m_ui->balanceSplitter->setSizes({1, 1});
-    connect(m_chart, &ChartView::resetRequested, m_chart, [this] { m_chart->chart()->zoomReset(); });
+    connect(m_chart, &ChartView::resetRequested, this, [this] {
+        if (m_timeChart)
+            showWholeHistory();
+        else
+            m_chart->chart()->zoomReset();
+    });
+    m_ui->chartKindBox->addItems({QStringLiteral("Balances by Account"), QStringLiteral("Balances by Currency"),
+                                  QStringLiteral("Net Balance over Time")});
+    connect(m_ui->chartKindBox, &QComboBox::activated, this, &ConsolidatedScreen::drawChart);
     m_detailDirection = std::make_unique<SortDirection>(m_ui->detailDirectionLabel, m_ui->detailDirectionButton);
     m_balanceDirection = std::make_unique<SortDirection>(m_ui->balanceDirectionLabel, m_ui->balanceDirectionButton);
     m_ui->balanceGrid->setModel(m_balances);
@@ -159,7 +170,9 @@ void ConsolidatedScreen::refreshBalanceGrid() {
     m_balances->setHorizontalHeaderLabels({QStringLiteral("Account Key"), QStringLiteral("✓"), QStringLiteral("Account Name"),
                                            QStringLiteral("Last Balance Date"), QStringLiteral("Currency"),
                                            QStringLiteral("Last Balance"), QStringLiteral("Amount in ") + code});
-    std::vector<BalanceBar> bars;
+    m_code = code;
+    m_rows.clear();
+    m_net = {};
     if (!code.isEmpty()) {
         Currencies currencies(*m_context.database);
         const int order = std::max(0, m_ui->balanceSortBox->currentIndex());
@@ -171,11 +184,11 @@ void ConsolidatedScreen::refreshBalanceGrid() {
                                    cell(row.accountName), cell(shortDateText(row.date), Qt::AlignCenter),
                                    cell(row.currency, Qt::AlignCenter), cell(row.balance, Qt::AlignRight | Qt::AlignVCenter),
                                    cell(row.converted, Qt::AlignRight | Qt::AlignVCenter)});
-        const Currencies::NetBalance net = currencies.netBalance(code);
-        m_ui->netBalanceLabel->setText(Currencies::netBalanceText(net));
-        bars = balanceBars(rows, net);
+        m_net = currencies.netBalance(code);
+        m_ui->netBalanceLabel->setText(Currencies::netBalanceText(m_net));
+        m_rows = rows;
     }
-    drawChart(bars, code);
+    drawChart();
     QTableView* grid = m_ui->balanceGrid;
     grid->setColumnHidden(BalanceKey, true);
     grid->setColumnHidden(BalanceMark, checkedOnly);
@@ -183,9 +196,26 @@ void ConsolidatedScreen::refreshBalanceGrid() {
     m_loading = false;
 }
 
-void ConsolidatedScreen::drawChart(const std::vector<BalanceBar>& bars, const QString& code) {
+void ConsolidatedScreen::drawChart() {
+    delete m_timeChart;
+    m_timeChart = nullptr;
+    switch (m_ui->chartKindBox->currentIndex()) {
+    case ByCurrency:
+        drawBars(currencyBars(m_rows, m_net), true);
+        break;
+    case OverTime:
+        drawHistory();
+        break;
+    default:
+        drawBars(balanceBars(m_rows, m_net), false);
+        break;
+    }
+}
+
+void ConsolidatedScreen::drawBars(const std::vector<BalanceBar>& bars, bool byCurrency) {
+    m_chart->setRubberBand(QChartView::NoRubberBand);
     QChart* chart = newChart();
-    auto* set = new QBarSet(QStringLiteral("Amount in ") + code);
+    auto* set = new QBarSet(QStringLiteral("Amount in ") + m_code);
     QStringList names;
     for (const BalanceBar& bar : bars) {
         set->append(bar.value);
@@ -194,6 +224,12 @@ void ConsolidatedScreen::drawChart(const std::vector<BalanceBar>& bars, const QS
     set->setSelectedColor(QColor(46, 160, 67));
     if (!bars.empty() && bars.back().isNetBalance)
         set->selectBar(int(bars.size()) - 1);
+    connect(set, &QBarSet::hovered, this, [this, bars](bool entered, int index) {
+        if (entered && index >= 0 && index < int(bars.size()))
+            QToolTip::showText(QCursor::pos(), barTooltip(bars[std::size_t(index)], m_code, m_net), m_chart);
+        else
+            QToolTip::hideText();
+    });
     auto* series = new QHorizontalBarSeries;
     series->append(set);
     chart->addSeries(series);
@@ -201,7 +237,7 @@ void ConsolidatedScreen::drawChart(const std::vector<BalanceBar>& bars, const QS
     accounts->append(names);
     chart->addAxis(accounts, Qt::AlignLeft);
     series->attachAxis(accounts);
-    QValueAxis* amounts = newValueAxis(QStringLiteral("Amount in ") + code);
+    QValueAxis* amounts = newValueAxis(QStringLiteral("Amount in ") + m_code);
     chart->addAxis(amounts, Qt::AlignBottom);
     series->attachAxis(amounts);
     if (bars.empty())
@@ -210,7 +246,37 @@ void ConsolidatedScreen::drawChart(const std::vector<BalanceBar>& bars, const QS
         amounts->applyNiceNumbers();
     chart->legend()->setVisible(false);
     m_chart->showChart(chart);
-    m_chart->setAccessibleDescription(balanceBarsSummary(bars, code));
+    m_chart->setAccessibleDescription(balanceBarsSummary(bars, m_code, byCurrency));
+}
+
+void ConsolidatedScreen::drawHistory() {
+    m_history.clear();
+    if (!m_code.isEmpty()) {
+        try {
+            for (const Currencies::DatedCents& point : Currencies(*m_context.database).netBalanceHistory(m_code))
+                m_history.push_back({point.day, double(point.cents) / 100});
+        } catch (const DbError& error) {
+            m_context.tellFailure(error, QStringLiteral("The net balance over time is not shown."));
+        }
+    }
+    m_timeChart = new TimeChart(m_chart);
+    m_timeChart->addLine(m_history, QStringLiteral("Net balance in ") + m_code, TimeChart::Scale::Amount,
+                         QPen(QColor(31, 119, 180), 2));
+    QChart* chart = m_timeChart->chart();
+    if (m_history.empty()) {
+        chart->setTitle(QStringLiteral("Check accounts in the grid to see their net balance here."));
+        for (QAbstractAxis* axis : chart->axes())
+            axis->setVisible(false);
+        chart->legend()->hide();
+    }
+    m_timeChart->show();
+    m_chart->setAccessibleDescription(netBalanceHistorySummary(m_history, m_code));
+    showWholeHistory();
+}
+
+void ConsolidatedScreen::showWholeHistory() {
+    if (const auto days = m_timeChart->allDays())
+        m_timeChart->showDays(days->first, days->second);
 }
 
 void ConsolidatedScreen::markToggled(QStandardItem* item) {

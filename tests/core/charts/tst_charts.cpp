@@ -14,6 +14,8 @@
 #include <QSqlQuery>
 #include <QTest>
 
+#include <limits>
+
 namespace {
 
 qint64 day(const char* iso) { return QDate::fromString(QLatin1String(iso), Qt::ISODate).toJulianDay(); }
@@ -223,7 +225,7 @@ void TestCharts::summariesForScreenReaders() {
     QCOMPARE(projectionSummary(projection, german),
              QStringLiteral("The projected balance from 01.10.2025 to 01.10.2035 grows from 100,00 to 250,50."));
     const std::vector<BalanceBar> bars = {{QStringLiteral("Loan"), -50}, {QStringLiteral("Fund"), 900}, {QStringLiteral("Net"), 850, true}};
-    QCOMPARE(balanceBarsSummary(bars, QStringLiteral("EUR"), german),
+    QCOMPARE(balanceBarsSummary(bars, QStringLiteral("EUR"), false, german),
              QStringLiteral("The latest balances of 2 accounts in EUR, from -50,00 (Loan) to 900,00 (Fund). "
                             "The net balance is 850,00."));
 }
@@ -398,10 +400,11 @@ void TestCharts::projectionLinesEndAtAnOverflow() {
 }
 
 void TestCharts::balanceBarsAreSortedWithTheNetLast() {
-    auto row = [](const char* name, bool marked, std::optional<qint64> cents) {
-        return Currencies::BalanceRow{0, marked, QString::fromLatin1(name), QDate(), QString(), QString(), QString(), cents};
+    auto row = [](const char* name, bool marked, std::optional<qint64> cents, const char* currency = "USD") {
+        return Currencies::BalanceRow{0, marked, QString::fromLatin1(name), QDate(), QString::fromLatin1(currency),
+                                      QString(), QString(), cents};
     };
-    const std::vector<Currencies::BalanceRow> rows{row("Bonds", true, 250000), row("Cash", false, 100),
+    const std::vector<Currencies::BalanceRow> rows{row("Bonds", true, 250000, "EUR"), row("Cash", false, 100),
                                                    row("Shares", true, 120000), row("Overflowing", true, std::nullopt),
                                                    row("Debt", true, -5000)};
     const std::vector<BalanceBar> expected{{QStringLiteral("Debt"), -50.0}, {QStringLiteral("Shares"), 1200.0},
@@ -411,6 +414,23 @@ void TestCharts::balanceBarsAreSortedWithTheNetLast() {
     QCOMPARE(balanceBars({}, {false, std::nullopt}), std::vector<BalanceBar>{});
     // A net balance beyond an amount has no bar.
     QCOMPARE(balanceBars(rows, {true, std::nullopt}).size(), 3u);
+
+    // By currency: the marked accounts held in each, added up.
+    const std::vector<BalanceBar> currencies{{QStringLiteral("USD"), 1150.0}, {QStringLiteral("EUR"), 2500.0},
+                                             {QStringLiteral("Net Balance"), 3650.0, true}};
+    QCOMPARE(currencyBars(rows, {true, 365000}), currencies);
+    const Currencies::BalanceRow huge = row("Huge", true, std::numeric_limits<qint64>::max(), "JPY");
+    std::vector<Currencies::BalanceRow> overflowing{huge, huge, row("Shares", true, 120000)};
+    QCOMPARE(currencyBars(overflowing, {true, std::nullopt}).size(), 1u); // no JPY bar, no wrapped sum
+
+    // Every bar tells its figures on hover.
+    const QLocale german(QStringLiteral("de_DE"));
+    QCOMPARE(barTooltip(expected[2], QStringLiteral("EUR"), {true, 365000}, german),
+             QStringLiteral("Bonds: 2.500,00 EUR \u00b7 68,5 % of the net balance"));
+    QCOMPARE(barTooltip(expected[3], QStringLiteral("EUR"), {true, 365000}, german),
+             QStringLiteral("Net Balance: 3.650,00 EUR"));
+    QCOMPARE(barTooltip(expected[0], QStringLiteral("USD"), {true, 0}, QLocale(QStringLiteral("en_US"))),
+             QStringLiteral("Debt: -50.00 USD"));
 }
 
 QTEST_MAIN(TestCharts)

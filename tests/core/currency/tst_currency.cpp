@@ -15,6 +15,7 @@ private slots:
     void cleanup();
     void netBalanceInThreeCurrencies_data();
     void netBalanceInThreeCurrencies();
+    void netBalanceOverTime();
     void netBalanceOfNoneOrLittle();
     void balanceListOrdersAndKinds();
     void currencyListKindsAndOrders();
@@ -92,6 +93,23 @@ void TestCurrency::netBalanceInThreeCurrencies() {
     QTEST(converted, "converted");
     QCOMPARE(listed, (QStringList{"Dollars 2024-01-01 1,000.00", "Euros 2024-01-01 2,500.55",
                                   "Yen 2024-03-01 123,456.78"}));
+}
+
+void TestCurrency::netBalanceOverTime() {
+    Currencies currencies(*m_db);
+    const int dollars = m_db->scalar(QStringLiteral("SELECT ACCT_KY FROM ACCOUNT WHERE ACCT_NM = 'Dollars'")).toInt();
+    balance(dollars, "2023-07-01", 5000000, 9000000);
+    // Each day sums every marked account's last balance so far: the dollars alone
+    // first, then with the euros, then with the yen; the day without a balance adds none.
+    const std::vector<Currencies::DatedCents> history = currencies.netBalanceHistory(QStringLiteral("USD"));
+    const std::vector<Currencies::DatedCents> expected{{QDate(2023, 7, 1).toJulianDay(), 90000},
+                                                       {QDate(2024, 1, 1).toJulianDay(), 100000 + 312569},
+                                                       {QDate(2024, 3, 1).toJulianDay(), 100000 + 312569 + 113263}};
+    QCOMPARE(history, expected);
+    // The last day is the net balance of the grid.
+    QCOMPARE(std::optional(history.back().cents), currencies.netBalance(QStringLiteral("USD")).cents);
+    m_db->exec(QStringLiteral("UPDATE ACCOUNT SET NETBLNCE_FLG = 0"));
+    QVERIFY(currencies.netBalanceHistory(QStringLiteral("USD")).empty());
 }
 
 void TestCurrency::netBalanceOfNoneOrLittle() {

@@ -8,6 +8,7 @@
 #include "gui/mainwindow/MainWindow.h"
 #include "gui/mainwindow/Startup.h"
 #include "gui/widgets/ChartView.h"
+#include "gui/widgets/TimeChart.h"
 
 #include <QAction>
 #include <QBarCategoryAxis>
@@ -16,6 +17,7 @@
 #include <QComboBox>
 #include <QHorizontalBarSeries>
 #include <QLabel>
+#include <QLineSeries>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -26,6 +28,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 
 namespace {
 
@@ -173,6 +176,32 @@ void TestCurrencyScreens::consolidatedBalance() {
     // The chart follows the marks and the currency: smallest first, the net balance last.
     QCOMPARE(bars(run), (QStringList{"Euro fund 800.00", "A Sample 43024.13", "Net Balance 43824.13"}));
     QVERIFY(run.mdi().grab().save(QStringLiteral(SCREENSHOT_DIR "/chart-consolidated.png")));
+    // Every bar tells its figures on hover.
+    ChartView* view = run.find<ChartView>("ConsolidatedScreen", "balanceChart");
+    QBarSet* set = qobject_cast<QHorizontalBarSeries*>(view->chart()->series().value(0))->barSets().value(0);
+    emit set->hovered(true, 0);
+    QCOMPARE(QToolTip::text(), QStringLiteral("Euro fund: 800.00 EUR \u00b7 1.8 % of the net balance"));
+    emit set->hovered(false, 0);
+
+    // Allocation by currency, and the net balance over time as the accounts' balances came.
+    auto* kind = run.find<QComboBox>("ConsolidatedScreen", "chartKindBox");
+    kind->setCurrentIndex(ConsolidatedScreen::ByCurrency);
+    emit kind->activated(ConsolidatedScreen::ByCurrency);
+    QCOMPARE(bars(run), (QStringList{"EUR 800.00", "USD 43024.13", "Net Balance 43824.13"}));
+    kind->setCurrentIndex(ConsolidatedScreen::OverTime);
+    emit kind->activated(ConsolidatedScreen::OverTime);
+    auto* history = qobject_cast<QLineSeries*>(view->chart()->series().value(0));
+    QCOMPARE(history->name(), QStringLiteral("Net balance in EUR"));
+    QCOMPARE(history->points().last().y(), 43824.13);
+    QCOMPARE(history->count(), run.scalar(QStringLiteral("SELECT count(DISTINCT DT) FROM RATE WHERE BLNCE IS NOT NULL")).toInt());
+    view->chart()->zoom(3);
+    QTest::keyClick(view, Qt::Key_0);
+    const QDate firstBalance = QDate::fromString(
+        run.scalar(QStringLiteral("SELECT min(DT) FROM RATE WHERE BLNCE IS NOT NULL")).toString(), Qt::ISODate);
+    QCOMPARE(qobject_cast<ConsolidatedScreen*>(run.screen("ConsolidatedScreen"))->timeChart()->daysShown().first,
+             firstBalance.toJulianDay() - 1);
+    kind->setCurrentIndex(ConsolidatedScreen::ByAccount);
+    emit kind->activated(ConsolidatedScreen::ByAccount);
 
     model->setData(model->index(0, 1), Qt::Unchecked, Qt::CheckStateRole);
     settle();
