@@ -232,6 +232,30 @@ void TestCli::returnsOfAnAccount() {
     const QJsonObject none = QJsonDocument::fromJson(fresh.out.toUtf8()).object()[QStringLiteral("time_weighted")].toObject();
     QVERIFY(none[QStringLiteral("cumulative")].isNull());
     QCOMPARE(none[QStringLiteral("reason")].toString(), QStringLiteral("cannot compute: the account has no balance yet"));
+
+    // An index kept in the file, compared with by name: 1,000 then 500 units' worth at 100,
+    // 200 taken out at 125, all valued at 130 at the end.
+    const QString index = home.path() + QStringLiteral("/world.csv");
+    writeFile(index, "Date,Level\n2020-12-31,100\n2021-12-31,125\n2022-12-30,130\n");
+    const Result kept = runCli({QStringLiteral("import-index"), QStringLiteral("--home"), home.path(),
+                                QStringLiteral("--name"), QStringLiteral("World"), index});
+    QCOMPARE(kept.status, 0);
+    QCOMPARE(kept.out, QStringLiteral("3 levels of World kept.\n"));
+    QCOMPARE(runCli({QStringLiteral("indexes"), QStringLiteral("--home"), home.path()}).out,
+             QStringLiteral("World\t12/31/2020\t12/30/2022\t3\n"));
+    const Result world = runCli(returns + QStringList{QStringLiteral("--benchmark"), QStringLiteral("World")});
+    QVERIFY2(world.out.contains(QStringLiteral("You: 1,500.00 \u00b7 in World: 1,742.00 \u00b7 -242.00")), qPrintable(world.out));
+    const Result unknown = runCli(returns + QStringList{QStringLiteral("--benchmark"), QStringLiteral("Moon")});
+    QCOMPARE(unknown.status, 1);
+    QVERIFY(unknown.err.contains(QStringLiteral("no index is kept under the name \"Moon\"")));
+    // A file with a line that is no level keeps nothing.
+    writeFile(index, "2020-12-31,100\n2021-12-31,n/a\n");
+    const Result refused = runCli({QStringLiteral("import-index"), QStringLiteral("--home"), home.path(),
+                                   QStringLiteral("--name"), QStringLiteral("World"), index});
+    QCOMPARE(refused.status, 1);
+    QVERIFY(refused.err.contains(QStringLiteral("line 2: \"n/a\" is not a level above 0.")));
+    QCOMPARE(runCli({QStringLiteral("indexes"), QStringLiteral("--home"), home.path()}).out,
+             QStringLiteral("World\t12/31/2020\t12/30/2022\t3\n"));
 }
 
 // As the help tells it: 0 done, 1 a finding or refused input, 2 a mistake in
@@ -241,7 +265,8 @@ void TestCli::exitStatusOfEveryCommand_data() {
     QTest::addColumn<int>("status");
     // Each command with what it needs besides the home.
     const QList<QStringList> commands = {{"recalc"}, {"check"}, {"accounts"}, {"entries", "--account", "A Sample"},
-                                         {"returns", "--account", "A Sample"},
+                                         {"returns", "--account", "A Sample"}, {"indexes"},
+                                         {"import-index", "--name", "World", "FILE"},
                                          {"import", "--account", "A Sample", "FILE"},
                                          {"export", "--account", "A Sample"}, {"backup", "--output", "OUT"}, {"compact"}};
     for (const QStringList& command : commands) {
@@ -260,6 +285,12 @@ void TestCli::exitStatusOfEveryCommand_data() {
     QTest::newRow("returns") << QStringList{"returns", "--home", "HOME", "--account", "A Sample", "--json"} << 0;
     QTest::newRow("returns: a rate that is no number")
         << QStringList{"returns", "--home", "HOME", "--account", "A Sample", "--benchmark-rate", "five"} << 1;
+    QTest::newRow("returns: both benchmarks")
+        << QStringList{"returns", "--home", "HOME", "--account", "A Sample", "--benchmark-rate", "4", "--benchmark", "W"}
+        << 2;
+    QTest::newRow("import-index: no name") << QStringList{"import-index", "--home", "HOME", "FILE"} << 2;
+    QTest::newRow("import-index: no file") << QStringList{"import-index", "--home", "HOME", "--name", "W", "EMPTY/none.csv"} << 1;
+    QTest::newRow("indexes") << QStringList{"indexes", "--home", "HOME"} << 0;
     QTest::newRow("import: no file") << QStringList{"import", "--home", "HOME", "--account", "A Sample", "EMPTY/none.csv"} << 1;
     QTest::newRow("import: dry run") << QStringList{"import", "--home", "HOME", "--account", "A Sample", "--dry-run", "FILE"} << 0;
     QTest::newRow("export") << QStringList{"export", "--home", "HOME", "--account", "A Sample", "--output", "OUT"} << 0;

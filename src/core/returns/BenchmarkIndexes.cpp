@@ -69,6 +69,18 @@ std::optional<double> levelOf(const QString& text, const QLocale& locale) {
 ReadLevels readLevels(const CsvTable& table, const QLocale& locale) {
     ReadLevels read;
     read.problems = table.problems;
+    // A file that is no text, or could not be read, says so alone.
+    if (!read.problems.empty())
+        return read;
+    // Lines enough to see what is wrong, and how many more there are.
+    constexpr std::size_t ProblemsTold = 10;
+    qsizetype untold = 0;
+    const auto problem = [&read, &untold](int line, const QString& reason) {
+        if (read.problems.size() < ProblemsTold)
+            read.problems.push_back({line, reason});
+        else
+            ++untold;
+    };
     bool first = true;
     const QString stopped = table.forEachRecord([&](const CsvRecord& record) {
         const QString dateText = record.fields.value(0).trimmed();
@@ -78,21 +90,21 @@ ReadLevels readLevels(const CsvTable& table, const QLocale& locale) {
         first = false;
         if (heading)
             return true;
-        if (!date) {
-            read.problems.push_back({record.line, QStringLiteral("\"%1\" is not a date.").arg(dateText)});
-        } else if (const std::optional<double> level = levelOf(levelText, locale)) {
+        if (!date)
+            problem(record.line, QStringLiteral("\"%1\" is not a date.").arg(dateText.left(40)));
+        else if (const std::optional<double> level = levelOf(levelText, locale))
             read.levels.push_back({date->toJulianDay(), *level});
-        } else {
-            read.problems.push_back(
-                {record.line, QStringLiteral("\"%1\" is not a level above 0.").arg(levelText)});
-        }
+        else
+            problem(record.line, QStringLiteral("\"%1\" is not a level above 0.").arg(levelText.left(40)));
         return true;
     });
     if (!stopped.isEmpty())
         read.problems.push_back({0, stopped});
+    if (untold > 0)
+        read.problems.push_back({0, QStringLiteral("%1 more lines cannot be read.").arg(untold)});
     std::stable_sort(read.levels.begin(), read.levels.end(),
                      [](const Benchmark::IndexLevel& a, const Benchmark::IndexLevel& b) { return a.day < b.day; });
-    for (std::size_t i = 1; i < read.levels.size(); ++i)
+    for (std::size_t i = 1; i < read.levels.size() && read.problems.empty(); ++i)
         if (read.levels[i].day == read.levels[i - 1].day)
             read.problems.push_back(
                 {0, QStringLiteral("%1 has two levels.").arg(shortDateText(QDate::fromJulianDay(read.levels[i].day), locale))});

@@ -60,7 +60,7 @@ ConsolidatedScreen::ConsolidatedScreen(AppContext& context, QWidget* parent)
     m_chart->setAccessibleName(QStringLiteral("Balance chart"));
     m_chart->setImageName(QStringLiteral("balances.png"));
     m_chart->setRubberBand(QChartView::NoRubberBand);
-    m_ui->balanceSplitter->addWidget(m_chart);
+    m_ui->chartLayout->addWidget(m_chart, 1);
     m_ui->balanceSplitter->setSizes({1, 1});
     connect(m_chart, &ChartView::resetRequested, this, [this] {
         if (m_timeChart)

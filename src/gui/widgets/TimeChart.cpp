@@ -38,6 +38,9 @@ qreal dayPosition(double day) { return chartX(qint64(day)); }
 
 // How many pixels apart the points of a thinned line are at most.
 constexpr int PixelsABucket = 2;
+// Room a mark's label needs, so labels never crowd into "…".
+constexpr qreal PixelsADateMark = 90;
+constexpr qreal PixelsAValueMark = 36;
 
 } // namespace
 
@@ -52,6 +55,11 @@ TimeChart::TimeChart(ChartView* view)
     m_crosshair->setZValue(10);
     m_crosshair->hide();
     connect(m_dateAxis, &QValueAxis::rangeChanged, this, &TimeChart::follow);
+    // A taller or wider chart has room for more marks, a smaller one for fewer.
+    connect(m_chart, &QChart::plotAreaChanged, this, [this] {
+        if (marksRoom() != m_marksRoom)
+            follow();
+    }, Qt::QueuedConnection);
     connect(view, &ChartView::pointed, this, &TimeChart::showReadout);
     view->setRubberBand(QChartView::HorizontalRubberBand);
 }
@@ -130,10 +138,19 @@ std::pair<qint64, qint64> TimeChart::daysShown() const {
     return {dayOfChartX(m_dateAxis->min()), dayOfChartX(m_dateAxis->max())};
 }
 
+TimeChart::MarksRoom TimeChart::marksRoom() const {
+    const QRectF plot = m_chart->plotArea();
+    // Before the first layout the plot has no size yet: the usual room.
+    if (plot.width() < 1 || plot.height() < 1)
+        return {8, 7};
+    return {std::clamp(int(plot.width() / PixelsADateMark), 2, 8), std::clamp(int(plot.height() / PixelsAValueMark), 2, 7)};
+}
+
 void TimeChart::follow() {
     if (m_following)
         return;
     m_following = true;
+    m_marksRoom = marksRoom();
     const auto [from, to] = daysShown();
     const int buckets = std::max(500, int(m_chart->plotArea().width()) / PixelsABucket);
     auto fill = [](QLineSeries* series, const ChartLine& figures, const std::vector<std::size_t>& places) {
@@ -181,14 +198,14 @@ void TimeChart::fit(Scale scale, qint64 fromDay, qint64 toDay) {
     if (!span)
         return;
     const ValueScale marks = valueScale(span->low, span->high, QLocale(),
-                                        scale == Scale::Rate ? QStringLiteral(" %") : QString());
+                                        scale == Scale::Rate ? QStringLiteral(" %") : QString(), m_marksRoom.values);
     QCategoryAxis* valueAxis = axis(scale);
     valueAxis->setRange(marks.low, marks.high);
     setTicks(valueAxis, marks.ticks, asIs);
 }
 
 void TimeChart::markDates(qint64 fromDay, qint64 toDay) {
-    setTicks(m_dateAxis, dateTicks(fromDay, toDay, QLocale()), dayPosition);
+    setTicks(m_dateAxis, dateTicks(fromDay, toDay, QLocale(), m_marksRoom.dates), dayPosition);
 }
 
 void TimeChart::showReadout(const QPointF& at) {

@@ -61,6 +61,13 @@ private:
         const GainBand* figures;
     };
 
+    // How many marks each axis has room for.
+    struct MarksRoom {
+        int dates = 0;
+        int values = 0;
+        bool operator==(const MarksRoom&) const = default;
+    };
+    MarksRoom marksRoom() const;
     QLineSeries* newSeries(const ChartLine& figures, const QString& name, Scale scale, const QPen& pen);
     void attach(QAbstractSeries* series, Scale scale);
     // Lines thinned to the days in view, value axes fitted to them.
@@ -78,4 +85,5 @@ private:
     std::vector<Band> m_bands;
     QGraphicsLineItem* m_crosshair;
     bool m_following = false;
+    MarksRoom m_marksRoom;
 };

@@ -194,6 +194,13 @@ void TestReturns::indexLevelsFromAFile_data() {
     QTest::newRow("a day twice") << QByteArray("2020-01-01,99\n2020-01-01,98\n") << "en_US" << 0
                                  << QStringList{"0: 1/1/2020 has two levels."};
     QTest::newRow("an empty file") << QByteArray() << "en_US" << 0 << QStringList{"0: The file has no levels."};
+    QStringList tooMany;
+    for (int line = 2; line <= 11; ++line) // the first is a heading
+        tooMany << QStringLiteral("%1: \"x\" is not a date.").arg(line);
+    QTest::newRow("no index at all: ten lines told") << QByteArray("x,1\n").repeated(500) << "en_US" << 0
+                                                     << tooMany + QStringList{"0: 489 more lines cannot be read."};
+    QTest::newRow("no text") << QByteArray("\x7f\x01\x02\x00", 4).repeated(100) << "en_US" << 0
+                             << QStringList{"1: The file is not text: this line holds a NUL byte."};
 }
 
 void TestReturns::indexLevelsFromAFile() {

@@ -906,10 +906,11 @@ void TestAccountScreen::chartTab() {
     QCOMPARE(view->chart()->title(), QString());
     QVERIFY(!view->saveImage(home.path() + QStringLiteral("/no such folder/growth.png")));
 
-    // A new account has nothing to draw yet.
+    // A new account has nothing to draw yet, and says so instead of drawing made-up axes.
     run.mdi().action(QStringLiteral("newAccountAction"))->trigger();
     tabs->setCurrentIndex(AccountScreen::Chart);
     QVERIFY(run.find<QLabel>("hintLabel")->isVisible());
+    QVERIFY(run.find<QLabel>("hintLabel")->text().startsWith(QStringLiteral("No entries yet.")));
     QVERIFY(!view->isVisible());
 }
 
