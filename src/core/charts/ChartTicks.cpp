@@ -12,44 +12,54 @@ namespace {
 int monthIndex(const QDate& date) { return date.year() * 12 + date.month() - 1; }
 QDate monthStart(int index) { return QDate(index / 12, index % 12 + 1, 1); }
 
-// The first of each month whose index is a multiple of `step`, in the span.
-std::vector<QDate> monthBoundaries(qint64 fromDay, qint64 toDay, int step) {
+// The months whose index is a multiple of `step` that begin in the span: the
+// first and last such index, over `step`.
+std::pair<int, int> monthBoundaries(qint64 fromDay, qint64 toDay, int step) {
     const QDate from = QDate::fromJulianDay(fromDay);
-    int index = monthIndex(from) + (from.day() == 1 ? 0 : 1);
-    index = (index + step - 1) / step * step;
-    std::vector<QDate> dates;
-    for (QDate date = monthStart(index); date.toJulianDay() <= toDay && date <= LatestDate;
-         date = monthStart(index += step))
-        dates.push_back(date);
-    return dates;
+    return {(monthIndex(from) + (from.day() == 1 ? 0 : 1) + step - 1) / step,
+            monthIndex(QDate::fromJulianDay(toDay)) / step};
 }
 
 } // namespace
 
 std::vector<Tick> dateTicks(qint64 fromDay, qint64 toDay, const QLocale& locale, int most) {
+    // A chart zoomed far out reaches past the dates an entry can have.
+    fromDay = std::max(fromDay, EarliestDate.toJulianDay());
     toDay = std::min(toDay, LatestDate.toJulianDay());
     std::vector<Tick> ticks;
     if (toDay < fromDay)
         return ticks;
-    static const int monthSteps[] = {1, 3, 12, 24, 60, 120, 240, 600, 1200, 2400, 6000, 12000, 24000, 60000, 120000};
-    if (monthBoundaries(fromDay, toDay, 1).size() >= 2) {
+    const auto [firstMonth, lastMonth] = monthBoundaries(fromDay, toDay, 1);
+    if (lastMonth > firstMonth) {
+        // The smallest step with room for its marks; where a larger step
+        // would leave none, the one before it, a mark or two too many.
+        static const int monthSteps[] = {1, 3, 12, 24, 60, 120, 240, 600, 1200, 2400, 6000, 12000, 24000};
+        int chosen = 1;
         for (const int step : monthSteps) {
-            const std::vector<QDate> dates = monthBoundaries(fromDay, toDay, step);
-            if (int(dates.size()) > most)
-                continue;
-            const QString format = step >= 12 ? QStringLiteral("yyyy") : QStringLiteral("MMM yyyy");
-            for (const QDate& date : dates)
-                ticks.push_back({double(date.toJulianDay()), locale.toString(date, format)});
-            return ticks;
+            const auto [first, last] = monthBoundaries(fromDay, toDay, step);
+            if (last < first)
+                break;
+            chosen = step;
+            if (last - first + 1 <= most)
+                break;
         }
-    }
-    for (const qint64 step : {1, 2, 7, 14}) {
-        if ((toDay - fromDay) / step + 1 > most)
-            continue;
-        for (qint64 day = (fromDay + step - 1) / step * step; day <= toDay; day += step)
-            ticks.push_back({double(day), shortDateText(QDate::fromJulianDay(day), locale)});
+        const auto [first, last] = monthBoundaries(fromDay, toDay, chosen);
+        const QString format = chosen >= 12 ? QStringLiteral("yyyy") : QStringLiteral("MMM yyyy");
+        for (int index = first; index <= last; ++index) {
+            const QDate date = monthStart(index * chosen);
+            ticks.push_back({double(date.toJulianDay()), locale.toString(date, format)});
+        }
         return ticks;
     }
+    // Fewer than two months begin in the span: days.
+    qint64 step = 14;
+    for (const qint64 days : {1, 2, 7})
+        if ((toDay - fromDay) / days + 1 <= most) {
+            step = days;
+            break;
+        }
+    for (qint64 day = (fromDay + step - 1) / step * step; day <= toDay; day += step)
+        ticks.push_back({double(day), shortDateText(QDate::fromJulianDay(day), locale)});
     return ticks;
 }
 

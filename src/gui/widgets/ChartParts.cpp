@@ -1,7 +1,6 @@
 #include "ChartParts.h"
 
 #include "ThemeColours.h"
-#include "core/money/Dates.h"
 
 #include <cmath>
 
@@ -11,7 +10,6 @@
 #include <QChart>
 #include <QDate>
 #include <QDateTime>
-#include <QDateTimeAxis>
 #include <QLegendMarker>
 #include <QLineSeries>
 #include <QPalette>
@@ -58,13 +56,6 @@ void followPalette(QChart* chart, const QPalette& palette) {
     }
 }
 
-QDateTimeAxis* newDateAxis() {
-    auto* axis = new QDateTimeAxis;
-    axis->setFormat(shortDateFormat());
-    axis->setTickCount(7);
-    return axis;
-}
-
 QValueAxis* newValueAxis(const QString& title, const QString& labelFormat) {
     auto* axis = new QValueAxis;
     axis->setTitleText(title);
@@ -90,17 +81,6 @@ qint64 localNoon() {
 qreal chartX(qint64 day) { return qreal((day - UnixEpochDay) * MsADay + localNoon()); }
 
 qint64 dayOfChartX(qreal x) { return UnixEpochDay + qint64(std::floor((x - qreal(localNoon())) / MsADay + 0.5)); }
-
-QLineSeries* newLine(const ChartLine& line, const QString& name) {
-    auto* series = new QLineSeries;
-    series->setName(name);
-    QList<QPointF> points;
-    points.reserve(qsizetype(line.size()));
-    for (const ChartPoint& p : line)
-        points.append({chartX(p.day), p.value});
-    series->replace(points);
-    return series;
-}
 
 namespace {
 

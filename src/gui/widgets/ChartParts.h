@@ -1,20 +1,16 @@
 #pragma once
 
-#include "core/charts/ChartLine.h"
-
 #include <QList>
+#include <QString>
 
 class QAbstractSeries;
 class QChart;
-class QDateTimeAxis;
-class QLineSeries;
 class QPalette;
 class QValueAxis;
 
 // The pieces every chart of the program is made of, so they look and read
-// alike: dates in the locale's short form, amounts with its separators.
+// alike: amounts with the locale's separators, the palette's colours.
 QChart* newChart();
-QDateTimeAxis* newDateAxis();
 // Amounts, or percentages with a suffix.
 QValueAxis* newValueAxis(const QString& title, const QString& labelFormat = QStringLiteral("%.0f"));
 
@@ -24,7 +20,6 @@ void followPalette(QChart* chart, const QPalette& palette);
 
 qreal chartX(qint64 day);
 qint64 dayOfChartX(qreal x);
-QLineSeries* newLine(const ChartLine& line, const QString& name);
 
 // One legend entry for several series (a line broken by gaps): a click on it
 // shows or hides them all. The first series carries the entry.

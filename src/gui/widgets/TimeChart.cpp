@@ -89,8 +89,7 @@ QLineSeries* TimeChart::addLine(const ChartLine& figures, const QString& name, S
     return series;
 }
 
-QList<QAbstractSeries*> TimeChart::addRuns(const std::vector<ChartLine>& runs, const QString& name, Scale scale,
-                                           const QPen& pen) {
+void TimeChart::addRuns(const std::vector<ChartLine>& runs, const QString& name, Scale scale, const QPen& pen) {
     QList<QAbstractSeries*> group;
     for (const ChartLine& run : runs) {
         QLineSeries* series = newSeries(run, name, scale, pen);
@@ -99,10 +98,9 @@ QList<QAbstractSeries*> TimeChart::addRuns(const std::vector<ChartLine>& runs, c
         group << series;
     }
     toggleFromLegend(m_chart, group);
-    return group;
 }
 
-QAreaSeries* TimeChart::addBand(const GainBand& band, const QString& name, const QColor& colour) {
+void TimeChart::addBand(const GainBand& band, const QString& name, const QColor& colour) {
     auto* series = new QAreaSeries(new QLineSeries, new QLineSeries);
     series->setName(name);
     series->setBrush(colour);
@@ -110,7 +108,6 @@ QAreaSeries* TimeChart::addBand(const GainBand& band, const QString& name, const
     m_bands.push_back({series, &band});
     attach(series, Scale::Amount);
     toggleFromLegend(m_chart, {series});
-    return series;
 }
 
 void TimeChart::show() {

@@ -2,7 +2,6 @@
 
 #include "core/charts/ChartLine.h"
 
-#include <QList>
 #include <QObject>
 #include <QPen>
 
@@ -38,9 +37,8 @@ public:
 
     QLineSeries* addLine(const ChartLine& figures, const QString& name, Scale scale, const QPen& pen);
     // A line broken into runs, shown and hidden as one from its legend entry.
-    QList<QAbstractSeries*> addRuns(const std::vector<ChartLine>& runs, const QString& name, Scale scale,
-                                    const QPen& pen);
-    QAreaSeries* addBand(const GainBand& band, const QString& name, const QColor& colour);
+    void addRuns(const std::vector<ChartLine>& runs, const QString& name, Scale scale, const QPen& pen);
+    void addBand(const GainBand& band, const QString& name, const QColor& colour);
 
     // Hands the chart to the view, with no dates in view yet.
     void show();

@@ -278,6 +278,10 @@ void TestCharts::dateTicksOnCalendarBoundaries_data() {
     QTest::newRow("days around one balance") << "2024-03-14" << "2024-03-16"
                                              << QStringList{"3/14/2024", "3/15/2024", "3/16/2024"}
                                              << QStringList{"2024-03-14", "2024-03-15", "2024-03-16"};
+    QTest::newRow("zoomed out past every date an entry can have") << "0100-01-01" << "10000-01-01"
+                                                                   << QStringList{"2000", "4000", "6000", "8000"}
+                                                                   << QStringList{"2000-01-01", "4000-01-01",
+                                                                                  "6000-01-01", "8000-01-01"};
     QTest::newRow("nothing past the last date") << "9999-12-30" << "10000-01-01"
                                                 << QStringList{"12/30/9999", "12/31/9999"}
                                                 << QStringList{"9999-12-30", "9999-12-31"};
