@@ -29,6 +29,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QToolTip>
+#include <QValueAxis>
 
 namespace {
 
@@ -182,6 +183,12 @@ void TestCurrencyScreens::consolidatedBalance() {
     emit set->hovered(true, 0);
     QCOMPARE(QToolTip::text(), QStringLiteral("Euro fund: 800.00 EUR \u00b7 1.8 % of the net balance"));
     emit set->hovered(false, 0);
+    // Reset Zoom brings back the first view.
+    auto* amounts = qobject_cast<QValueAxis*>(view->chart()->axes(Qt::Horizontal).value(0));
+    const std::pair firstView{amounts->min(), amounts->max()};
+    view->chart()->zoom(2.5);
+    QTest::keyClick(view, Qt::Key_0);
+    QCOMPARE((std::pair{amounts->min(), amounts->max()}), firstView);
 
     // Allocation by currency, and the net balance over time as the accounts' balances came.
     auto* kind = run.find<QComboBox>("ConsolidatedScreen", "chartKindBox");
