@@ -32,6 +32,6 @@ struct AppContext {
     bool loginPassed = false;
     bool detailsActive = false;
     bool skipReminders = false;
-    // What accounts are compared with, for this run of the program.
+    // What accounts are compared with, as the user last chose.
     BenchmarkChoice benchmark;
 };

@@ -19,6 +19,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QScrollBar>
+#include <QSettings>
 #include <QShortcut>
 #include <QStatusBar>
 
@@ -29,6 +30,11 @@ namespace {
 constexpr int FlagColumn = 0;
 constexpr int PeriodRateColumn = 5;
 constexpr int CommentColumn = 6;
+
+// The benchmark last chosen is kept with the window's settings, as a choice
+// of how to look rather than data.
+const QString BenchmarkIndexKey = QStringLiteral("benchmark/index");
+const QString BenchmarkRateKey = QStringLiteral("benchmark/rate");
 
 } // namespace
 
@@ -47,6 +53,13 @@ RateTab::RateTab(AppContext& context, QStatusBar* status, QWidget* parent)
             load();
     });
     connect(m_ui->searchButton, &QPushButton::clicked, this, &RateTab::search);
+    const QSettings settings(m_context.paths.windowSettings(), QSettings::IniFormat);
+    m_context.benchmark.indexName = settings.value(BenchmarkIndexKey).toString();
+    bool isRate = false;
+    const double rate = settings.value(BenchmarkRateKey).toDouble(&isRate);
+    if (isRate && rate > -1 && rate <= 10)
+        m_context.benchmark.yearlyRate = rate;
+    m_ui->benchmarkRateEdit->setText(QLocale().toString(m_context.benchmark.yearlyRate * 100, 'g', 6));
     connect(m_ui->benchmarkRateEdit, &QLineEdit::editingFinished, this, &RateTab::chooseBenchmark);
     connect(m_ui->benchmarkBox, &QComboBox::activated, this, &RateTab::chooseBenchmark);
     connect(m_ui->importIndexButton, &QPushButton::clicked, this, [this] {
@@ -169,7 +182,14 @@ void RateTab::chooseBenchmark() {
         choice.yearlyRate = percent / 100;
     }
     m_context.benchmark = choice;
+    keepBenchmark();
     showBenchmark();
+}
+
+void RateTab::keepBenchmark() {
+    QSettings settings(m_context.paths.windowSettings(), QSettings::IniFormat);
+    settings.setValue(BenchmarkIndexKey, m_context.benchmark.indexName);
+    settings.setValue(BenchmarkRateKey, m_context.benchmark.yearlyRate);
 }
 
 void RateTab::showBenchmark() {
@@ -219,6 +239,7 @@ void RateTab::importIndex(const QString& path) {
         return;
     }
     m_context.benchmark.indexName = name;
+    keepBenchmark();
     listBenchmarks();
     showBenchmark();
     m_status->showMessage(QStringLiteral("%1 levels of %2 imported.").arg(read.levels.size()).arg(name));

@@ -39,6 +39,7 @@ private:
     // The benchmark box: a yearly rate, then the indexes kept.
     void listBenchmarks();
     void chooseBenchmark();
+    void keepBenchmark();
 
     std::unique_ptr<Ui::RateTab> m_ui;
     AppContext& m_context;

@@ -38,6 +38,7 @@
 #include <QLegendMarker>
 #include <QLineSeries>
 #include <QLineEdit>
+#include <QSettings>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
@@ -1218,6 +1219,9 @@ void TestAccountScreen::returnsPanel() {
     run.screen().rateTab()->importIndex(index);
     QCOMPARE(run.dialogs.texts().last(),
              QStringLiteral("An index named World is kept already. Replace its levels with those of the file?"));
+    // The choice stays for the next start.
+    QCOMPARE(QSettings(home.paths().windowSettings(), QSettings::IniFormat).value(QStringLiteral("benchmark/index")),
+             QVariant(QStringLiteral("World")));
 }
 
 QTEST_MAIN(TestAccountScreen)
