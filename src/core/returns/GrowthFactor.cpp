@@ -1,5 +1,7 @@
 #include "GrowthFactor.h"
 
+#include "core/program/VectorState.h"
+
 #include <cmath>
 
 namespace {
@@ -14,6 +16,7 @@ double gap(std::span<const GrowthTerm> terms, double target, double logFactor) {
 } // namespace
 
 std::optional<double> growthFactor(std::span<const GrowthTerm> terms, double target) {
+    clearUpperVectorState();
     // Searched on the logarithm of g, outward from 0 (g = 1) in steps that
     // grow, the nearer side first: the first change of sign brackets the root.
     const double widest = std::log(1e6);
