@@ -5,9 +5,8 @@
 
 #include <QSqlQuery>
 
-#include <map>
-
 #include <limits>
+#include <map>
 
 #include <sqlite3.h>
 

@@ -66,7 +66,7 @@ std::optional<double> levelOf(const QString& text, const QLocale& locale) {
 
 } // namespace
 
-ReadLevels readLevels(const CsvTable& table, const QLocale& locale) {
+ReadLevels readLevels(const CsvTable& table, const QLocale& locale, const ReadProgress& progress) {
     ReadLevels read;
     read.problems = table.problems;
     // A file that is no text, or could not be read, says so alone.
@@ -97,7 +97,7 @@ ReadLevels readLevels(const CsvTable& table, const QLocale& locale) {
         else
             problem(record.line, QStringLiteral("\"%1\" is not a level above 0.").arg(levelText.left(40)));
         return true;
-    });
+    }, progress);
     if (!stopped.isEmpty())
         read.problems.push_back({0, stopped});
     if (untold > 0)

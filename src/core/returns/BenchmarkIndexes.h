@@ -28,7 +28,7 @@ struct ReadLevels {
     std::vector<Benchmark::IndexLevel> levels;
     std::vector<LineProblem> problems;
 };
-ReadLevels readLevels(const CsvTable& table, const QLocale& locale = QLocale());
+ReadLevels readLevels(const CsvTable& table, const QLocale& locale = QLocale(), const ReadProgress& progress = {});
 
 // Why a name cannot be kept, or nothing.
 QString nameRefusal(const QString& name);

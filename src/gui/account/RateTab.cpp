@@ -23,8 +23,6 @@
 #include <QShortcut>
 #include <QStatusBar>
 
-#include <ranges>
-
 namespace {
 
 constexpr int FlagColumn = 0;
@@ -199,10 +197,15 @@ void RateTab::showBenchmark() {
 }
 
 void RateTab::importIndex(const QString& path) {
-    const BenchmarkIndexes::ReadLevels read = BenchmarkIndexes::readLevels(CsvTable::open(path));
+    BenchmarkIndexes::ReadLevels read;
+    {
+        BusyIndicator busy(m_status);
+        read = BenchmarkIndexes::readLevels(CsvTable::open(path, std::nullopt, busy.callback()), QLocale(),
+                                            busy.callback());
+    }
     if (!read.problems.empty()) {
         QStringList lines;
-        for (const LineProblem& problem : read.problems | std::views::take(5))
+        for (const LineProblem& problem : read.problems)
             lines << (problem.line > 0 ? QStringLiteral("Line %1: %2").arg(problem.line).arg(problem.reason)
                                        : problem.reason);
         m_context.dialogs.message({Dialogs::Icon::Exclamation, Dialogs::Buttons::Ok, Dialogs::Answer::Ok,
