@@ -48,6 +48,7 @@ void LoginDialog::login() {
             return; // nothing stored: the user goes on typing
         }
         LoginSecurity::add(db, m_ui->userEdit->text(), m_ui->passwordEdit->text());
+        LoginSecurity::setShowUser(db, m_ui->showUserCheck->isChecked());
         m_context.loginRequired = true;
         inform(Dialogs::Icon::Information, QStringLiteral("The Login information has been added to the database."));
         accept();

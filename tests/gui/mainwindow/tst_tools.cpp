@@ -26,24 +26,33 @@ namespace {
 using Run = ProgramRun;
 
 // Answers the next modal login dialog: types into it and presses its button,
-// once for each entry of `tries`.
+// once for each entry of `tries`. The one answerer keeps its tries, so none
+// is left polling for a later test's dialog.
 void answerLogins(QStringList tries, bool showUser = false) {
     auto answer = std::make_shared<std::function<void()>>();
-    *answer = [tries, showUser, answer]() mutable {
+    const auto again = [weak = std::weak_ptr(answer)] {
+        QTimer::singleShot(5, [weak] {
+            if (const auto self = weak.lock())
+                (*self)();
+        });
+    };
+    *answer = [tries, showUser, again, answer]() mutable {
         auto* login = qobject_cast<LoginDialog*>(QApplication::activeModalWidget());
         if (!login) {
-            QTimer::singleShot(5, *answer);
+            again();
             return;
         }
         const QStringList parts = tries.takeFirst().split(QLatin1Char('/'));
         login->findChild<QLineEdit*>(QStringLiteral("userEdit"))->setText(parts[0]);
         login->findChild<QLineEdit*>(QStringLiteral("passwordEdit"))->setText(parts[1]);
         login->findChild<QCheckBox*>(QStringLiteral("showUserCheck"))->setChecked(showUser);
-        if (!tries.isEmpty())
-            QTimer::singleShot(5, *answer);
+        if (tries.isEmpty()) // the last: the answerer ends after this click
+            QTimer::singleShot(0, [last = std::move(answer)] {});
+        else
+            again();
         QTest::mouseClick(login->findChild<QPushButton*>(QStringLiteral("loginButton")), Qt::LeftButton);
     };
-    QTimer::singleShot(0, *answer);
+    again();
 }
 
 void startWithLogin(const TestHome& home) {
@@ -122,8 +131,10 @@ void TestTools::addingAndRemovingTheLogin() {
     QCOMPARE(run.start.run(), std::nullopt);
     MainWindow& mdi = *run.start.mainWindow();
     // Adding: a modal dialog that keeps what was typed until both boxes are filled.
-    answerLogins({QStringLiteral("/"), QStringLiteral("Ann/Secret")});
+    answerLogins({QStringLiteral("/"), QStringLiteral("Ann/Secret")}, true);
     mdi.action(QStringLiteral("securityAction"))->trigger();
+    // "Show User Name" ticked when adding is kept for the next login.
+    QCOMPARE(run.db().scalar(QStringLiteral("SELECT ShowUSR FROM APPLICATION")).toInt(), -1);
     QCOMPARE(run.dialogs.texts().first(), QStringLiteral("User Name or Password cannot be empty"));
     QCOMPARE(run.dialogs.texts().last(), QStringLiteral("The Login information has been added to the database."));
     QCOMPARE(mdi.action(QStringLiteral("securityAction"))->text(), QStringLiteral("Remove &Login Security"));
