@@ -68,6 +68,12 @@ std::unique_ptr<Database> Database::open(const QString& path) {
     return db;
 }
 
+std::unique_ptr<Database> Database::openReadOnly(const QString& path) {
+    std::unique_ptr<Database> db(new Database(path, QStringLiteral("ro")));
+    db->exec(QStringLiteral("PRAGMA trusted_schema = OFF"));
+    return db;
+}
+
 std::unique_ptr<Database> Database::create(const QString& path) {
     if (QFileInfo::exists(path))
         throw DbError(SQLITE_CANTOPEN, QStringLiteral("The file already exists."));

@@ -28,6 +28,8 @@ class Database {
 public:
     // Opens an existing file for reading and writing; never creates one.
     static std::unique_ptr<Database> open(const QString& path);
+    // Opens an existing file that is only to be read: nothing can change it.
+    static std::unique_ptr<Database> openReadOnly(const QString& path);
     // Creates a new, empty file; fails if the path exists.
     static std::unique_ptr<Database> create(const QString& path);
     // A database that lives in memory only and goes with the connection.

@@ -7,6 +7,7 @@
 #include "core/program/Program.h"
 #include "core/storage/DataFile.h"
 #include "core/storage/FileCheck.h"
+#include "core/storage/ConflictedCopies.h"
 #include "core/storage/SchemaUpgrade.h"
 #include "core/storage/Settings.h"
 #include "gui/account/AccountScreen.h"
@@ -65,6 +66,8 @@ std::optional<int> Startup::run() {
     }
 
     m_context.log.trim();
+    if (m_mainWindow && !m_endRequested)
+        tellConflictedCopies();
     if (!m_endRequested)
         showTipOfTheDay(m_context, 1, m_mainWindow.get());
     if (!m_endRequested)
@@ -73,6 +76,15 @@ std::optional<int> Startup::run() {
     if (m_mainWindow && m_endRequested)
         m_mainWindow->endWithoutQuestions();
     return m_mainWindow && !m_endRequested ? std::nullopt : std::optional(0);
+}
+
+void Startup::tellConflictedCopies() {
+    const QString path = m_context.paths.dataFile();
+    const std::vector<DataFileSummary> copies = conflictedCopies(path);
+    if (copies.empty())
+        return;
+    m_context.dialogs.message({Dialogs::Icon::Exclamation, Dialogs::Buttons::Ok, Dialogs::Answer::Ok, programTitle(),
+                               conflictedCopiesText(summariseDataFile(path), copies)});
 }
 
 void Startup::endOnSignal() {

@@ -31,6 +31,9 @@ private:
     // failed three times (1).
     std::optional<int> openFirstScreen();
     void scanReminders();
+    // Copies of the data file a sync tool left beside it, told once the
+    // window is open (after the login, as they show counts).
+    void tellConflictedCopies();
     // A signal to end: open dialogs are cancelled; start-up goes no further,
     // and a running window ends without questions once the callers of those
     // dialogs have returned to the main loop.

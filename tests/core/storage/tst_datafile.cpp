@@ -1,6 +1,7 @@
 #include "Fixtures.h"
 #include "ScriptedDialogs.h"
 #include "TestHome.h"
+#include "core/storage/ConflictedCopies.h"
 #include "core/storage/DataFile.h"
 #include "core/storage/DataFileFormat.h"
 #include "core/storage/NameKey.h"
@@ -45,6 +46,7 @@ private slots:
     void linkToNowhereIsRefused();
     void failedFirstStartLeavesNothing();
     void reopenEndsAnOpenTransaction();
+    void conflictedCopiesAreFound();
 
 private:
     std::unique_ptr<Database> openOrCreate();
@@ -341,6 +343,52 @@ void TestDataFile::reopenEndsAnOpenTransaction() {
     QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) FROM RATE")).toInt(), 31);
     db->exec(QStringLiteral("UPDATE APPLICATION SET RmndrDay = 7"));
     QCOMPARE(db->scalar(QStringLiteral("PRAGMA foreign_keys")).toInt(), 1);
+}
+
+void TestDataFile::conflictedCopiesAreFound() {
+    const QString dataFile = m_home->paths().dataFile();
+    openOrCreate().reset();
+    const QDir folder = QFileInfo(dataFile).dir();
+    // As Syncthing, Dropbox, Nextcloud and others name the copies they make.
+    const QStringList copies{"Tamarindledger-1.sync-conflict-20261213-101500-ABCDEFG.mdb",
+                             "Tamarindledger-1 (Ann's conflicted copy 2026-12-13).mdb",
+                             "Tamarindledger-1 (conflicted copy 2026-12-13 101500).mdb",
+                             "Tamarindledger-1_conflicted copy.mdb"};
+    // Neither the program's own files nor another program's.
+    const QStringList others{"Tamarindledger-1.mdb_old", "Tamarindledger-1.mdb-journal", "Other.sync-conflict-1.mdb",
+                             "backup.mdb"};
+    for (const QString& name : copies + others)
+        QVERIFY(QFile::copy(dataFile, folder.filePath(name)));
+    writeFile(folder.filePath(copies[3]), "not a data file");
+    {
+        QFile older(folder.filePath(copies[1]));
+        QVERIFY(older.open(QIODevice::ReadWrite));
+        QVERIFY(older.setFileTime(QDateTime(QDate(2026, 12, 1), QTime(9, 0)), QFileDevice::FileModificationTime));
+    }
+    const QByteArray before = fileBytes(folder.filePath(copies[0]));
+
+    const std::vector<DataFileSummary> found = conflictedCopies(dataFile);
+    QStringList names;
+    for (const DataFileSummary& copy : found)
+        names << QFileInfo(copy.path).fileName();
+    QCOMPARE(names.size(), copies.size());
+    QCOMPARE(names.first(), copies[1]); // oldest first
+    for (const QString& name : copies)
+        QVERIFY2(names.contains(name), qPrintable(name));
+    // Each is told with its counts, read without changing it.
+    const auto syncthing = std::find_if(found.begin(), found.end(), [&](const DataFileSummary& c) {
+        return c.path.endsWith(copies[0]);
+    });
+    QCOMPARE(syncthing->accounts, std::optional<qint64>(1));
+    QVERIFY(syncthing->entries.value_or(0) > 0);
+    QCOMPARE(fileBytes(folder.filePath(copies[0])), before);
+    const QString text = conflictedCopiesText(summariseDataFile(dataFile), found);
+    QVERIFY(text.contains(QStringLiteral("nothing was merged")));
+    QVERIFY(text.contains(QStringLiteral(", 1 account, ")));
+    QVERIFY(text.contains(QStringLiteral("Tamarindledger-1_conflicted copy.mdb — changed ")));
+    QVERIFY(text.contains(QStringLiteral("not readable as a data file")));
+    for (const QString& name : others)
+        QVERIFY(!text.contains(name + QStringLiteral(" —")));
 }
 
 QTEST_GUILESS_MAIN(TestDataFile)

@@ -77,6 +77,18 @@ void TestStartup::homeHoldsOnlyTheData() {
              QStringList{QStringLiteral("Tamarindledger-1.mdb")});
     QVERIFY(QSettings(home.paths().windowSettings(), QSettings::IniFormat).contains(QStringLiteral("geometry")));
     QVERIFY(home.paths().windowSettings().startsWith(home.configDir()));
+
+    // A copy a sync tool left beside the data file is told at the next start, and left alone.
+    const QString copy = home.paths().databaseDir() + QStringLiteral("/Tamarindledger-1.sync-conflict-20261213-101500-XYZ.mdb");
+    QVERIFY(QFile::copy(home.paths().dataFile(), copy));
+    const QByteArray copied = fileBytes(copy);
+    {
+        Run run(home);
+        QCOMPARE(run.start.run(), std::nullopt);
+        QVERIFY(run.dialogs.texts().value(0).startsWith(QStringLiteral("Beside the data file are copies")));
+        QVERIFY(run.dialogs.texts().value(0).contains(QStringLiteral("sync-conflict-20261213-101500-XYZ.mdb — changed")));
+    }
+    QCOMPARE(fileBytes(copy), copied);
 }
 
 void TestStartup::menuBar_data() {
