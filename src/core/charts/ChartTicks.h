@@ -19,8 +19,9 @@ struct Tick {
 std::vector<Tick> dateTicks(qint64 fromDay, qint64 toDay, const QLocale& locale = QLocale(), int most = 8);
 
 // A value axis's range and marks: round steps (1, 2 or 5 times a power of
-// ten) from the step at or below low to the step above high, labelled with as many
-// decimals as the step needs, so no two labels read alike, and never "-0".
+// ten) from a step below low (or 0 itself) to a step above high, so no point
+// sits on the frame; labelled with as many decimals as the step needs, so no
+// two labels read alike, and never "-0".
 struct ValueScale {
     double low = 0;
     double high = 0;
