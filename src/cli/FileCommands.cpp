@@ -1,5 +1,6 @@
 #include "FileCommands.h"
 
+#include "CommandParts.h"
 #include "Console.h"
 #include "core/program/SingleInstance.h"
 #include "core/storage/DataFile.h"
@@ -7,11 +8,6 @@
 
 #include <QFileInfo>
 
-namespace {
-
-const QCommandLineOption HomeOption(QStringLiteral("home"), QStringLiteral("The program's home."), QStringLiteral("DIR"));
-
-} // namespace
 
 int backupDataFile(const QStringList& arguments) {
     QCommandLineParser parser;

@@ -2,6 +2,7 @@
 #include "EntryCommands.h"
 #include "FileCommands.h"
 #include "RateInput.h"
+#include "ReturnsCommands.h"
 #include "core/program/ErrorLog.h"
 #include "core/program/HomePaths.h"
 #include "core/program/Program.h"
