@@ -30,11 +30,50 @@ std::unique_ptr<Database> DataFile::openOrCreate() {
 }
 
 std::unique_ptr<Database> DataFile::open(const QString& path) {
+    if (isSealed(path))
+        throw DbError(SQLITE_AUTH, QStringLiteral("The data file is encrypted: it opens only with its password."));
     std::unique_ptr<Database> db = Database::open(path);
     verify(*db);
     db->exec(QStringLiteral("PRAGMA journal_mode = DELETE"));
     db->checkWritable();
     return db;
+}
+
+namespace {
+
+QByteArray wholeFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw DbError(SQLITE_CANTOPEN, QStringLiteral("The data file %1 could not be read: %2").arg(path, file.errorString()));
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFile::NoError)
+        throw DbError(SQLITE_IOERR, QStringLiteral("The data file %1 could not be read: %2").arg(path, file.errorString()));
+    return bytes;
+}
+
+} // namespace
+
+std::unique_ptr<Database> DataFile::openSealed(const QString& path, const QString& secret, Secret kind) {
+    const QByteArray bytes = wholeFile(path);
+    const SealedFile seal = kind == Secret::Password ? SealedFile::unlockWithPassword(bytes, secret)
+                                                     : SealedFile::unlockWithRecoveryKey(bytes, secret);
+    std::unique_ptr<Database> db = Database::openSealed(path, seal, seal.open(bytes));
+    verify(*db);
+    // Each save is a new file beside it, renamed over it.
+    const QFileInfo folder(QFileInfo(path).absolutePath());
+    if (!folder.isWritable())
+        throw DbError(SQLITE_READONLY, QStringLiteral("The folder %1 cannot be written (read-only, or no permission), "
+                                                      "so no change could be saved.")
+                                           .arg(folder.absoluteFilePath()));
+    return db;
+}
+
+QString DataFile::shownUser(const QString& path) {
+    try {
+        return SealedFile::shownUserOf(wholeFile(path).left(4096));
+    } catch (const DbError&) {
+        return {}; // the opening tells what is wrong
+    }
 }
 
 namespace {

@@ -17,8 +17,18 @@ public:
     std::unique_ptr<Database> openOrCreate();
 
     // Opens an existing data file, refusing one that is not ours, is damaged
-    // or cannot be written. Throws DbError.
+    // or cannot be written. Throws DbError; SQLITE_AUTH when it is encrypted.
     static std::unique_ptr<Database> open(const QString& path);
+
+    // What opens an encrypted data file.
+    enum class Secret { Password, RecoveryKey };
+    // Opens an encrypted data file as open() does a plain one. Throws
+    // DbError: SQLITE_AUTH for a wrong password or key, SQLITE_CORRUPT for a
+    // damaged file, which is left untouched.
+    static std::unique_ptr<Database> openSealed(const QString& path, const QString& secret, Secret kind);
+    static bool isSealed(const QString& path) { return SealedFile::isSealedFile(path); }
+    // The user name an encrypted file shows in its login box; "" for none.
+    static QString shownUser(const QString& path);
 
     // The older schema: ACCOUNT, RATE and APPLICATION with ShowAtStartup.
     static void createBaseSchema(Database& db);

@@ -1,12 +1,16 @@
 #include "Database.h"
 
+#include "Files.h"
+
 #include <QAtomicInt>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlResult>
 #include <QUrl>
 
+#include <sodium.h>
 #include <sqlite3.h>
 
 #include <cstring>
@@ -101,6 +105,75 @@ std::unique_ptr<Database> Database::copyInMemory() {
     return copy;
 }
 
+std::unique_ptr<Database> Database::openSealed(const QString& path, const SealedFile& seal, const QByteArray& image) {
+    // The image is taken in by a connection of its own, then copied into an
+    // ordinary in-memory database, whose image then shows uncommitted pages too.
+    sqlite3* loader = nullptr;
+    if (sqlite3_open_v2(":memory:", &loader, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        sqlite3_close(loader);
+        throw DbError(SQLITE_NOMEM, QStringLiteral("Out of memory while opening the data file."));
+    }
+    const std::unique_ptr<sqlite3, int (*)(sqlite3*)> closeLoader(loader, sqlite3_close);
+    auto* buffer = static_cast<unsigned char*>(sqlite3_malloc64(quint64(image.size())));
+    if (!buffer)
+        throw DbError(SQLITE_NOMEM, QStringLiteral("Out of memory while opening the data file."));
+    std::memcpy(buffer, image.constData(), size_t(image.size()));
+    if (const int result = sqlite3_deserialize(loader, "main", buffer, image.size(), image.size(),
+                                               SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY);
+        result != SQLITE_OK)
+        throw DbError(result, QString::fromUtf8(sqlite3_errmsg(loader)));
+    std::unique_ptr<Database> db = createInMemory();
+    sqlite3_backup* backup = sqlite3_backup_init(static_cast<sqlite3*>(db->m_handle), "main", loader, "main");
+    if (!backup)
+        throw DbError(SQLITE_NOMEM, QStringLiteral("Out of memory while opening the data file."));
+    sqlite3_backup_step(backup, -1);
+    if (const int result = sqlite3_backup_finish(backup); result != SQLITE_OK)
+        throw DbError(result == SQLITE_NOTADB ? SQLITE_CORRUPT : result,
+                      QStringLiteral("The encrypted data file holds no readable database: %1")
+                          .arg(QString::fromUtf8(sqlite3_errstr(result))));
+    db->exec(QStringLiteral("PRAGMA trusted_schema = OFF"));
+    // Sorting and temporary tables stay in memory too: nothing plain reaches the disk.
+    db->exec(QStringLiteral("PRAGMA temp_store = MEMORY"));
+    db->m_path = QFileInfo(path).absoluteFilePath();
+    db->m_seal = seal;
+    return db;
+}
+
+std::unique_ptr<Database> Database::sealInto(Database& source, const QString& path, const SealedFile& seal) {
+    std::unique_ptr<Database> db = openSealed(path, seal, source.image());
+    db->persist();
+    return db;
+}
+
+QByteArray Database::image() {
+    sqlite3_int64 size = 0;
+    unsigned char* bytes = sqlite3_serialize(static_cast<sqlite3*>(m_handle), "main", &size, 0);
+    if (!bytes)
+        throw DbError(SQLITE_NOMEM, QStringLiteral("Out of memory while copying the database."));
+    QByteArray image(reinterpret_cast<const char*>(bytes), qsizetype(size));
+    sodium_memzero(bytes, size_t(size));
+    sqlite3_free(bytes);
+    return image;
+}
+
+void Database::persist() {
+    QByteArray plain = image();
+    const QByteArray sealed = m_seal->seal(plain);
+    sodium_memzero(plain.data(), size_t(plain.size()));
+    replaceFileWhole(m_path, sealed);
+}
+
+void Database::changeSeal(const SealedFile& seal) {
+    const std::optional<SealedFile> before = m_seal;
+    m_seal = seal;
+    try {
+        persist();
+    } catch (const DbError&) {
+        m_seal = before;
+        throw;
+    }
+}
+
 void Database::setConnectionPragmas() {
     // These touch no page of the file, so they are safe before it is known to be ours.
     exec(QStringLiteral("PRAGMA foreign_keys = ON"));
@@ -150,6 +223,27 @@ QSqlQuery Database::prepare(const QString& sql) {
 void Database::run(QSqlQuery& statement, const QVariantList& params) {
     for (qsizetype i = 0; i < params.size(); ++i)
         statement.bindValue(int(i), params[i]);
+    // A change outside a transaction is sealed into the file like any commit.
+    if (m_seal && !inTransaction()) {
+        const QVariant handle = statement.result()->handle();
+        auto* raw = handle.isValid() ? *static_cast<sqlite3_stmt* const*>(handle.constData()) : nullptr;
+        const QString sql = statement.lastQuery().trimmed();
+        // VACUUM runs outside any transaction; its result is sealed once done.
+        if (sql.startsWith(QLatin1String("VACUUM"), Qt::CaseInsensitive)) {
+            if (!statement.exec())
+                fail(statement);
+            if (!sql.contains(QLatin1String(" INTO "), Qt::CaseInsensitive))
+                persist();
+            return;
+        }
+        if (raw && !sqlite3_stmt_readonly(raw)) {
+            Transaction transaction(*this);
+            if (!statement.exec())
+                fail(statement);
+            transaction.commit();
+            return;
+        }
+    }
     if (!statement.exec())
         fail(statement);
 }
@@ -161,6 +255,12 @@ QSqlQuery Database::query(const QString& sql, const QVariantList& params) {
 }
 
 void Database::exec(const QString& sql, const QVariantList& params) { query(sql, params); }
+
+void Database::control(const QString& sql) {
+    QSqlQuery statement = prepare(sql);
+    if (!statement.exec())
+        fail(statement);
+}
 
 QVariant Database::scalar(const QString& sql, const QVariantList& params) {
     QSqlQuery q = query(sql, params);
@@ -178,7 +278,7 @@ void Database::checkWritable() {
 bool Database::inTransaction() const { return sqlite3_get_autocommit(static_cast<sqlite3*>(m_handle)) == 0; }
 
 Transaction::Transaction(Database& db) : m_db(db), m_nested(db.inTransaction()) {
-    m_db.exec(m_nested ? QStringLiteral("SAVEPOINT nested") : QStringLiteral("BEGIN IMMEDIATE"));
+    m_db.control(m_nested ? QStringLiteral("SAVEPOINT nested") : QStringLiteral("BEGIN IMMEDIATE"));
 }
 
 Transaction::~Transaction() {
@@ -186,10 +286,10 @@ Transaction::~Transaction() {
         return;
     try {
         if (m_nested) {
-            m_db.exec(QStringLiteral("ROLLBACK TO nested"));
-            m_db.exec(QStringLiteral("RELEASE nested"));
+            m_db.control(QStringLiteral("ROLLBACK TO nested"));
+            m_db.control(QStringLiteral("RELEASE nested"));
         } else {
-            m_db.exec(QStringLiteral("ROLLBACK"));
+            m_db.control(QStringLiteral("ROLLBACK"));
         }
     } catch (const DbError&) {
         // Mostly the engine already rolled back (a failed commit or I/O
@@ -206,7 +306,11 @@ Transaction::~Transaction() {
 }
 
 void Transaction::commit() {
-    m_db.exec(m_nested ? QStringLiteral("RELEASE nested") : QStringLiteral("COMMIT"));
+    // An encrypted file is written before the commit, so a failed write
+    // leaves the database as the file is: the transaction rolls back.
+    if (!m_nested && m_db.m_seal)
+        m_db.persist();
+    m_db.control(m_nested ? QStringLiteral("RELEASE nested") : QStringLiteral("COMMIT"));
     m_open = false;
 }
 

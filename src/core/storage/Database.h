@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DbError.h"
+#include "SealedFile.h"
 
 #include <QSqlQuery>
 #include <QString>
@@ -8,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 // One row of a fast read: typed columns straight from the engine.
 class SqlRow {
@@ -36,11 +38,24 @@ public:
     static std::unique_ptr<Database> createInMemory();
     // A copy of this database in memory: what is done to it never reaches the file.
     std::unique_ptr<Database> copyInMemory();
+    // An encrypted data file at `path` holding the SQLite image. The plain
+    // database lives in memory only; each commit seals the whole of it into
+    // the file before it counts as done (see replaceFileWhole).
+    static std::unique_ptr<Database> openSealed(const QString& path, const SealedFile& seal, const QByteArray& image);
+    // This database kept at `path` from now on, sealed: the file is written at once.
+    static std::unique_ptr<Database> sealInto(Database& source, const QString& path, const SealedFile& seal);
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
     QString path() const { return m_path; }
+    // The encryption of the file; nullptr for a plain SQLite file.
+    const SealedFile* seal() const { return m_seal ? &*m_seal : nullptr; }
+    // Seals the file under a changed key wrapping (password, shown user) now.
+    void changeSeal(const SealedFile& seal);
+    // The database as one SQLite file image, with what this connection's
+    // open transaction has changed.
+    QByteArray image();
 
     void exec(const QString& sql, const QVariantList& params = {});
     // A forward-only query positioned before its first row.
@@ -62,13 +77,19 @@ public:
     void checkWritable();
 
 private:
+    friend class Transaction;
     Database(const QString& path, const QString& uriMode);
+    // Seals the image into the file; throws DbError, leaving the file as it was.
+    void persist();
+    // Begins or ends a transaction: never itself wrapped in one.
+    void control(const QString& sql);
     void setConnectionPragmas();
     [[noreturn]] void fail(const QSqlQuery& q) const;
 
     QString m_path;
     QString m_connection;
     void* m_handle = nullptr; // the engine's own, for forEachRow
+    std::optional<SealedFile> m_seal;
 };
 
 // A write transaction (BEGIN IMMEDIATE), or a savepoint inside one already

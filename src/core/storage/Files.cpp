@@ -1,7 +1,15 @@
 #include "Files.h"
 
+#include "DbError.h"
+
 #include <QFile>
 #include <QFileInfo>
+
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -23,4 +31,40 @@ bool syncFile(const QString& file) {
     ::close(handle);
     errno = error;
     return synced;
+}
+
+void replaceFileWhole(const QString& path, const QByteArray& bytes) {
+    const QString building = path + QStringLiteral(".saving");
+    const QByteArray name = QFile::encodeName(building);
+    const auto failed = [&](const QString& step, int cause) {
+        ::unlink(name.constData());
+        throw DbError(cause == ENOSPC ? SQLITE_FULL : SQLITE_IOERR,
+                      QStringLiteral("The file %1 could not be %2 (%3).")
+                          .arg(path, step, QString::fromLocal8Bit(std::strerror(cause))));
+    };
+    const int handle = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (handle < 0)
+        failed(QStringLiteral("written"), errno);
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written = ::write(handle, bytes.constData() + done, size_t(bytes.size() - done));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            const int cause = written < 0 ? errno : ENOSPC;
+            ::close(handle);
+            failed(QStringLiteral("written"), cause);
+        }
+        done += written;
+    }
+    if (::fsync(handle) != 0) {
+        const int cause = errno;
+        ::close(handle);
+        failed(QStringLiteral("written to the disk"), cause);
+    }
+    if (::close(handle) != 0)
+        failed(QStringLiteral("written"), errno);
+    if (std::rename(name.constData(), QFile::encodeName(path).constData()) != 0)
+        failed(QStringLiteral("put in place"), errno);
+    syncFolderOf(path);
 }

@@ -8,3 +8,9 @@ void syncFolderOf(const QString& file);
 
 // Puts a file's bytes on the disk; false (errno set) when the disk refused.
 bool syncFile(const QString& file);
+
+// Writes the bytes to a new file beside `path`, private to the user, syncs
+// it, renames it over `path` and syncs the folder: a kill at any moment
+// leaves the old file or the new one, never a part. Throws DbError naming
+// the cause; `path` is then as it was.
+void replaceFileWhole(const QString& path, const QByteArray& bytes);
