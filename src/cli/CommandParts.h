@@ -7,6 +7,7 @@
 #include <QCommandLineParser>
 #include <QJsonValue>
 
+#include <memory>
 #include <optional>
 
 class Database;
@@ -17,9 +18,22 @@ class DbError;
 extern const QCommandLineOption HomeOption;
 extern const QCommandLineOption AccountOption;
 extern const QCommandLineOption JsonOption;
+extern const QCommandLineOption PasswordStdinOption;
+extern const QCommandLineOption PasswordFileOption;
 
-// The help page's description, --help and --home.
+// --home, and the two ways a script gives an encrypted data file's password.
+void addHomeOptions(QCommandLineParser& parser);
+// The help page's description, --help and the home's options.
 void describe(QCommandLineParser& parser, const QString& description);
+// The password from --password-file, --password-stdin or, on a terminal,
+// typed without echo (twice when `confirm`); nullopt when there is no way
+// to get it or the two typed differ.
+std::optional<QString> passwordFrom(const QCommandLineParser& parser, bool confirm);
+// The home's data file, opened and checked: an encrypted one with its
+// password (see passwordFrom). Throws DbError.
+std::unique_ptr<Database> openHomeData(const QCommandLineParser& parser, const HomePaths& paths);
+// The same, unchecked, for the file check.
+std::unique_ptr<Database> openHomeDataUnchecked(const QCommandLineParser& parser, const HomePaths& paths);
 // The key of the named account; nullopt when there is none.
 std::optional<int> accountKey(Database& db, const QString& name);
 // Tells there is no such account; returns Refused.

@@ -23,6 +23,12 @@ int refuse(const QString& message) {
 }
 
 std::optional<int> readOptions(QCommandLineParser& parser, const QStringList& arguments) {
+    // Others read a command line (ps, the shell's history): a password never belongs there.
+    for (const QString& argument : arguments)
+        if (argument == QLatin1String("--password") || argument.startsWith(QLatin1String("--password=")) ||
+            argument == QLatin1String("-p"))
+            return complain(QStringLiteral("a password is never taken on the command line, where others can read it: "
+                                           "use --password-stdin or --password-file FILE, or type it when asked"));
     if (!parser.parse(arguments))
         return complain(parser.errorText());
     if (parser.isSet(QStringLiteral("help"))) {

@@ -35,12 +35,12 @@ void printListing(bool asJson, const QJsonArray& rows, const QStringList& lines)
         out() << lines.join(QLatin1Char('\n')) << Qt::endl;
 }
 
-int undoLastImport(const HomePaths& paths, const QString& name) {
+int undoLastImport(const QCommandLineParser& parser, const HomePaths& paths, const QString& name) {
     SingleInstance instance(paths.lockFile());
     if (const std::optional<QString> refusal = instance.acquire())
         return refuse(*refusal);
     try {
-        std::unique_ptr<Database> db = DataFile::open(paths.dataFile());
+        std::unique_ptr<Database> db = openHomeData(parser, paths);
         const std::optional<int> key = accountKey(*db, name);
         if (!key)
             return noAccount(name);
@@ -72,7 +72,7 @@ int listAccounts(const QStringList& arguments) {
     if (!paths)
         return failure;
     try {
-        std::unique_ptr<Database> db = DataFile::open(paths->dataFile());
+        std::unique_ptr<Database> db = openHomeData(parser, *paths);
         QSqlQuery q = db->query(QStringLiteral(
             "SELECT A.ACCT_NM, A.CRRNCY_CD, R.BLNCE, R.DT, R.RT, A.NETBLNCE_FLG FROM ACCOUNT AS A "
             "LEFT JOIN Q_LatestAcctBlnce AS L ON L.ACCT_KY = A.ACCT_KY "
@@ -115,7 +115,7 @@ int listEntries(const QStringList& arguments) {
     if (!parser.isSet(AccountOption))
         return complain(QStringLiteral("entries needs --account NAME"));
     try {
-        std::unique_ptr<Database> db = DataFile::open(paths->dataFile());
+        std::unique_ptr<Database> db = openHomeData(parser, *paths);
         const std::optional<int> key = accountKey(*db, parser.value(AccountOption));
         if (!key)
             return noAccount(parser.value(AccountOption));
@@ -180,7 +180,7 @@ int importEntries(const QStringList& arguments) {
     if (parser.isSet(undo)) {
         if (!parser.isSet(AccountOption) || !parser.positionalArguments().isEmpty())
             return complain(QStringLiteral("import --undo needs --account NAME and no FILE"));
-        return undoLastImport(*paths, parser.value(AccountOption).trimmed());
+        return undoLastImport(parser, *paths, parser.value(AccountOption).trimmed());
     }
     if (!parser.isSet(AccountOption) || parser.positionalArguments().size() != 1)
         return complain(QStringLiteral("import needs --account NAME and one FILE"));
@@ -217,7 +217,7 @@ int importEntries(const QStringList& arguments) {
     if (const std::optional<QString> refusal = instance.acquire())
         return refuse(*refusal);
     try {
-        std::unique_ptr<Database> db = DataFile::open(paths->dataFile());
+        std::unique_ptr<Database> db = openHomeData(parser, *paths);
         // Blanks around a name are no part of it, as in the window.
         const QString name = parser.value(AccountOption).trimmed();
         if (name.isEmpty())
@@ -293,7 +293,7 @@ int exportEntries(const QStringList& arguments) {
         if (const QString refusal = paths->refusalToWrite(parser.value(output)); !refusal.isEmpty())
             return refuse(QStringLiteral("cannot write %1: %2").arg(parser.value(output), refusal));
     try {
-        std::unique_ptr<Database> db = DataFile::open(paths->dataFile());
+        std::unique_ptr<Database> db = openHomeData(parser, *paths);
         const std::optional<int> key = accountKey(*db, parser.value(AccountOption));
         if (!key)
             return noAccount(parser.value(AccountOption));

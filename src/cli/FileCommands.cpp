@@ -17,7 +17,8 @@ int backupDataFile(const QStringList& arguments) {
     parser.addHelpOption();
     const QCommandLineOption output(QStringLiteral("output"), QStringLiteral("The copy to write."),
                                     QStringLiteral("FILE"));
-    parser.addOptions({HomeOption, output});
+    addHomeOptions(parser);
+    parser.addOption(output);
     if (const std::optional<int> ended = readOptions(parser, arguments))
         return *ended;
     int failure = BadUsage;
@@ -30,7 +31,7 @@ int backupDataFile(const QStringList& arguments) {
     if (const QString refusal = paths->refusalToWrite(target); !refusal.isEmpty())
         return refuse(QStringLiteral("cannot write %1: %2").arg(target, refusal));
     try {
-        std::unique_ptr<Database> db = DataFile::open(paths->dataFile());
+        std::unique_ptr<Database> db = openHomeData(parser, *paths);
         Maintenance::backupDataFile(*db, target);
     } catch (const DbError& e) {
         return refuse(QStringLiteral("The backup could not be made: %1 (error %2)").arg(e.text()).arg(e.code()));
@@ -45,7 +46,7 @@ int compactDataFile(const QStringList& arguments) {
         "Compacts a home's data file while the program is not running on it. The compacted copy is checked "
         "before it replaces the file; the file as it was stays beside it with \"_old\" appended."));
     parser.addHelpOption();
-    parser.addOption(HomeOption);
+    addHomeOptions(parser);
     if (const std::optional<int> ended = readOptions(parser, arguments))
         return *ended;
     int failure = BadUsage;
@@ -56,7 +57,7 @@ int compactDataFile(const QStringList& arguments) {
     if (const std::optional<QString> refusal = instance.acquire())
         return refuse(*refusal);
     try {
-        std::unique_ptr<Database> db = DataFile::open(paths->dataFile());
+        std::unique_ptr<Database> db = openHomeData(parser, *paths);
         Maintenance::compactDataFile(db);
     } catch (const DbError& e) {
         return refuse(QStringLiteral("The data file has not been compacted and is as it was: %1 (error %2)")

@@ -71,7 +71,7 @@ int accountReturns(const QStringList& arguments) {
         return complain(QStringLiteral("give --benchmark-rate or --benchmark, not both"));
     const BenchmarkChoice choice{ratePercent / 100, parser.value(benchmarkIndex)};
     try {
-        std::unique_ptr<Database> db = DataFile::open(paths->dataFile());
+        std::unique_ptr<Database> db = openHomeData(parser, *paths);
         const std::optional<int> key = accountKey(*db, parser.value(AccountOption));
         if (!key)
             return noAccount(parser.value(AccountOption));
@@ -157,7 +157,7 @@ int importIndex(const QStringList& arguments) {
         return refuse(QStringLiteral("nothing was imported from %1:\n%2").arg(path, lines.join(QLatin1Char('\n'))));
     }
     try {
-        std::unique_ptr<Database> db = DataFile::open(paths->dataFile());
+        std::unique_ptr<Database> db = openHomeData(parser, *paths);
         BenchmarkIndexes::save(*db, name, read.levels);
         out() << QStringLiteral("%1 levels of %2 kept.").arg(read.levels.size()).arg(name) << '\n';
         return Done;
@@ -177,7 +177,7 @@ int listIndexes(const QStringList& arguments) {
     if (!paths)
         return failure;
     try {
-        std::unique_ptr<Database> db = DataFile::open(paths->dataFile());
+        std::unique_ptr<Database> db = openHomeData(parser, *paths);
         for (const QString& name : BenchmarkIndexes::names(*db)) {
             const std::vector<Benchmark::IndexLevel> levels = BenchmarkIndexes::levels(*db, name);
             out() << name << '\t' << shortDateText(QDate::fromJulianDay(levels.front().day)) << '\t'

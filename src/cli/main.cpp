@@ -1,8 +1,10 @@
+#include "CommandParts.h"
 #include "Console.h"
 #include "EntryCommands.h"
 #include "FileCommands.h"
 #include "RateInput.h"
 #include "ReturnsCommands.h"
+#include "SecurityCommands.h"
 #include "core/program/ErrorLog.h"
 #include "core/program/HomePaths.h"
 #include "core/program/Program.h"
@@ -126,16 +128,15 @@ int recalc(const QStringList& arguments) {
         "Clears and recomputes every rate of one or all accounts in a home's data file, in one "
         "transaction, and prints how many entries changed."));
     parser.addHelpOption();
-    const QCommandLineOption home(QStringLiteral("home"), QStringLiteral("The program's home."),
-                                  QStringLiteral("DIR"));
     const QCommandLineOption account(QStringLiteral("account"),
                                      QStringLiteral("Only the account of this name."),
                                      QStringLiteral("NAME"));
-    parser.addOptions({home, account});
+    addHomeOptions(parser);
+    parser.addOption(account);
     if (const std::optional<int> ended = readOptions(parser, arguments))
         return *ended;
     int failure = BadUsage;
-    const std::optional<HomePaths> found = homeWithDataFile(parser, home, failure, "recalc");
+    const std::optional<HomePaths> found = homeWithDataFile(parser, HomeOption, failure, "recalc");
     if (!found)
         return failure;
     const HomePaths& paths = *found;
@@ -143,7 +144,7 @@ int recalc(const QStringList& arguments) {
     if (const std::optional<QString> refusal = instance.acquire())
         return refuse(*refusal);
     try {
-        std::unique_ptr<Database> db = DataFile::open(paths.dataFile());
+        std::unique_ptr<Database> db = openHomeData(parser, paths);
         std::vector<int> keys;
         QSqlQuery q = parser.isSet(account)
                           ? db->query(QStringLiteral("SELECT ACCT_KY FROM ACCOUNT WHERE ACCT_NM_KEY = ?"),
@@ -176,17 +177,15 @@ int check(const QStringList& arguments) {
         "Checks a home's data file: its integrity, its relations, its schema and whether every stored "
         "rate equals its recomputation. Changes nothing. Exits with 1 when it finds anything."));
     parser.addHelpOption();
-    const QCommandLineOption home(QStringLiteral("home"), QStringLiteral("The program's home."),
-                                  QStringLiteral("DIR"));
-    parser.addOption(home);
+    addHomeOptions(parser);
     if (const std::optional<int> ended = readOptions(parser, arguments))
         return *ended;
     int failure = BadUsage;
-    const std::optional<HomePaths> paths = homeWithDataFile(parser, home, failure, "check");
+    const std::optional<HomePaths> paths = homeWithDataFile(parser, HomeOption, failure, "check");
     if (!paths)
         return failure;
     try {
-        std::unique_ptr<Database> db = Database::open(paths->dataFile());
+        std::unique_ptr<Database> db = openHomeDataUnchecked(parser, *paths);
         const ErrorLog log(paths->errorLog(), [] { return QDate::currentDate(); });
         const FileCheck result = checkDataFile(*db, log);
         out() << result.report() << Qt::endl;
@@ -230,6 +229,10 @@ int main(int argc, char* argv[]) {
         return summarised(backupDataFile(commandArguments(arguments)));
     if (command == QLatin1String("compact"))
         return summarised(compactDataFile(commandArguments(arguments)));
+    if (command == QLatin1String("encrypt"))
+        return summarised(encryptDataFile(commandArguments(arguments)));
+    if (command == QLatin1String("decrypt"))
+        return summarised(decryptDataFile(commandArguments(arguments)));
     const QString usage = QStringLiteral(
         "Usage: tamarindledger-cli rate [--end DATE --balance AMOUNT] [--raw] [FILE]\n"
         "       tamarindledger-cli recalc --home DIR [--account NAME]\n"
@@ -244,6 +247,10 @@ int main(int argc, char* argv[]) {
         "       tamarindledger-cli export --home DIR --account NAME [--format csv|journal] [--output FILE]\n"
         "       tamarindledger-cli backup --home DIR --output FILE\n"
         "       tamarindledger-cli compact --home DIR\n"
+        "       tamarindledger-cli encrypt --home DIR [--user NAME]\n"
+        "       tamarindledger-cli decrypt --home DIR --output FILE\n"
+        "A command on an encrypted data file asks for its password on the terminal, or reads it with\n"
+        "--password-stdin or --password-file FILE; never from the command line.\n"
         "Each command explains itself with --help. Exit status: 0 done, 1 a finding or refused input, 2 usage.\n");
     if (command == QLatin1String("--version")) {
         out() << "tamarindledger-cli " << programVersion() << Qt::endl;

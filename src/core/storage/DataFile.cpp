@@ -53,11 +53,15 @@ QByteArray wholeFile(const QString& path) {
 
 } // namespace
 
-std::unique_ptr<Database> DataFile::openSealed(const QString& path, const QString& secret, Secret kind) {
+std::unique_ptr<Database> DataFile::unlock(const QString& path, const QString& secret, Secret kind) {
     const QByteArray bytes = wholeFile(path);
     const SealedFile seal = kind == Secret::Password ? SealedFile::unlockWithPassword(bytes, secret)
                                                      : SealedFile::unlockWithRecoveryKey(bytes, secret);
-    std::unique_ptr<Database> db = Database::openSealed(path, seal, seal.open(bytes));
+    return Database::openSealed(path, seal, seal.open(bytes));
+}
+
+std::unique_ptr<Database> DataFile::openSealed(const QString& path, const QString& secret, Secret kind) {
+    std::unique_ptr<Database> db = unlock(path, secret, kind);
     verify(*db);
     // Each save is a new file beside it, renamed over it.
     const QFileInfo folder(QFileInfo(path).absolutePath());

@@ -26,6 +26,8 @@ public:
     // DbError: SQLITE_AUTH for a wrong password or key, SQLITE_CORRUPT for a
     // damaged file, which is left untouched.
     static std::unique_ptr<Database> openSealed(const QString& path, const QString& secret, Secret kind);
+    // The database of an encrypted file, unchecked: for the file check.
+    static std::unique_ptr<Database> unlock(const QString& path, const QString& secret, Secret kind);
     static bool isSealed(const QString& path) { return SealedFile::isSealedFile(path); }
     // The user name an encrypted file shows in its login box; "" for none.
     static QString shownUser(const QString& path);

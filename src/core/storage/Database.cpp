@@ -166,6 +166,8 @@ void Database::persist() {
 void Database::changeSeal(const SealedFile& seal) {
     const std::optional<SealedFile> before = m_seal;
     m_seal = seal;
+    if (inTransaction())
+        return;
     try {
         persist();
     } catch (const DbError&) {

@@ -51,7 +51,8 @@ public:
     QString path() const { return m_path; }
     // The encryption of the file; nullptr for a plain SQLite file.
     const SealedFile* seal() const { return m_seal ? &*m_seal : nullptr; }
-    // Seals the file under a changed key wrapping (password, shown user) now.
+    // A changed key wrapping (password, shown user): sealed into the file
+    // now, or inside a transaction by its commit.
     void changeSeal(const SealedFile& seal);
     // The database as one SQLite file image, with what this connection's
     // open transaction has changed.

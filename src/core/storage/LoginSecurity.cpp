@@ -49,6 +49,12 @@ void remove(Database& db) { db.exec(QStringLiteral("UPDATE APPLICATION SET USR =
 
 void setShowUser(Database& db, bool show) {
     db.exec(QStringLiteral("UPDATE APPLICATION SET ShowUSR = ?"), {show ? -1 : 0});
+    // An encrypted file shows the name before it is opened, from its header.
+    if (const SealedFile* seal = db.seal()) {
+        SealedFile shown = *seal;
+        shown.setShownUser(show ? read(db).user : QString());
+        db.changeSeal(shown);
+    }
 }
 
 } // namespace LoginSecurity

@@ -1,6 +1,7 @@
 #include "Maintenance.h"
 
 #include "Files.h"
+#include "SealedFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -120,6 +121,22 @@ void vacuumInto(Database& db, const QString& target) {
     putInPlace(building, target);
 }
 
+// The encrypted image at the target, read back and checked as a plain copy is.
+void sealedCopy(Database& db, const QString& target) {
+    const SealedFile& seal = *db.seal();
+    const QMap<QString, qint64> counts = rowCounts(db);
+    replaceFileWhole(target, seal.seal(db.image()));
+    QFile written(target);
+    if (!written.open(QIODevice::ReadOnly))
+        fileFailure(QStringLiteral("The file %1 could not be read back").arg(target), written.errorString());
+    std::unique_ptr<Database> check = Database::openSealed(target, seal, seal.open(written.readAll()));
+    const QString integrity = check->scalar(QStringLiteral("PRAGMA integrity_check")).toString();
+    if (integrity != QLatin1String("ok") || rowCounts(*check) != counts) {
+        QFile::remove(target);
+        throw DbError(SQLITE_CORRUPT, QStringLiteral("The copy failed its check: %1").arg(integrity));
+    }
+}
+
 QString megabytes(qint64 bytes) { return QString::number(double(bytes) / 1e6, 'f', 1) + QStringLiteral(" MB"); }
 
 // Throws DbError naming the cause when the folder is missing, cannot be
@@ -146,6 +163,14 @@ QString backupTarget(const QString& typed) {
 
 void backupDataFile(Database& db, const QString& target) {
     ensureRoom(QFileInfo(target).absolutePath(), QFileInfo(db.path()).size());
+    if (db.seal())
+        sealedCopy(db, target);
+    else
+        vacuumInto(db, target);
+}
+
+void writePlainCopy(Database& db, const QString& target) {
+    ensureRoom(QFileInfo(target).absolutePath(), QFileInfo(db.path()).size());
     vacuumInto(db, target);
 }
 
@@ -156,6 +181,18 @@ void compactDataFile(std::unique_ptr<Database>& db) {
     const QStringList made = {compact, compact + QStringLiteral("-journal")};
     // The compacted copy and, where no second name can be made, the kept one.
     ensureRoom(QFileInfo(data).absolutePath(), 2 * QFileInfo(data).size());
+    if (db->seal()) {
+        keepAsOld(data, old);
+        try {
+            db->exec(QStringLiteral("VACUUM"));
+        } catch (const DbError&) {
+            QFile::remove(old);
+            db.reset();
+            throw;
+        }
+        db.reset();
+        return;
+    }
     db.reset();
     for (const QString& left : made)
         if (QFileInfo::exists(left) && !QFile::remove(left))
