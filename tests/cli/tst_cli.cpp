@@ -1,3 +1,4 @@
+#include "CliRun.h"
 #include "Fixtures.h"
 #include "ScriptedDialogs.h"
 #include "TestHome.h"
@@ -18,24 +19,6 @@
 #include <csignal>
 
 namespace {
-
-struct Result {
-    int status;
-    QString out;
-    QString err;
-};
-
-Result runCli(const QStringList& arguments, const QByteArray& input = {},
-              const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
-    QProcess cli;
-    cli.setProcessEnvironment(environment);
-    cli.start(QStringLiteral(CLI_PATH), arguments);
-    cli.write(input);
-    cli.closeWriteChannel();
-    cli.waitForFinished();
-    return {cli.exitCode(), QString::fromUtf8(cli.readAllStandardOutput()),
-            QString::fromUtf8(cli.readAllStandardError())};
-}
 
 // A new home with the sample account, as the program's first start makes it.
 void makeSampleHome(const TestHome& home) {

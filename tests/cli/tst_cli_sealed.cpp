@@ -1,0 +1,204 @@
+#include "CliRun.h"
+#include "ScriptedDialogs.h"
+#include "TestHome.h"
+#include "core/storage/DataFile.h"
+#include "core/storage/LoginSecurity.h"
+
+#include <QDate>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTest>
+
+#include <csignal>
+
+namespace {
+
+const QString Password = QStringLiteral("pw-Ş3cret");
+
+// The sample home, its data file encrypted under Password at the least cost.
+void makeSealedHome(const TestHome& home) {
+    ScriptedDialogs dialogs;
+    QVERIFY(home.paths().prepare());
+    std::unique_ptr<Database> plain = DataFile(home.paths(), dialogs).openOrCreate();
+    LoginSecurity::add(*plain, QStringLiteral("Ann"), Password);
+    QString recoveryKey;
+    Database::sealInto(*plain, plain->path(), SealedFile::create(Password, recoveryKey, SealedFile::Cost::least()));
+}
+
+qint64 sealedEntryCount(const QString& dataFile) {
+    return DataFile::openSealed(dataFile, Password, DataFile::Secret::Password)
+        ->scalar(QStringLiteral("SELECT count(*) FROM RATE"))
+        .toLongLong();
+}
+
+QStringList onHome(const TestHome& home, const QStringList& arguments) {
+    return arguments + QStringList{QStringLiteral("--home"), home.path(), QStringLiteral("--password-stdin")};
+}
+
+} // namespace
+
+class TestCliSealed : public QObject {
+    Q_OBJECT
+private slots:
+    void passwordChannels_data();
+    void passwordChannels();
+    void encryptAndDecrypt();
+    void savesSurviveKills();
+    void savesSurviveFaults_data();
+    void savesSurviveFaults();
+};
+
+void TestCliSealed::passwordChannels_data() {
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("told");
+    const QByteArray typed = Password.toUtf8() + '\n';
+    QTest::newRow("standard input") << QStringList{QStringLiteral("--password-stdin")} << typed << 0 << "A Sample";
+    QTest::newRow("a file") << QStringList{QStringLiteral("--password-file"), QStringLiteral("PASSWORD_FILE")}
+                            << QByteArray() << 0 << "A Sample";
+    QTest::newRow("on the command line") << QStringList{QStringLiteral("--password=") + Password} << typed << 2
+                                         << "never taken on the command line";
+    QTest::newRow("as a value") << QStringList{QStringLiteral("--password"), Password} << typed << 2
+                                << "never taken on the command line";
+    QTest::newRow("not given") << QStringList() << typed << 1 << "--password-stdin";
+    QTest::newRow("wrong") << QStringList{QStringLiteral("--password-stdin")} << QByteArray("pw\n") << 1
+                           << "password is wrong";
+}
+
+void TestCliSealed::passwordChannels() {
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, input);
+    QFETCH(int, status);
+    QFETCH(QString, told);
+    TestHome home;
+    makeSealedHome(home);
+    QTemporaryDir secrets;
+    const QString passwordFile = secrets.filePath(QStringLiteral("password"));
+    writeFile(passwordFile, Password.toUtf8() + "\n");
+    options.replaceInStrings(QStringLiteral("PASSWORD_FILE"), passwordFile);
+    const QByteArray before = fileBytes(home.paths().dataFile());
+    const Result result =
+        runCli(QStringList{QStringLiteral("accounts"), QStringLiteral("--home"), home.path()} + options, input);
+    QCOMPARE(result.status, status);
+    QVERIFY2((result.out + result.err).contains(told), qPrintable(result.out + result.err));
+    QCOMPARE(fileBytes(home.paths().dataFile()), before);
+}
+
+void TestCliSealed::encryptAndDecrypt() {
+    TestHome home;
+    ScriptedDialogs dialogs;
+    QVERIFY(home.paths().prepare());
+    DataFile(home.paths(), dialogs).openOrCreate();
+    const QString data = home.paths().dataFile();
+    const QString plainEntries =
+        runCli({QStringLiteral("entries"), QStringLiteral("--home"), home.path(), QStringLiteral("--account"),
+                QStringLiteral("A Sample")})
+            .out;
+    const QByteArray typed = Password.toUtf8() + '\n';
+    QCOMPARE(runCli(onHome(home, {QStringLiteral("encrypt")}), typed).status, 2); // no login, no --user
+    const Result encrypted = runCli(onHome(home, {QStringLiteral("encrypt"), QStringLiteral("--user"), QStringLiteral("Ann")}), typed);
+    QCOMPARE(encrypted.status, 0);
+    const QString recoveryKey = encrypted.out.section(QStringLiteral("\n\n    "), 1).section(QLatin1Char('\n'), 0, 0);
+    QCOMPARE(recoveryKey.size(), 39);
+    QVERIFY(DataFile::isSealed(data));
+    QVERIFY(!fileBytes(data).contains("A Sample"));
+    QCOMPARE(DataFile::openSealed(data, recoveryKey, DataFile::Secret::RecoveryKey)->scalar(
+                 QStringLiteral("SELECT USR FROM APPLICATION")).toString(), QStringLiteral("Ann"));
+    QCOMPARE(runCli(onHome(home, {QStringLiteral("encrypt")}), typed).status, 1); // already
+
+    QTemporaryDir outside;
+    const QString copy = outside.filePath(QStringLiteral("plain.db"));
+    const Result decrypted = runCli(onHome(home, {QStringLiteral("decrypt"), QStringLiteral("--output"), copy}), typed);
+    QCOMPARE(decrypted.status, 0);
+    QVERIFY2(decrypted.err.contains(QStringLiteral("anyone who gets it")), qPrintable(decrypted.err));
+    QVERIFY(DataFile::isSealed(data));
+    QProcess sqlite;
+    sqlite.start(QStringLiteral("sqlite3"), {copy, QStringLiteral("PRAGMA integrity_check")});
+    QVERIFY(sqlite.waitForFinished());
+    QCOMPARE(sqlite.readAllStandardOutput().trimmed(), QByteArray("ok"));
+    TestHome plainHome;
+    QVERIFY(plainHome.paths().prepare());
+    QVERIFY(QFile::copy(copy, plainHome.paths().dataFile()));
+    QCOMPARE(runCli({QStringLiteral("entries"), QStringLiteral("--home"), plainHome.path(), QStringLiteral("--account"),
+                     QStringLiteral("A Sample")}).out,
+             plainEntries);
+    QCOMPARE(runCli(onHome(home, {QStringLiteral("entries"), QStringLiteral("--account"), QStringLiteral("A Sample")}), typed).out,
+             plainEntries);
+}
+
+namespace {
+
+// An import of one entry, day `day` after 2040-01-01, into the sample account.
+QStringList importOneEntry(const TestHome& home, int day) {
+    const QString csv = home.path() + QStringLiteral("/in-%1.csv").arg(day);
+    writeFile(csv, "Date,Investment\n" + QDate(2040, 1, 1).addDays(day).toString(Qt::ISODate).toLatin1() + ",100\n");
+    return onHome(home, {QStringLiteral("import"), QStringLiteral("--account"), QStringLiteral("A Sample"), csv});
+}
+
+} // namespace
+
+void TestCliSealed::savesSurviveKills() {
+    TestHome home;
+    makeSealedHome(home);
+    const QString data = home.paths().dataFile();
+    // Kills fall anywhere in a run, as long as one takes here.
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(runCli(importOneEntry(home, 100), Password.toUtf8() + '\n').status, 0);
+    const int runMicroseconds = int(timer.nsecsElapsed() / 1000);
+    qint64 entries = sealedEntryCount(data);
+    QRandomGenerator random(2812);
+    int landed = 0;
+    for (int save = 0; save < 50; ++save) {
+        QProcess cli;
+        cli.start(QStringLiteral(CLI_PATH), importOneEntry(home, save));
+        QVERIFY(cli.waitForStarted());
+        cli.write(Password.toUtf8() + '\n');
+        cli.waitForBytesWritten();
+        cli.closeWriteChannel();
+        QThread::usleep(random.bounded(runMicroseconds * 6 / 5));
+        ::kill(pid_t(cli.processId()), SIGKILL);
+        cli.waitForFinished();
+        QFile::remove(home.paths().lockFile()); // a killed run leaves its lock
+        const qint64 now = sealedEntryCount(data); // opens with the password, whole
+        QVERIFY2(now == entries || now == entries + 1, qPrintable(QStringLiteral("save %1: %2 after %3").arg(save).arg(now).arg(entries)));
+        landed += int(now - entries);
+        entries = now;
+    }
+    qInfo() << landed << "of 50 killed saves landed";
+}
+
+void TestCliSealed::savesSurviveFaults_data() {
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("a write fails") << "TAMARIND_FAIL_WRITE";
+    QTest::newRow("a sync fails") << "TAMARIND_FAIL_SYNC";
+}
+
+void TestCliSealed::savesSurviveFaults() {
+    QFETCH(QString, fault);
+    TestHome home;
+    makeSealedHome(home);
+    const QString data = home.paths().dataFile();
+    qint64 entries = sealedEntryCount(data);
+    bool reachedTheEnd = false;
+    for (int at = 1; at < 100 && !reachedTheEnd; ++at) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(FAULTS_PATH));
+        environment.insert(fault, QString::number(at));
+        const Result result = runCli(importOneEntry(home, at), Password.toUtf8() + '\n', environment);
+        reachedTheEnd = !result.err.contains(QStringLiteral("fault injected"));
+        const qint64 now = sealedEntryCount(data);
+        QCOMPARE(now, result.status == 0 ? entries + 1 : entries);
+        if (result.status != 0)
+            QVERIFY2(result.err.contains(QStringLiteral("could not be")), qPrintable(result.err));
+        QCOMPARE(QDir(home.paths().databaseDir()).entryList(QDir::Files), QStringList{QFileInfo(data).fileName()});
+        entries = now;
+    }
+    QVERIFY(reachedTheEnd);
+}
+
+QTEST_GUILESS_MAIN(TestCliSealed)
+#include "tst_cli_sealed.moc"
