@@ -41,7 +41,7 @@ int encryptDataFile(const QStringList& arguments) {
         if (!hasLogin)
             LoginSecurity::add(*db, parser.value(user).trimmed(), *password);
         try {
-            db = Encryption::encrypt(*db, *password, recoveryKey);
+            Encryption::encrypt(*db, *password, recoveryKey);
         } catch (const DbError&) {
             // The login and the encryption land together or not at all.
             if (!hasLogin)

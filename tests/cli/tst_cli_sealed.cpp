@@ -24,7 +24,7 @@ void makeSealedHome(const TestHome& home) {
     std::unique_ptr<Database> plain = DataFile(home.paths(), dialogs).openOrCreate();
     LoginSecurity::add(*plain, QStringLiteral("Ann"), Password);
     QString recoveryKey;
-    Database::sealInto(*plain, plain->path(), SealedFile::create(Password, recoveryKey, SealedFile::Cost::least()));
+    plain->sealWith(SealedFile::create(Password, recoveryKey, SealedFile::Cost::least()));
 }
 
 qint64 sealedEntryCount(const QString& dataFile) {

@@ -44,26 +44,30 @@ DbError errorOf(const QSqlError& e) {
 Database::Database(const QString& path, const QString& uriMode)
     : m_path(QFileInfo(path).absoluteFilePath()),
       m_connection(QStringLiteral("tamarind-%1").arg(connectionCounter.fetchAndAddRelaxed(1))) {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
-    db.setDatabaseName(QUrl::fromLocalFile(m_path).toString(QUrl::FullyEncoded) +
-                       QStringLiteral("?mode=") + uriMode);
-    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
-    if (!db.open()) {
-        const DbError error = errorOf(db.lastError());
-        db = QSqlDatabase();
+    QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+    try {
+        connectTo(QUrl::fromLocalFile(m_path).toString(QUrl::FullyEncoded) + QStringLiteral("?mode=") + uriMode);
+    } catch (const DbError&) {
         QSqlDatabase::removeDatabase(m_connection);
-        throw error;
+        throw;
     }
+}
+
+void Database::connectTo(const QString& uri) {
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    db.close();
+    m_handle = nullptr;
+    db.setDatabaseName(uri);
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
+    if (!db.open())
+        throw errorOf(db.lastError());
     sqlite3* handle = handleOf(db);
-    m_handle = handle;
-    if (!handle ||
-        sqlite3_create_collation_v2(handle, "NOCASE_UNICODE", SQLITE_UTF16, nullptr,
-                                    compareCaseless, nullptr) != SQLITE_OK) {
+    if (!handle || sqlite3_create_collation_v2(handle, "NOCASE_UNICODE", SQLITE_UTF16, nullptr, compareCaseless,
+                                               nullptr) != SQLITE_OK) {
         db.close();
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(m_connection);
         throw DbError(SQLITE_ERROR, QStringLiteral("The SQLite driver gives no engine handle."));
     }
+    m_handle = handle;
 }
 
 std::unique_ptr<Database> Database::open(const QString& path) {
@@ -105,44 +109,73 @@ std::unique_ptr<Database> Database::copyInMemory() {
     return copy;
 }
 
-std::unique_ptr<Database> Database::openSealed(const QString& path, const SealedFile& seal, const QByteArray& image) {
-    // The image is taken in by a connection of its own, then copied into an
-    // ordinary in-memory database, whose image then shows uncommitted pages too.
+void Database::load(const QByteArray& image) {
+    // The image is taken in by a connection of its own, then copied over,
+    // so this database stays an ordinary one whose image shows uncommitted pages too.
     sqlite3* loader = nullptr;
     if (sqlite3_open_v2(":memory:", &loader, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
         sqlite3_close(loader);
-        throw DbError(SQLITE_NOMEM, QStringLiteral("Out of memory while opening the data file."));
+        throw DbError(SQLITE_NOMEM, QStringLiteral("Out of memory while reading the data file."));
     }
     const std::unique_ptr<sqlite3, int (*)(sqlite3*)> closeLoader(loader, sqlite3_close);
     auto* buffer = static_cast<unsigned char*>(sqlite3_malloc64(quint64(image.size())));
     if (!buffer)
-        throw DbError(SQLITE_NOMEM, QStringLiteral("Out of memory while opening the data file."));
+        throw DbError(SQLITE_NOMEM, QStringLiteral("Out of memory while reading the data file."));
     std::memcpy(buffer, image.constData(), size_t(image.size()));
     if (const int result = sqlite3_deserialize(loader, "main", buffer, image.size(), image.size(),
                                                SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY);
         result != SQLITE_OK)
         throw DbError(result, QString::fromUtf8(sqlite3_errmsg(loader)));
-    std::unique_ptr<Database> db = createInMemory();
-    sqlite3_backup* backup = sqlite3_backup_init(static_cast<sqlite3*>(db->m_handle), "main", loader, "main");
+    sqlite3_backup* backup = sqlite3_backup_init(static_cast<sqlite3*>(m_handle), "main", loader, "main");
     if (!backup)
-        throw DbError(SQLITE_NOMEM, QStringLiteral("Out of memory while opening the data file."));
+        throw DbError(sqlite3_errcode(static_cast<sqlite3*>(m_handle)),
+                      QString::fromUtf8(sqlite3_errmsg(static_cast<sqlite3*>(m_handle))));
     sqlite3_backup_step(backup, -1);
     if (const int result = sqlite3_backup_finish(backup); result != SQLITE_OK)
         throw DbError(result == SQLITE_NOTADB ? SQLITE_CORRUPT : result,
-                      QStringLiteral("The encrypted data file holds no readable database: %1")
-                          .arg(QString::fromUtf8(sqlite3_errstr(result))));
-    db->exec(QStringLiteral("PRAGMA trusted_schema = OFF"));
+                      QStringLiteral("The file holds no readable database: %1").arg(QString::fromUtf8(sqlite3_errstr(result))));
+}
+
+void Database::setMemoryPragmas() {
+    exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+    exec(QStringLiteral("PRAGMA trusted_schema = OFF"));
     // Sorting and temporary tables stay in memory too: nothing plain reaches the disk.
-    db->exec(QStringLiteral("PRAGMA temp_store = MEMORY"));
+    exec(QStringLiteral("PRAGMA temp_store = MEMORY"));
+}
+
+std::unique_ptr<Database> Database::openSealed(const QString& path, const SealedFile& seal, const QByteArray& image) {
+    std::unique_ptr<Database> db = createInMemory();
+    db->load(image);
+    db->setMemoryPragmas();
     db->m_path = QFileInfo(path).absoluteFilePath();
     db->m_seal = seal;
     return db;
 }
 
-std::unique_ptr<Database> Database::sealInto(Database& source, const QString& path, const SealedFile& seal) {
-    std::unique_ptr<Database> db = openSealed(path, seal, source.image());
-    db->persist();
-    return db;
+void Database::sealWith(const SealedFile& seal) {
+    QByteArray plain = image();
+    replaceFileWhole(m_path, seal.seal(plain));
+    connectTo(QStringLiteral("file:%1?mode=memory").arg(m_connection));
+    load(plain);
+    sodium_memzero(plain.data(), size_t(plain.size()));
+    setMemoryPragmas();
+    m_seal = seal;
+}
+
+void Database::unseal() {
+    const QByteArray plain = image();
+    replaceFileWhole(m_path, plain);
+    m_seal.reset();
+    connectTo(QUrl::fromLocalFile(m_path).toString(QUrl::FullyEncoded) + QStringLiteral("?mode=rw"));
+    setConnectionPragmas();
+    exec(QStringLiteral("PRAGMA journal_mode = DELETE"));
+}
+
+void Database::replaceContent(const QByteArray& image) {
+    // An encrypted file is written first; a plain one takes the pages in one transaction.
+    if (m_seal)
+        replaceFileWhole(m_path, m_seal->seal(image));
+    load(image);
 }
 
 QByteArray Database::image() {
@@ -192,14 +225,11 @@ Database::~Database() {
 }
 
 void Database::reopen() {
+    // Memory holds an encrypted file's only plain copy: a new connection would lose it.
+    if (m_seal)
+        throw DbError(SQLITE_MISUSE, QStringLiteral("The encrypted data file cannot be opened again while in use."));
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    db.close(); // whatever transaction was open ends with the connection
-    if (!db.open())
-        throw errorOf(db.lastError());
-    m_handle = handleOf(db);
-    if (!m_handle || sqlite3_create_collation_v2(static_cast<sqlite3*>(m_handle), "NOCASE_UNICODE", SQLITE_UTF16,
-                                                 nullptr, compareCaseless, nullptr) != SQLITE_OK)
-        throw DbError(SQLITE_ERROR, QStringLiteral("The SQLite driver gives no engine handle."));
+    connectTo(db.databaseName()); // whatever transaction was open ends with the connection
     setConnectionPragmas();
 }
 

@@ -42,8 +42,14 @@ public:
     // database lives in memory only; each commit seals the whole of it into
     // the file before it counts as done (see replaceFileWhole).
     static std::unique_ptr<Database> openSealed(const QString& path, const SealedFile& seal, const QByteArray& image);
-    // This database kept at `path` from now on, sealed: the file is written at once.
-    static std::unique_ptr<Database> sealInto(Database& source, const QString& path, const SealedFile& seal);
+    // The file encrypted under the seal from now on, written at once; this
+    // object stays the same database. Throws DbError; the file is then as it was.
+    void sealWith(const SealedFile& seal);
+    // The file written as plain SQLite again and opened as such. Throws DbError.
+    void unseal();
+    // The content replaced by a SQLite image, in one step. Throws DbError;
+    // the file and the content are then as they were.
+    void replaceContent(const QByteArray& image);
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
@@ -80,6 +86,11 @@ public:
 private:
     friend class Transaction;
     Database(const QString& path, const QString& uriMode);
+    // Points the connection at a file or memory; the engine's handle and our collation come with it.
+    void connectTo(const QString& uri);
+    // The image copied into this connection's database through the engine's backup.
+    void load(const QByteArray& image);
+    void setMemoryPragmas();
     // Seals the image into the file; throws DbError, leaving the file as it was.
     void persist();
     // Begins or ends a transaction: never itself wrapped in one.

@@ -1,6 +1,7 @@
 #include "ScriptedDialogs.h"
 #include "TestHome.h"
 #include "core/storage/DataFile.h"
+#include "core/storage/Encryption.h"
 #include "core/storage/LoginSecurity.h"
 #include "core/storage/SealedFile.h"
 
@@ -44,6 +45,7 @@ private slots:
     void refusalsLeaveTheFileUnchanged_data();
     void refusalsLeaveTheFileUnchanged();
     void failedSaveKeepsFileAndDatabaseAsTheyWere();
+    void decryptingKeepsEveryRowAndTheConnection();
 
 private:
     // A home whose data file holds the secret and is sealed under Password.
@@ -72,11 +74,10 @@ void TestSealed::cleanup() {
 
 void TestSealed::sealHome() {
     ScriptedDialogs dialogs;
-    std::unique_ptr<Database> plain = DataFile(m_home->paths(), dialogs).openOrCreate();
-    addEntry(*plain, 0);
-    LoginSecurity::add(*plain, QStringLiteral("Ann"), Password);
-    const SealedFile seal = SealedFile::create(Password, m_recoveryKey, SealedFile::Cost::least());
-    m_db = Database::sealInto(*plain, m_home->paths().dataFile(), seal);
+    m_db = DataFile(m_home->paths(), dialogs).openOrCreate();
+    addEntry(*m_db, 0);
+    LoginSecurity::add(*m_db, QStringLiteral("Ann"), Password);
+    Encryption::encrypt(*m_db, Password, m_recoveryKey, SealedFile::Cost::least());
 }
 
 void TestSealed::nothingPlainReachesTheDisk() {
@@ -186,6 +187,16 @@ void TestSealed::failedSaveKeepsFileAndDatabaseAsTheyWere() {
     addEntry(*m_db, 3); // room again: the next save lands
     m_db.reset();
     QCOMPARE(entryCount(*DataFile::openSealed(path, Password, DataFile::Secret::Password)), entries + 1);
+}
+
+void TestSealed::decryptingKeepsEveryRowAndTheConnection() {
+    const int entries = entryCount(*m_db);
+    Encryption::decrypt(*m_db);
+    QVERIFY(!m_db->seal());
+    addEntry(*m_db, 9); // the same object goes on, on the plain file
+    m_db.reset();
+    QVERIFY(!DataFile::isSealed(m_home->paths().dataFile()));
+    QCOMPARE(entryCount(*DataFile::open(m_home->paths().dataFile())), entries + 1);
 }
 
 QTEST_GUILESS_MAIN(TestSealed)
