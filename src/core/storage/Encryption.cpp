@@ -17,10 +17,9 @@ void encrypt(Database& db, const QString& password, QString& recoveryKey, Sealed
 
 void decrypt(Database& db) { db.unseal(); }
 
-void changePassword(Database& db, const QString& password) {
-    const LoginSecurity::Settings login = LoginSecurity::read(db);
+void changePassword(Database& db, const QString& user, const QString& password) {
     Transaction transaction(db);
-    LoginSecurity::add(db, login.user, password);
+    LoginSecurity::add(db, user, password);
     if (!db.seal()) {
         transaction.commit();
         return;

@@ -17,7 +17,8 @@ void encrypt(Database& db, const QString& password, QString& recoveryKey,
 // Throws DbError; the file is then as it was.
 void decrypt(Database& db);
 
-// The login's password replaced; an encrypted file's key is wrapped anew.
-void changePassword(Database& db, const QString& password);
+// The login's user and password replaced; an encrypted file's key is
+// wrapped anew, in the same save.
+void changePassword(Database& db, const QString& user, const QString& password);
 
 } // namespace Encryption

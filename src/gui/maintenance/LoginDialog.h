@@ -9,8 +9,9 @@ class LoginDialog;
 }
 struct AppContext;
 
-// The login: asked at start-up, added from the security menu entry, and
-// verified again before it is removed.
+// The login: asked at start-up (where it also unlocks an encrypted data
+// file, with the password or the recovery key), added from the security
+// menu entry, and verified again before it is removed.
 class LoginDialog : public QDialog {
     Q_OBJECT
 public:
@@ -22,12 +23,23 @@ public:
     // Three wrong answers used up this opening.
     bool attemptsUsedUp() const { return m_attempts >= 3 && !passed(); }
     bool passed() const;
+    // The encrypted data file was opened with its recovery key.
+    bool recovered() const { return m_recovered; }
 
 private:
     void login();
+    void add();
+    enum class Unlocked { Opened, Wrong, Failed };
+    // Opens the encrypted data file. A wrong recovery key and a file that
+    // cannot be opened at all (the dialog then closes) are told here.
+    Unlocked unlock(const QString& secret, bool recoveryKey);
+    void useRecoveryKey();
+    void inform(const QString& text, bool warning = false);
 
     std::unique_ptr<Ui::LoginDialog> m_ui;
     AppContext& m_context;
     Use m_use;
     int m_attempts = 0;
+    bool m_unlocking = false;
+    bool m_recovered = false;
 };

@@ -4,6 +4,7 @@
 #include "LoginDialog.h"
 #include "core/program/AppContext.h"
 #include "core/program/Program.h"
+#include "core/storage/Encryption.h"
 #include "core/storage/FileCheck.h"
 #include "core/storage/LoginSecurity.h"
 #include "core/storage/Maintenance.h"
@@ -34,7 +35,21 @@ MaintenanceCommands::LoginChange MaintenanceCommands::security() {
     verify.exec();
     if (!m_context.loginPassed)
         return LoginChange::None;
-    LoginSecurity::remove(*m_context.database);
+    Database& db = *m_context.database;
+    if (db.seal()) {
+        if (dialogs.message({Dialogs::Icon::Exclamation, Dialogs::Buttons::YesNo, Dialogs::Answer::No,
+                             QStringLiteral("Remove Security"),
+                             QStringLiteral("The data file is encrypted with this password. Removing the login "
+                                            "decrypts it: from then on anyone who gets the file, or a copy of it, "
+                                            "reads every account and amount.\n\nRemove the login and decrypt the "
+                                            "data file?")}) != Dialogs::Answer::Yes)
+            return LoginChange::None;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+        // Decrypted first: a failure leaves the login and the encryption as they were.
+        Encryption::decrypt(db);
+    }
+    LoginSecurity::remove(db);
     dialogs.message({Dialogs::Icon::Information, Dialogs::Buttons::Ok, Dialogs::Answer::Ok,
                      QStringLiteral("Remove Security"), QStringLiteral("The security has been successfully removed.")});
     m_context.loginRequired = false;

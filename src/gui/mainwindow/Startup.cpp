@@ -107,11 +107,14 @@ std::optional<int> Startup::openFirstScreen() {
     const SettingsRow settings = readSettingsRow(*m_context.database).value_or(SettingsRow{});
     m_context.loginRequired = settings.loginRequired();
     if (m_context.loginRequired) {
-        LoginDialog login(m_context, LoginDialog::Use::Login);
-        login.exec();
-        // Nothing of the data shows before a login: no tip, no reminder.
-        if (!m_context.loginPassed)
-            return login.attemptsUsedUp() ? 1 : 0;
+        // An encrypted file was opened by the login already.
+        if (!m_context.loginPassed) {
+            LoginDialog login(m_context, LoginDialog::Use::Login);
+            login.exec();
+            // Nothing of the data shows before a login: no tip, no reminder.
+            if (!m_context.loginPassed)
+                return login.attemptsUsedUp() ? 1 : 0;
+        }
         m_mainWindow = std::make_unique<MainWindow>(m_context);
         m_mainWindow->show();
         m_mainWindow->setSecurityCaption(MaintenanceCommands::securityCaption(true));
@@ -126,10 +129,30 @@ std::optional<int> Startup::openFirstScreen() {
     return std::nullopt;
 }
 
+bool Startup::unlockDataFile() {
+    LoginDialog login(m_context, LoginDialog::Use::Login);
+    login.exec();
+    if (!m_context.database)
+        return false;
+    if (login.recovered()) {
+        m_context.dialogs.message({Dialogs::Icon::Information, Dialogs::Buttons::Ok, Dialogs::Answer::Ok,
+                                   programTitle(),
+                                   QStringLiteral("The data file is open with its recovery key. Choose a new "
+                                                  "password now; until you do, the old one still opens it.")});
+        LoginDialog(m_context, LoginDialog::Use::Add).exec();
+    }
+    return true;
+}
+
 bool Startup::openDataFile() {
     const QString path = m_context.paths.dataFile();
     try {
-        m_context.database = DataFile(m_context.paths, m_context.dialogs).openOrCreate();
+        if (DataFile::isSealed(path)) {
+            if (!unlockDataFile())
+                return false;
+        } else {
+            m_context.database = DataFile(m_context.paths, m_context.dialogs).openOrCreate();
+        }
         SchemaUpgrade upgrade(*m_context.database, m_context.dialogs);
         if (!upgrade.isCurrent())
             upgrade.run();

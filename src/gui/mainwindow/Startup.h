@@ -23,6 +23,8 @@ public:
 
 private:
     bool openDataFile();
+    // Asks the login that opens an encrypted data file; false when it stays shut.
+    bool unlockDataFile();
     // For a file refused as damaged or as not of our schema: the check that
     // says what is wrong, read-only, when the user wants it.
     void offerCheck(const QString& path);

@@ -68,6 +68,8 @@ Dialogs::Answer QtDialogs::message(const Message& message) {
     QMessageBox box(iconOf(message.icon), message.caption, message.text,
                     buttonsOf(message.buttons), m_parent);
     box.setDefaultButton(buttonOf(message.defaultButton));
+    // A text to write down or quote (a recovery key, a cause) can be selected; Ctrl+C copies it all.
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
     // Closing the box with Escape or its close button answers the safe way.
     if (message.buttons == Buttons::YesNo)
         box.setEscapeButton(QMessageBox::No);

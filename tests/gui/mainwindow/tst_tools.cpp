@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 
@@ -28,7 +29,7 @@ using Run = ProgramRun;
 // Answers the next modal login dialog: types into it and presses its button,
 // once for each entry of `tries`. The one answerer keeps its tries, so none
 // is left polling for a later test's dialog.
-void answerLogins(QStringList tries, bool showUser = false) {
+void answerLogins(QStringList tries, bool showUser = false, bool encrypt = false) {
     auto answer = std::make_shared<std::function<void()>>();
     const auto again = [weak = std::weak_ptr(answer)] {
         QTimer::singleShot(5, [weak] {
@@ -36,7 +37,7 @@ void answerLogins(QStringList tries, bool showUser = false) {
                 (*self)();
         });
     };
-    *answer = [tries, showUser, again, answer]() mutable {
+    *answer = [tries, showUser, encrypt, again, answer]() mutable {
         auto* login = qobject_cast<LoginDialog*>(QApplication::activeModalWidget());
         if (!login) {
             again();
@@ -46,6 +47,7 @@ void answerLogins(QStringList tries, bool showUser = false) {
         login->findChild<QLineEdit*>(QStringLiteral("userEdit"))->setText(parts[0]);
         login->findChild<QLineEdit*>(QStringLiteral("passwordEdit"))->setText(parts[1]);
         login->findChild<QCheckBox*>(QStringLiteral("showUserCheck"))->setChecked(showUser);
+        login->findChild<QCheckBox*>(QStringLiteral("encryptCheck"))->setChecked(encrypt);
         if (tries.isEmpty()) // the last: the answerer ends after this click
             QTimer::singleShot(0, [last = std::move(answer)] {});
         else
@@ -71,6 +73,7 @@ private slots:
     void threeFailuresEndTheProgram();
     void cancelledLoginShowsNothing();
     void addingAndRemovingTheLogin();
+    void encryptedLoginOpensTheFileAndRemovingItDecrypts();
     void backupDialog();
     void compactionFromTheMenu();
     void checkFromTheMenu();
@@ -153,6 +156,72 @@ void TestTools::addingAndRemovingTheLogin() {
     QVERIFY(!run.context.loginRequired);
     QCOMPARE(mdi.action(QStringLiteral("securityAction"))->text(), QStringLiteral("Add &Login Security"));
     QCOMPARE(run.db().scalar(QStringLiteral("SELECT count(*) FROM APPLICATION WHERE USR IS NULL AND PWD IS NULL")).toInt(), 1);
+}
+
+void TestTools::encryptedLoginOpensTheFileAndRemovingItDecrypts() {
+    TestHome home;
+    const QString data = home.paths().dataFile();
+    QString recoveryKey;
+    {
+        Run run(home);
+        QCOMPARE(run.start.run(), std::nullopt);
+        answerLogins({QStringLiteral("Ann/Secret")}, true, true);
+        run.start.mainWindow()->action(QStringLiteral("securityAction"))->trigger();
+        QVERIFY(DataFile::isSealed(data));
+        QVERIFY(!fileBytes(data).contains("A Sample"));
+        const QString told = run.dialogs.texts().last();
+        QVERIFY2(told.contains(QStringLiteral("shown only this once")), qPrintable(told));
+        recoveryKey = told.section(QStringLiteral("\n\n"), 1, 1);
+        QCOMPARE(recoveryKey.size(), 39);
+    }
+    {
+        // The login opens the file; its name shows before, from the file's header.
+        answerLogins({QStringLiteral("ann/secret")}, true);
+        Run run(home);
+        QCOMPARE(run.start.run(), std::nullopt);
+        QVERIFY(run.context.database->seal());
+        QVERIFY(run.start.mainWindow()->accountScreen());
+    }
+    {
+        // The recovery key opens it too, and a new password is chosen at once.
+        QTimer::singleShot(50, [] {
+            auto* login = qobject_cast<LoginDialog*>(QApplication::activeModalWidget());
+            QVERIFY(login);
+            QTest::mouseClick(login->findChild<QPushButton*>(QStringLiteral("recoveryButton")), Qt::LeftButton);
+        });
+        Run run(home);
+        run.dialogs.inputs = {QStringLiteral("0000-0000-0000-0000-0000-0000-0000-0000"), recoveryKey.toLower()};
+        QTimer::singleShot(200, [] {
+            auto* login = qobject_cast<LoginDialog*>(QApplication::activeModalWidget());
+            QVERIFY(login);
+            QTest::mouseClick(login->findChild<QPushButton*>(QStringLiteral("recoveryButton")), Qt::LeftButton);
+            answerLogins({QStringLiteral("Ann/Changed")});
+        });
+        QCOMPARE(run.start.run(), std::nullopt);
+        QVERIFY(run.dialogs.texts().contains(QStringLiteral("The recovery key is wrong.")));
+        QVERIFY(run.context.database->seal());
+    }
+    {
+        answerLogins({QStringLiteral("Ann/Changed")});
+        Run run(home);
+        QCOMPARE(run.start.run(), std::nullopt);
+        MainWindow& mdi = *run.start.mainWindow();
+        // Removing asks twice: the second time, that the file will be readable by anyone.
+        run.dialogs.answers = {Dialogs::Answer::Yes, Dialogs::Answer::No};
+        answerLogins({QStringLiteral("Ann/Changed")});
+        mdi.action(QStringLiteral("securityAction"))->trigger();
+        QVERIFY(run.dialogs.texts().last().contains(QStringLiteral("anyone who gets the file")));
+        QVERIFY(run.context.loginRequired);
+        QVERIFY(DataFile::isSealed(data));
+        run.dialogs.answers = {Dialogs::Answer::Yes, Dialogs::Answer::Yes};
+        answerLogins({QStringLiteral("Ann/Changed")});
+        mdi.action(QStringLiteral("securityAction"))->trigger();
+        QCOMPARE(run.dialogs.texts().last(), QStringLiteral("The security has been successfully removed."));
+        QVERIFY(!DataFile::isSealed(data));
+        QVERIFY(!run.context.loginRequired);
+        QVERIFY(mdi.accountScreen());
+        QCOMPARE(run.db().scalar(QStringLiteral("SELECT count(*) FROM ACCOUNT")).toInt(), 1);
+    }
 }
 
 void TestTools::backupDialog() {
