@@ -16,6 +16,7 @@
 #include "core/storage/FileCheck.h"
 #include "core/storage/NameKey.h"
 #include "core/storage/SchemaUpgrade.h"
+#include "core/storage/Snapshots.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -157,6 +158,8 @@ int recalc(const QStringList& arguments) {
             return refuse(QStringLiteral("there is no account named \"%1\"").arg(parser.value(account)));
 
         reportUnusableAmounts(*db, keys);
+        if (!parser.isSet(account))
+            Snapshots::take(*db, QStringLiteral("recompute"));
         const ErrorLog log(paths.errorLog(), [] { return QDate::currentDate(); });
         AccountRates rates(*db, log);
         int changed = 0;

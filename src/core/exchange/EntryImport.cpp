@@ -5,6 +5,7 @@
 #include "core/money/Dates.h"
 #include "core/money/TypedNumbers.h"
 #include "core/rates/AccountRates.h"
+#include "core/storage/Snapshots.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -434,6 +435,7 @@ int applyImport(Database& db, const ErrorLog& log, int accountKey, ImportPlan pl
         if (++written % 512 == 0 && waiting)
             waiting(0.5 * double(written) / double(toWrite));
     };
+    Snapshots::take(db, QStringLiteral("import"));
     Transaction transaction(db);
     ImportUndo::recordBefore(db, accountKey, plan, existing);
     {

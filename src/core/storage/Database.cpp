@@ -152,6 +152,13 @@ std::unique_ptr<Database> Database::openSealed(const QString& path, const Sealed
     return db;
 }
 
+std::unique_ptr<Database> Database::fromImage(const QByteArray& image) {
+    std::unique_ptr<Database> db = createInMemory();
+    db->load(image);
+    db->setMemoryPragmas();
+    return db;
+}
+
 void Database::sealWith(const SealedFile& seal) {
     QByteArray plain = image();
     replaceFileWhole(m_path, seal.seal(plain));

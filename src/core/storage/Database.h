@@ -36,6 +36,8 @@ public:
     static std::unique_ptr<Database> create(const QString& path);
     // A database that lives in memory only and goes with the connection.
     static std::unique_ptr<Database> createInMemory();
+    // A database in memory holding a SQLite image, as a snapshot keeps it.
+    static std::unique_ptr<Database> fromImage(const QByteArray& image);
     // A copy of this database in memory: what is done to it never reaches the file.
     std::unique_ptr<Database> copyInMemory();
     // An encrypted data file at `path` holding the SQLite image. The plain

@@ -2,6 +2,7 @@
 
 #include "Files.h"
 #include "SealedFile.h"
+#include "Snapshots.h"
 
 #include <QDir>
 #include <QFile>
@@ -181,6 +182,7 @@ void compactDataFile(std::unique_ptr<Database>& db) {
     const QStringList made = {compact, compact + QStringLiteral("-journal")};
     // The compacted copy and, where no second name can be made, the kept one.
     ensureRoom(QFileInfo(data).absolutePath(), 2 * QFileInfo(data).size());
+    Snapshots::take(*db, QStringLiteral("compaction"));
     if (db->seal()) {
         keepAsOld(data, old);
         try {

@@ -1,5 +1,7 @@
 #include "SchemaUpgrade.h"
 
+#include "Snapshots.h"
+
 #include "CurrencySeed.h"
 #include "DataFileFormat.h"
 #include "NameKey.h"
@@ -24,6 +26,7 @@ int schemaVersion(Database& db) { return db.scalar(QStringLiteral("PRAGMA user_v
 bool SchemaUpgrade::isCurrent() { return schemaVersion(m_db) >= DataFileFormat::CurrentSchema; }
 
 void SchemaUpgrade::run() {
+    Snapshots::take(m_db, QStringLiteral("upgrade"));
     Transaction transaction(m_db);
     runSteps();
     transaction.commit();

@@ -9,6 +9,7 @@
 #include "core/storage/FileCheck.h"
 #include "core/storage/ConflictedCopies.h"
 #include "core/storage/SchemaUpgrade.h"
+#include "core/storage/Snapshots.h"
 #include "core/storage/Settings.h"
 #include "gui/account/AccountScreen.h"
 #include "gui/details/ReminderDialog.h"
@@ -156,6 +157,7 @@ bool Startup::openDataFile() {
         SchemaUpgrade upgrade(*m_context.database, m_context.dialogs);
         if (!upgrade.isCurrent())
             upgrade.run();
+        Snapshots::takeDailyIfDue(*m_context.database);
         return true;
     } catch (const DbError& error) {
         m_context.database.reset();

@@ -73,8 +73,12 @@ void TestStartup::homeHoldsOnlyTheData() {
     }
     QCOMPARE(QDir(home.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{QStringLiteral("database")});
+    // No journal or temporary file after a clean exit: the data file and the day's snapshot.
     QCOMPARE(QDir(home.paths().databaseDir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-             QStringList{QStringLiteral("Tamarindledger-1.mdb")});
+             (QStringList{QStringLiteral("snapshots"), QStringLiteral("Tamarindledger-1.mdb")}));
+    const QStringList snapshots = QDir(home.paths().databaseDir() + QStringLiteral("/snapshots")).entryList(QDir::Files | QDir::Hidden);
+    QCOMPARE(snapshots.size(), 1);
+    QVERIFY2(snapshots.first().contains(QStringLiteral("_daily_1-31")), qPrintable(snapshots.first()));
     QVERIFY(QSettings(home.paths().windowSettings(), QSettings::IniFormat).contains(QStringLiteral("geometry")));
     QVERIFY(home.paths().windowSettings().startsWith(home.configDir()));
 

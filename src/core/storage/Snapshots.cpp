@@ -1,0 +1,109 @@
+#include "Snapshots.h"
+
+#include "DataFile.h"
+#include "Files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QRegularExpression>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+
+namespace Snapshots {
+
+namespace {
+
+const QString Daily = QStringLiteral("daily");
+const QString Suffix = QStringLiteral(".snapshot");
+// 20261213-201500-123_import_3-1204.snapshot
+const QRegularExpression NamePattern(QStringLiteral("^(\\d{8}-\\d{6}-\\d{3})_([a-z]+)_(\\d+)-(\\d+)\\.snapshot$"));
+const QString TakenFormat = QStringLiteral("yyyyMMdd-HHmmss-zzz");
+
+int count(Database& db, const QString& sql) { return db.scalar(sql).toInt(); }
+
+void prune(const QString& dataFile) {
+    int daily = 0;
+    int events = 0;
+    for (const Snapshot& snapshot : list(dataFile)) {
+        const bool isDaily = snapshot.reason == Daily;
+        if ((isDaily ? ++daily : ++events) > (isDaily ? DailyKept : EventsKept))
+            QFile::remove(snapshot.path);
+    }
+}
+
+} // namespace
+
+QString folderOf(const QString& dataFile) { return QFileInfo(dataFile).absolutePath() + QStringLiteral("/snapshots"); }
+
+std::vector<Snapshot> list(const QString& dataFile) {
+    std::vector<Snapshot> found;
+    const QDir folder(folderOf(dataFile));
+    for (const QString& name : folder.entryList({QLatin1Char('*') + Suffix}, QDir::Files)) {
+        const QRegularExpressionMatch match = NamePattern.match(name);
+        if (!match.hasMatch())
+            continue;
+        found.push_back({folder.filePath(name), QDateTime::fromString(match.captured(1), TakenFormat), match.captured(2),
+                         match.captured(3).toInt(), match.captured(4).toInt()});
+    }
+    std::sort(found.begin(), found.end(), [](const Snapshot& a, const Snapshot& b) { return a.path > b.path; });
+    return found;
+}
+
+void take(Database& db, const QString& reason, const QDateTime& now) {
+    if (!QFileInfo::exists(db.path()))
+        return; // a database in memory only: nothing to keep
+    const QString folder = folderOf(db.path());
+    if (!QDir().mkpath(folder))
+        throw DbError(SQLITE_CANTOPEN, QStringLiteral("The folder %1 could not be made, so no snapshot was kept.").arg(folder));
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const int accounts = count(db, QStringLiteral("SELECT count(*) FROM ACCOUNT WHERE ACCT_NM <> '|'"));
+    const int entries = count(db, QStringLiteral("SELECT count(*) FROM RATE"));
+    const QString target = QStringLiteral("%1/%2_%3_%4-%5%6")
+                               .arg(folder, now.toString(TakenFormat), reason)
+                               .arg(accounts)
+                               .arg(entries)
+                               .arg(Suffix);
+    // The image works inside a transaction too, where the work it guards has begun.
+    const QByteArray image = db.image();
+    replaceFileWhole(target, db.seal() ? db.seal()->seal(image) : image);
+    prune(db.path());
+}
+
+void takeDailyIfDue(Database& db, const QDateTime& now) {
+    for (const Snapshot& snapshot : list(db.path()))
+        if (snapshot.reason == Daily && snapshot.taken.date() == now.date())
+            return;
+    take(db, Daily, now);
+}
+
+void restore(Database& db, const Snapshot& snapshot, const QDateTime& now) {
+    QFile file(snapshot.path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw DbError(SQLITE_CANTOPEN,
+                      QStringLiteral("The snapshot %1 could not be read: %2").arg(snapshot.path, file.errorString()));
+    const QByteArray bytes = file.readAll();
+    QByteArray image;
+    if (SealedFile::isSealed(bytes)) {
+        if (!db.seal())
+            throw DbError(SQLITE_AUTH, QStringLiteral("The snapshot is encrypted, and the data file no longer is."));
+        image = db.seal()->open(bytes);
+    } else {
+        image = bytes;
+    }
+    // Checked whole before anything changes.
+    DataFile::verify(*Database::fromImage(image));
+    take(db, QStringLiteral("restore"), now);
+    db.replaceContent(image);
+}
+
+QString describe(const Snapshot& snapshot) {
+    const QLocale locale;
+    return QStringLiteral("%1, %2: %3 accounts, %4 entries")
+        .arg(locale.toString(snapshot.taken, QLocale::ShortFormat), snapshot.reason, locale.toString(snapshot.accounts),
+             locale.toString(snapshot.entries));
+}
+
+} // namespace Snapshots
