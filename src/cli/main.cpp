@@ -232,6 +232,10 @@ int main(int argc, char* argv[]) {
         return summarised(backupDataFile(commandArguments(arguments)));
     if (command == QLatin1String("compact"))
         return summarised(compactDataFile(commandArguments(arguments)));
+    if (command == QLatin1String("snapshots"))
+        return written(listSnapshots(commandArguments(arguments)));
+    if (command == QLatin1String("restore"))
+        return summarised(restoreSnapshot(commandArguments(arguments)));
     if (command == QLatin1String("encrypt"))
         return summarised(encryptDataFile(commandArguments(arguments)));
     if (command == QLatin1String("decrypt"))
@@ -250,6 +254,8 @@ int main(int argc, char* argv[]) {
         "       tamarindledger-cli export --home DIR --account NAME [--format csv|journal] [--output FILE]\n"
         "       tamarindledger-cli backup --home DIR --output FILE\n"
         "       tamarindledger-cli compact --home DIR\n"
+        "       tamarindledger-cli snapshots --home DIR\n"
+        "       tamarindledger-cli restore --home DIR SNAPSHOT\n"
         "       tamarindledger-cli encrypt --home DIR [--user NAME]\n"
         "       tamarindledger-cli decrypt --home DIR --output FILE\n"
         "A command on an encrypted data file asks for its password on the terminal, or reads it with\n"

@@ -8,9 +8,11 @@
 #include "core/storage/FileCheck.h"
 #include "core/storage/LoginSecurity.h"
 #include "core/storage/Maintenance.h"
+#include "core/storage/Snapshots.h"
 #include "gui/widgets/DesktopOpen.h"
 
 #include <QApplication>
+#include <QInputDialog>
 #include <QScopeGuard>
 
 MaintenanceCommands::MaintenanceCommands(AppContext& context, QWidget* window)
@@ -83,6 +85,42 @@ bool MaintenanceCommands::compact() {
         m_context.tellFailure(error, QStringLiteral("The data file was not compacted and is as it was"));
     }
     QApplication::restoreOverrideCursor();
+    return true;
+}
+
+bool MaintenanceCommands::restoreSnapshot() {
+    const std::vector<Snapshots::Snapshot> kept = Snapshots::list(m_context.paths.dataFile());
+    const QString caption = QStringLiteral("Restore from a Snapshot");
+    if (kept.empty()) {
+        m_context.dialogs.message({Dialogs::Icon::Information, Dialogs::Buttons::Ok, Dialogs::Answer::Ok, caption,
+                                   QStringLiteral("No snapshot of the data file has been kept yet.")});
+        return false;
+    }
+    QStringList described;
+    for (const Snapshots::Snapshot& snapshot : kept)
+        described << Snapshots::describe(snapshot);
+    bool chosen = false;
+    const QString choice = QInputDialog::getItem(m_window, caption, QStringLiteral("&Snapshot (newest first):"),
+                                                 described, 0, false, &chosen);
+    if (!chosen)
+        return false;
+    const Snapshots::Snapshot& snapshot = kept[std::size_t(described.indexOf(choice))];
+    if (m_context.dialogs.message({Dialogs::Icon::Question, Dialogs::Buttons::YesNo, Dialogs::Answer::No, caption,
+                                   QStringLiteral("Restore the data file as it was then (%1)? Its state now is kept "
+                                                  "as a snapshot first, so this can be undone.")
+                                       .arg(choice)}) != Dialogs::Answer::Yes)
+        return false;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        Snapshots::restore(*m_context.database, snapshot);
+    } catch (const DbError& error) {
+        QApplication::restoreOverrideCursor();
+        m_context.tellFailure(error, QStringLiteral("The data file was not restored and is as it was"));
+        return false;
+    }
+    QApplication::restoreOverrideCursor();
+    m_context.dialogs.message({Dialogs::Icon::Information, Dialogs::Buttons::Ok, Dialogs::Answer::Ok, caption,
+                               QStringLiteral("The data file has been restored from %1.").arg(choice)});
     return true;
 }
 

@@ -21,6 +21,8 @@ public:
     bool backup();
     // False when the user declined; else compacted or not, the program is to end.
     bool compact();
+    // Lists the snapshots kept and restores the one chosen after a question; true when restored.
+    bool restoreSnapshot();
     void checkDataFile();
     void openDatabaseDirectory();
 

@@ -318,6 +318,16 @@ void MainWindow::connectMaintenanceCommands() {
                 endProgram();
         });
     });
+    connect(m_ui->restoreSnapshotAction, &QAction::triggered, this, [this] {
+        runCommand([this] {
+            if (accountScreen() && !accountScreen()->settleTyping())
+                return;
+            // Every screen shows the data as restored: they are opened anew.
+            if (m_maintenance.restoreSnapshot() && closeScreensOtherThan(StartupScreen::Consolidated) &&
+                closeScreensOtherThan(StartupScreen::Account))
+                showAccountScreen();
+        });
+    });
     connect(m_ui->checkDataFileAction, &QAction::triggered, this, [this] { runCommand([this] { m_maintenance.checkDataFile(); }); });
     connect(m_ui->openDatabaseDirectoryAction, &QAction::triggered, this, [this] { m_maintenance.openDatabaseDirectory(); });
 }
