@@ -11,6 +11,8 @@
 #include "core/returns/Benchmark.h"
 #include "core/returns/Returns.h"
 #include "core/storage/DataFile.h"
+#include "core/storage/Encryption.h"
+#include "core/storage/LoginSecurity.h"
 #include "core/storage/NameKey.h"
 #include "gui/account/ChartTab.h"
 #include "gui/account/EntryTab.h"
@@ -225,6 +227,41 @@ int reportImportMemory(ScriptedDialogs& dialogs) {
     return zeros.status == 1 && preview.status == 0 && whole.status == 0 ? 0 : 1;
 }
 
+// A 10,000-entry account in an encrypted file of its own: one appended
+// entry, sealed and written whole, and opening it (deriving the key, decrypting, loading).
+int reportEncrypted(const Account& big) {
+    TestHome home;
+    ScriptedDialogs dialogs;
+    home.paths().prepare();
+    std::unique_ptr<Database> db = DataFile(home.paths(), dialogs).openOrCreate();
+    const int key = store(*db, big, QStringLiteral("Big"));
+    LoginSecurity::add(*db, QStringLiteral("Ann"), QStringLiteral("bench"));
+    QString recoveryKey;
+    Encryption::encrypt(*db, QStringLiteral("bench"), recoveryKey);
+    const ErrorLog log(home.paths().errorLog(), [] { return QDate::currentDate(); });
+    AccountRates rates(*db, log);
+    const QDate next = QDate::fromJulianDay(big.days.back() + 11);
+    QElapsedTimer timer;
+    timer.start();
+    Transaction t(*db);
+    db->exec(QStringLiteral("INSERT INTO RATE (ACCT_KY, DT, PRNCPL, BLNCE, FLG) VALUES (?, ?, ?, ?, 0)"),
+             {key, sqlDate(next), Money::toSql(Money::fromDouble(100)),
+              Money::toSql(big.balances.back() + Money::fromDouble(150))});
+    rates.recalcAfterSave(key, next);
+    t.commit();
+    const double appendMs = msSince(timer);
+    report("append_10k_encrypted_ms", appendMs, "ms");
+    report("ratio_encrypted_append_to_50ms_limit", appendMs / 50, "ratio");
+    db.reset();
+    timer.restart();
+    db = DataFile::openSealed(home.paths().dataFile(), QStringLiteral("bench"), DataFile::Secret::Password);
+    report("open_10k_encrypted_ms", msSince(timer), "ms");
+    return db->scalar(QStringLiteral("SELECT count(*) FROM RATE WHERE ACCT_KY = ?"), {key}).toInt() ==
+                   int(big.days.size()) + 1
+               ? 0
+               : 1;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -383,5 +420,5 @@ int main(int argc, char* argv[]) {
     report("entry_grid_10k_ms", gridMs, "ms");
     report("growth_chart_10k_ms", chartMs, "ms");
     report("ratio_chart_to_grid", chartMs / gridMs, "ratio");
-    return 0;
+    return reportEncrypted(big);
 }
