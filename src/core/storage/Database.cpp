@@ -3,6 +3,8 @@
 #include "Files.h"
 
 #include <QAtomicInt>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -156,6 +158,23 @@ std::unique_ptr<Database> Database::fromImage(const QByteArray& image) {
     std::unique_ptr<Database> db = createInMemory();
     db->load(image);
     db->setMemoryPragmas();
+    return db;
+}
+
+std::unique_ptr<Database> Database::openCopy(const QString& path, const SealedFile* seal) {
+    if (!SealedFile::isSealedFile(path))
+        return openReadOnly(path);
+    if (!seal)
+        throw DbError(SQLITE_AUTH, QStringLiteral("%1 is encrypted, and the data file is not.")
+                                       .arg(QDir::toNativeSeparators(path)));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw DbError(SQLITE_CANTOPEN, QStringLiteral("%1 could not be read: %2")
+                                           .arg(QDir::toNativeSeparators(path), file.errorString()));
+    QByteArray plain = seal->open(file.readAll());
+    std::unique_ptr<Database> db = fromImage(plain);
+    sodium_memzero(plain.data(), size_t(plain.size()));
+    db->exec(QStringLiteral("PRAGMA query_only = ON"));
     return db;
 }
 

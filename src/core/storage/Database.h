@@ -38,6 +38,9 @@ public:
     static std::unique_ptr<Database> createInMemory();
     // A database in memory holding a SQLite image, as a snapshot keeps it.
     static std::unique_ptr<Database> fromImage(const QByteArray& image);
+    // Another file of ours only to be read, such as a snapshot or a synced
+    // copy: plain SQLite, or encrypted under `seal`'s file key. Throws DbError.
+    static std::unique_ptr<Database> openCopy(const QString& path, const SealedFile* seal);
     // A copy of this database in memory: what is done to it never reaches the file.
     std::unique_ptr<Database> copyInMemory();
     // An encrypted data file at `path` holding the SQLite image. The plain

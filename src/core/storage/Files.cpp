@@ -33,8 +33,14 @@ bool syncFile(const QString& file) {
     return synced;
 }
 
+namespace {
+QString unfinishedSaveOf(const QString& path) { return path + QStringLiteral(".saving"); }
+} // namespace
+
+void removeUnfinishedSave(const QString& path) { QFile::remove(unfinishedSaveOf(path)); }
+
 void replaceFileWhole(const QString& path, const QByteArray& bytes) {
-    const QString building = path + QStringLiteral(".saving");
+    const QString building = unfinishedSaveOf(path);
     const QByteArray name = QFile::encodeName(building);
     const auto failed = [&](const QString& step, int cause) {
         ::unlink(name.constData());

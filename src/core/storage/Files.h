@@ -14,3 +14,6 @@ bool syncFile(const QString& file);
 // leaves the old file or the new one, never a part. Throws DbError naming
 // the cause; `path` is then as it was.
 void replaceFileWhole(const QString& path, const QByteArray& bytes);
+// The new file of a replaceFileWhole killed before its rename: `path` holds
+// the last finished save, so the part is dropped. Only under the home's lock.
+void removeUnfinishedSave(const QString& path);

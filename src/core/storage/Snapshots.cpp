@@ -80,23 +80,11 @@ void takeDailyIfDue(Database& db, const QDateTime& now) {
 }
 
 void restore(Database& db, const Snapshot& snapshot, const QDateTime& now) {
-    QFile file(snapshot.path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw DbError(SQLITE_CANTOPEN,
-                      QStringLiteral("The snapshot %1 could not be read: %2").arg(snapshot.path, file.errorString()));
-    const QByteArray bytes = file.readAll();
-    QByteArray image;
-    if (SealedFile::isSealed(bytes)) {
-        if (!db.seal())
-            throw DbError(SQLITE_AUTH, QStringLiteral("The snapshot is encrypted, and the data file no longer is."));
-        image = db.seal()->open(bytes);
-    } else {
-        image = bytes;
-    }
+    const std::unique_ptr<Database> copy = Database::openCopy(snapshot.path, db.seal());
     // Checked whole before anything changes.
-    DataFile::verify(*Database::fromImage(image));
+    DataFile::verify(*copy);
     take(db, QStringLiteral("restore"), now);
-    db.replaceContent(image);
+    db.replaceContent(copy->image());
 }
 
 QString describe(const Snapshot& snapshot) {

@@ -7,6 +7,7 @@
 #include "core/program/Program.h"
 #include "core/storage/DataFile.h"
 #include "core/storage/FileCheck.h"
+#include "core/storage/Files.h"
 #include "core/storage/ConflictedCopies.h"
 #include "core/storage/SchemaUpgrade.h"
 #include "core/storage/Snapshots.h"
@@ -14,6 +15,7 @@
 #include "gui/account/AccountScreen.h"
 #include "gui/details/ReminderDialog.h"
 #include "gui/help/TipDialog.h"
+#include "gui/maintenance/CompareCopyDialog.h"
 #include "gui/maintenance/LoginDialog.h"
 
 #include <QApplication>
@@ -50,6 +52,7 @@ std::optional<int> Startup::run() {
                          *refusal});
         return 1;
     }
+    removeUnfinishedSave(m_context.paths.dataFile());
     // From here a signal to end is answered: during start-up by cancelling
     // the dialog shown and going no further.
     m_endingSignals = std::make_unique<EndingSignals>([this] { endOnSignal(); });
@@ -81,11 +84,18 @@ std::optional<int> Startup::run() {
 
 void Startup::tellConflictedCopies() {
     const QString path = m_context.paths.dataFile();
-    const std::vector<DataFileSummary> copies = conflictedCopies(path);
+    const SealedFile* seal = m_context.database->seal();
+    const std::vector<DataFileSummary> copies = conflictedCopies(path, seal);
     if (copies.empty())
         return;
-    m_context.dialogs.message({Dialogs::Icon::Exclamation, Dialogs::Buttons::Ok, Dialogs::Answer::Ok, programTitle(),
-                               conflictedCopiesText(summariseDataFile(path), copies)});
+    if (m_context.dialogs.message({Dialogs::Icon::Exclamation, Dialogs::Buttons::YesNo, Dialogs::Answer::Yes,
+                                   programTitle(), conflictedCopiesText(summariseDataFile(path, seal), copies)}) !=
+        Dialogs::Answer::Yes)
+        return;
+    QStringList paths;
+    for (const DataFileSummary& copy : copies)
+        paths << copy.path;
+    CompareCopyDialog(m_context, paths, m_mainWindow.get()).exec();
 }
 
 void Startup::endOnSignal() {

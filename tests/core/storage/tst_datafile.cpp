@@ -47,6 +47,7 @@ private slots:
     void failedFirstStartLeavesNothing();
     void reopenEndsAnOpenTransaction();
     void conflictedCopiesAreFound();
+    void copyIsComparedAccountByAccount();
 
 private:
     std::unique_ptr<Database> openOrCreate();
@@ -367,7 +368,7 @@ void TestDataFile::conflictedCopiesAreFound() {
     }
     const QByteArray before = fileBytes(folder.filePath(copies[0]));
 
-    const std::vector<DataFileSummary> found = conflictedCopies(dataFile);
+    const std::vector<DataFileSummary> found = conflictedCopies(dataFile, nullptr);
     QStringList names;
     for (const DataFileSummary& copy : found)
         names << QFileInfo(copy.path).fileName();
@@ -382,13 +383,53 @@ void TestDataFile::conflictedCopiesAreFound() {
     QCOMPARE(syncthing->accounts, std::optional<qint64>(1));
     QVERIFY(syncthing->entries.value_or(0) > 0);
     QCOMPARE(fileBytes(folder.filePath(copies[0])), before);
-    const QString text = conflictedCopiesText(summariseDataFile(dataFile), found);
+    const QString text = conflictedCopiesText(summariseDataFile(dataFile, nullptr), found);
     QVERIFY(text.contains(QStringLiteral("nothing was merged")));
     QVERIFY(text.contains(QStringLiteral(", 1 account, ")));
     QVERIFY(text.contains(QStringLiteral("Tamarindledger-1_conflicted copy.mdb — changed ")));
     QVERIFY(text.contains(QStringLiteral("not readable as a data file")));
     for (const QString& name : others)
         QVERIFY(!text.contains(name + QStringLiteral(" —")));
+}
+
+void TestDataFile::copyIsComparedAccountByAccount() {
+    std::unique_ptr<Database> db = openOrCreate();
+    const QString copyPath = QFileInfo(db->path()).dir().filePath(QStringLiteral("Tamarindledger-1.sync-conflict-1.mdb"));
+    QVERIFY(QFile::copy(db->path(), copyPath));
+    const QString sample = db->scalar(QStringLiteral("SELECT ACCT_NM FROM ACCOUNT WHERE ACCT_NM <> '|'")).toString();
+    {
+        // The other machine added, changed and removed entries, and added an account.
+        const std::unique_ptr<Database> other = Database::open(copyPath);
+        other->exec(QStringLiteral("INSERT INTO RATE (DT, ACCT_KY, BLNCE) SELECT '2040-01-01', ACCT_KY, 100 FROM ACCOUNT "
+                                   "WHERE ACCT_NM = ?"), {sample});
+        other->exec(QStringLiteral("UPDATE RATE SET CMNT = 'theirs' WHERE DT = (SELECT min(DT) FROM RATE)"));
+        other->exec(QStringLiteral("DELETE FROM RATE WHERE DT = (SELECT max(DT) FROM RATE WHERE DT < '2040-01-01')"));
+        other->exec(QStringLiteral("INSERT INTO ACCOUNT (ACCT_NM, ACCT_NM_KEY) VALUES ('Only There', 'only there')"));
+    }
+    // Ours changed too, the same way in one entry: that one does not count.
+    db->exec(QStringLiteral("INSERT INTO ACCOUNT (ACCT_NM, ACCT_NM_KEY) VALUES ('only here', 'only here')"));
+    const QByteArray copied = fileBytes(copyPath);
+
+    const std::unique_ptr<Database> copy = Database::openCopy(copyPath, nullptr);
+    const std::vector<AccountDifference> differences = compareWithCopy(*db, *copy);
+    QCOMPARE(fileBytes(copyPath), copied);
+    QCOMPARE(differences.size(), size_t(3));
+    QCOMPARE(differences[1].account, QStringLiteral("only here"));
+    QVERIFY(differences[1].inDataFile && !differences[1].inCopy && !differences[1].same());
+    QCOMPARE(differences[2].account, QStringLiteral("Only There"));
+    QVERIFY(!differences[2].inDataFile && differences[2].inCopy);
+    const AccountDifference& both = differences[0];
+    QCOMPARE(both.account, sample);
+    QCOMPARE(both.entriesInDataFile, 31);
+    QCOMPARE(both.entriesInCopy, 31);
+    QCOMPARE(both.onlyInDataFile, 1);
+    QCOMPARE(both.onlyInCopy, 1);
+    QCOMPARE(both.changed, 1);
+    QCOMPARE(both.latestInCopy, QDate(2040, 1, 1));
+    QVERIFY(both.latestInDataFile < both.latestInCopy);
+    // A copy is never written through.
+    QVERIFY_THROWS_EXCEPTION(DbError, copy->exec(QStringLiteral("DELETE FROM RATE")));
+    QVERIFY(compareWithCopy(*db, *db)[0].same());
 }
 
 QTEST_GUILESS_MAIN(TestDataFile)

@@ -8,10 +8,13 @@
 #include "gui/mainwindow/Startup.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
 #include <QTimer>
 #include <QFile>
+#include <QLabel>
+#include <QTableWidget>
 #include <QMenu>
 #include <QSettings>
 #include <QTest>
@@ -86,11 +89,36 @@ void TestStartup::homeHoldsOnlyTheData() {
     const QString copy = home.paths().databaseDir() + QStringLiteral("/Tamarindledger-1.sync-conflict-20261213-101500-XYZ.mdb");
     QVERIFY(QFile::copy(home.paths().dataFile(), copy));
     const QByteArray copied = fileBytes(copy);
+    // What a save killed before its rename left is dropped; the data file holds the last whole save.
+    const QString unfinished = home.paths().dataFile() + QStringLiteral(".saving");
+    QVERIFY(QFile::copy(home.paths().dataFile(), unfinished));
     {
         Run run(home);
+        run.dialogs.answers = {Dialogs::Answer::No};
         QCOMPARE(run.start.run(), std::nullopt);
+        QVERIFY(!QFile::exists(unfinished));
         QVERIFY(run.dialogs.texts().value(0).startsWith(QStringLiteral("Beside the data file are copies")));
         QVERIFY(run.dialogs.texts().value(0).contains(QStringLiteral("sync-conflict-20261213-101500-XYZ.mdb — changed")));
+    }
+    // Asked to, it compares the copy with the data file, reading the copy only.
+    {
+        Run run(home);
+        run.dialogs.answers = {Dialogs::Answer::Yes};
+        QString summary;
+        int rows = -1;
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog || dialog->objectName() != QStringLiteral("CompareCopyDialog"))
+                return;
+            summary = dialog->findChild<QLabel*>(QStringLiteral("summaryLabel"))->text();
+            rows = dialog->findChild<QTableWidget*>(QStringLiteral("differencesTable"))->rowCount();
+            dialog->reject();
+        });
+        look.start(5);
+        QCOMPARE(run.start.run(), std::nullopt);
+        QCOMPARE(rows, 1);
+        QCOMPARE(summary, QStringLiteral("The copy holds the same accounts and entries as the data file."));
     }
     QCOMPARE(fileBytes(copy), copied);
 }
