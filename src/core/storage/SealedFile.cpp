@@ -220,38 +220,35 @@ SealedFile SealedFile::create(const QString& password, QString& recoveryKeyText,
 }
 
 SealedFile SealedFile::unlockWithPassword(const QByteArray& fileBytes, const QString& password) {
-    startSodium();
-    const Header h = readHeader(fileBytes);
-    if (h.cost.operations < crypto_pwhash_OPSLIMIT_MIN || h.cost.operations > 1000 ||
-        h.cost.memoryBytes < crypto_pwhash_MEMLIMIT_MIN || h.cost.memoryBytes > (4ull << 30))
-        damaged();
-    QByteArray key = passwordKey(password, h.salt, h.cost);
-    std::optional<QByteArray> fileKey = decrypt(h.passwordWrap, key, QByteArrayView(h.header).first(FixedSize));
-    wipe(key);
-    if (!fileKey)
-        throw DbError(SQLITE_AUTH, QStringLiteral("The password is wrong."));
-    SealedFile sealed;
-    sealed.m_fileKey = *fileKey;
-    sealed.m_cost = h.cost;
-    sealed.m_salt = h.salt;
-    sealed.m_passwordWrap = h.passwordWrap;
-    sealed.m_recoveryWrap = h.recoveryWrap;
-    sealed.m_shownUser = h.shownUser;
-    return sealed;
+    return unlock(fileBytes, Secret::Password, password);
 }
 
 SealedFile SealedFile::unlockWithRecoveryKey(const QByteArray& fileBytes, const QString& recoveryKeyText) {
+    return unlock(fileBytes, Secret::RecoveryKey, recoveryKeyText);
+}
+
+SealedFile SealedFile::unlock(const QByteArray& fileBytes, Secret kind, const QString& secret) {
     startSodium();
     const Header h = readHeader(fileBytes);
-    const std::optional<QByteArray> raw = recoveryBytesOf(recoveryKeyText);
-    if (!raw)
-        throw DbError(SQLITE_AUTH, QStringLiteral("The recovery key is wrong: it is 32 letters and digits in groups "
-                                                  "of four."));
-    QByteArray key = recoveryKey(*raw, h.salt);
-    std::optional<QByteArray> fileKey = decrypt(h.recoveryWrap, key, QByteArrayView(h.header).first(FixedSize));
+    QByteArray key;
+    if (kind == Secret::Password) {
+        if (h.cost.operations < crypto_pwhash_OPSLIMIT_MIN || h.cost.operations > 1000 ||
+            h.cost.memoryBytes < crypto_pwhash_MEMLIMIT_MIN || h.cost.memoryBytes > (4ull << 30))
+            damaged();
+        key = passwordKey(secret, h.salt, h.cost);
+    } else {
+        const std::optional<QByteArray> raw = recoveryBytesOf(secret);
+        if (!raw)
+            throw DbError(SQLITE_AUTH, QStringLiteral("The recovery key is wrong: it is 32 letters and digits in "
+                                                      "groups of four."));
+        key = recoveryKey(*raw, h.salt);
+    }
+    const QByteArray& wrapped = kind == Secret::Password ? h.passwordWrap : h.recoveryWrap;
+    std::optional<QByteArray> fileKey = decrypt(wrapped, key, QByteArrayView(h.header).first(FixedSize));
     wipe(key);
     if (!fileKey)
-        throw DbError(SQLITE_AUTH, QStringLiteral("The recovery key is wrong."));
+        throw DbError(SQLITE_AUTH, kind == Secret::Password ? QStringLiteral("The password is wrong.")
+                                                            : QStringLiteral("The recovery key is wrong."));
     SealedFile sealed;
     sealed.m_fileKey = *fileKey;
     sealed.m_cost = h.cost;

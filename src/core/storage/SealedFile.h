@@ -48,7 +48,9 @@ public:
     ~SealedFile();
 
 private:
+    enum class Secret { Password, RecoveryKey };
     SealedFile() = default;
+    static SealedFile unlock(const QByteArray& fileBytes, Secret kind, const QString& secret);
     QByteArray headerBytes() const;
 
     QByteArray m_fileKey;
