@@ -21,6 +21,11 @@ LoginDialog::LoginDialog(AppContext& context, Use use, QWidget* parent)
         m_ui->loginButton->setText(QStringLiteral("&OK"));
         setWindowTitle(QStringLiteral("Tamarindledger Login Verification"));
     }
+    if (use == Use::Change) {
+        m_ui->loginButton->setText(QStringLiteral("&Change Password"));
+        m_ui->passwordLabel->setText(QStringLiteral("New &password:"));
+        setWindowTitle(QStringLiteral("Change Login Password"));
+    }
     // Wide enough for its whole caption.
     setMinimumWidth(fontMetrics().horizontalAdvance(windowTitle()) + 160);
     m_unlocking = use == Use::Login && !context.database && DataFile::isSealed(context.paths.dataFile());
@@ -31,7 +36,9 @@ LoginDialog::LoginDialog(AppContext& context, Use use, QWidget* parent)
         m_ui->showUserCheck->setChecked(true);
         m_ui->userEdit->setText(settings.user);
     }
-    m_ui->encryptCheck->setVisible(use == Use::Add && !context.database->seal());
+    m_ui->encryptCheck->setVisible((use == Use::Add || use == Use::Change) && !context.database->seal());
+    // Offered on a change too, but taken only when asked for.
+    m_ui->encryptCheck->setChecked(use == Use::Add);
     m_ui->recoveryButton->setVisible(m_unlocking);
     if (!m_ui->userEdit->text().trimmed().isEmpty())
         QTimer::singleShot(0, m_ui->passwordEdit, qOverload<>(&QWidget::setFocus));
@@ -61,12 +68,15 @@ void LoginDialog::add() {
     }
     const QString password = m_ui->passwordEdit->text();
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    // An encrypted file (opened with its recovery key) takes the new password as its key's wrapping too.
-    if (db.seal())
+    try {
+        // An encrypted file takes the new password as its key's wrapping too.
         Encryption::changePassword(db, m_ui->userEdit->text(), password);
-    else
-        LoginSecurity::add(db, m_ui->userEdit->text(), password);
-    LoginSecurity::setShowUser(db, m_ui->showUserCheck->isChecked());
+        LoginSecurity::setShowUser(db, m_ui->showUserCheck->isChecked());
+    } catch (const DbError& error) {
+        QApplication::restoreOverrideCursor();
+        m_context.tellFailure(error, QStringLiteral("The login was not saved; what you typed is still in the box"));
+        return;
+    }
     m_context.loginRequired = true;
     QString recoveryKey;
     std::optional<DbError> notEncrypted;
@@ -78,7 +88,8 @@ void LoginDialog::add() {
         }
     }
     QApplication::restoreOverrideCursor();
-    inform(QStringLiteral("The Login information has been added to the database."));
+    inform(m_use == Use::Change ? QStringLiteral("The login's password has been changed.")
+                                : QStringLiteral("The Login information has been added to the database."));
     if (notEncrypted)
         m_context.tellFailure(*notEncrypted, QStringLiteral("The data file was not encrypted; it is as it was, "
                                                             "with the login added"));
@@ -128,7 +139,7 @@ void LoginDialog::useRecoveryKey() {
 }
 
 void LoginDialog::login() {
-    if (m_use == Use::Add) {
+    if (m_use == Use::Add || m_use == Use::Change) {
         add();
         return;
     }

@@ -11,11 +11,11 @@ struct AppContext;
 
 // The login: asked at start-up (where it also unlocks an encrypted data
 // file, with the password or the recovery key), added from the security
-// menu entry, and verified again before it is removed.
+// menu entry, verified again before it is removed, and given a new password.
 class LoginDialog : public QDialog {
     Q_OBJECT
 public:
-    enum class Use { Login, Add, Verify };
+    enum class Use { Login, Add, Verify, Change };
 
     LoginDialog(AppContext& context, Use use, QWidget* parent = nullptr);
     ~LoginDialog() override;

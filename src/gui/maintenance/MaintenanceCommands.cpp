@@ -58,6 +58,15 @@ MaintenanceCommands::LoginChange MaintenanceCommands::security() {
     return LoginChange::Removed;
 }
 
+void MaintenanceCommands::changePassword() {
+    if (!m_context.loginRequired)
+        return;
+    LoginDialog verify(m_context, LoginDialog::Use::Verify, m_window);
+    verify.exec();
+    if (m_context.loginPassed)
+        LoginDialog(m_context, LoginDialog::Use::Change, m_window).exec();
+}
+
 bool MaintenanceCommands::backup() {
     if (m_context.dialogs.message({Dialogs::Icon::Question, Dialogs::Buttons::YesNo, Dialogs::Answer::No,
                                    QStringLiteral("Tamarindledger: Database backup to a file"),

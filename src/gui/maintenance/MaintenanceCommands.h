@@ -17,6 +17,8 @@ public:
     enum class LoginChange { None, Added, Removed };
     // Adds a login, or removes it once its password is given again.
     LoginChange security();
+    // A new password (and name) for the login, once the current one is given.
+    void changePassword();
     // True when the data file was copied and the program is to end.
     bool backup();
     // False when the user declined; else compacted or not, the program is to end.

@@ -98,7 +98,10 @@ QAction* MainWindow::action(const QString& name) const { return findChild<QActio
 
 QMenu* MainWindow::menu(const QString& name) const { return findChild<QMenu*>(name); }
 
-void MainWindow::setSecurityCaption(const QString& caption) { m_ui->securityAction->setText(caption); }
+void MainWindow::showLoginRequired(bool required) {
+    m_ui->securityAction->setText(MaintenanceCommands::securityCaption(required));
+    m_ui->changePasswordAction->setEnabled(required);
+}
 
 QList<QWidget*> MainWindow::screens() const {
     QList<QWidget*> result;
@@ -297,11 +300,12 @@ void MainWindow::connectMaintenanceCommands() {
         runCommand([this] {
             const MaintenanceCommands::LoginChange change = m_maintenance.security();
             if (change != MaintenanceCommands::LoginChange::None)
-                setSecurityCaption(MaintenanceCommands::securityCaption(m_context.loginRequired));
+                showLoginRequired(m_context.loginRequired);
             if (change == MaintenanceCommands::LoginChange::Added)
                 showAccountScreen();
         });
     });
+    connect(m_ui->changePasswordAction, &QAction::triggered, this, [this] { runCommand([this] { m_maintenance.changePassword(); }); });
     connect(m_ui->backupAction, &QAction::triggered, this, [this] {
         runCommand([this] {
             if (accountScreen() && !accountScreen()->settleTyping())

@@ -32,7 +32,8 @@ public:
 
     QAction* action(const QString& name) const;
     QMenu* menu(const QString& name) const;
-    void setSecurityCaption(const QString& caption);
+    // The security command and the password change as a login is or is not required.
+    void showLoginRequired(bool required);
 
     void showScreen(StartupScreen screen);
     // Opens the account screen, loading it when needed.

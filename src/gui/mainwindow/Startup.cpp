@@ -128,7 +128,7 @@ std::optional<int> Startup::openFirstScreen() {
         }
         m_mainWindow = std::make_unique<MainWindow>(m_context);
         m_mainWindow->show();
-        m_mainWindow->setSecurityCaption(MaintenanceCommands::securityCaption(true));
+        m_mainWindow->showLoginRequired(true);
         m_mainWindow->showAccountScreen();
     } else if (const std::optional<StartupScreen> screen = settings.startupScreen()) {
         m_mainWindow = std::make_unique<MainWindow>(m_context);
@@ -136,7 +136,7 @@ std::optional<int> Startup::openFirstScreen() {
         m_mainWindow->showScreen(*screen);
     }
     if (m_mainWindow && settings.user.trimmed().isEmpty())
-        m_mainWindow->setSecurityCaption(MaintenanceCommands::securityCaption(false));
+        m_mainWindow->showLoginRequired(false);
     return std::nullopt;
 }
 

@@ -206,19 +206,28 @@ void TestTools::encryptedLoginOpensTheFileAndRemovingItDecrypts() {
         Run run(home);
         QCOMPARE(run.start.run(), std::nullopt);
         MainWindow& mdi = *run.start.mainWindow();
+        // A new password, once the current one is given: the file stays encrypted under it.
+        QVERIFY(mdi.action(QStringLiteral("changePasswordAction"))->isEnabled());
+        answerLogins({QStringLiteral("Ann/Changed"), QStringLiteral("Ann/Third")});
+        mdi.action(QStringLiteral("changePasswordAction"))->trigger();
+        QCOMPARE(run.dialogs.texts().last(), QStringLiteral("The login's password has been changed."));
+        QVERIFY(DataFile::isSealed(data));
+        QVERIFY_THROWS_EXCEPTION(DbError, DataFile::openSealed(data, QStringLiteral("changed"), DataFile::Secret::Password));
+        QVERIFY(DataFile::openSealed(data, QStringLiteral("third"), DataFile::Secret::Password));
         // Removing asks twice: the second time, that the file will be readable by anyone.
         run.dialogs.answers = {Dialogs::Answer::Yes, Dialogs::Answer::No};
-        answerLogins({QStringLiteral("Ann/Changed")});
+        answerLogins({QStringLiteral("Ann/Third")});
         mdi.action(QStringLiteral("securityAction"))->trigger();
         QVERIFY(run.dialogs.texts().last().contains(QStringLiteral("anyone who gets the file")));
         QVERIFY(run.context.loginRequired);
         QVERIFY(DataFile::isSealed(data));
         run.dialogs.answers = {Dialogs::Answer::Yes, Dialogs::Answer::Yes};
-        answerLogins({QStringLiteral("Ann/Changed")});
+        answerLogins({QStringLiteral("Ann/Third")});
         mdi.action(QStringLiteral("securityAction"))->trigger();
         QCOMPARE(run.dialogs.texts().last(), QStringLiteral("The security has been successfully removed."));
         QVERIFY(!DataFile::isSealed(data));
         QVERIFY(!run.context.loginRequired);
+        QVERIFY(!mdi.action(QStringLiteral("changePasswordAction"))->isEnabled());
         QVERIFY(mdi.accountScreen());
         QCOMPARE(run.db().scalar(QStringLiteral("SELECT count(*) FROM ACCOUNT")).toInt(), 1);
     }
