@@ -3,6 +3,7 @@
 #include "Database.h"
 #include "DbError.h"
 #include "core/money/Dates.h"
+#include "core/program/CountText.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -43,17 +44,13 @@ std::vector<DataFileSummary> conflictedCopies(const QString& dataFile, const Sea
 
 namespace {
 
-QString counted(qint64 count, const QString& one, const QString& many) {
-    return count == 1 ? QStringLiteral("1 ") + one : QStringLiteral("%1 %2").arg(count).arg(many);
-}
-
 QString summaryLine(const DataFileSummary& file) {
     QString line = QStringLiteral("%1 — changed %2 %3")
                        .arg(QDir::toNativeSeparators(file.path), shortDateText(file.modified.date()),
                             file.modified.time().toString(QStringLiteral("HH:mm")));
     if (file.accounts && file.entries)
-        line += QStringLiteral(", %1, %2").arg(counted(*file.accounts, QStringLiteral("account"), QStringLiteral("accounts")),
-                                               counted(*file.entries, QStringLiteral("entry"), QStringLiteral("entries")));
+        line += QStringLiteral(", %1, %2").arg(countText(*file.accounts, QStringLiteral("account"), QStringLiteral("accounts")),
+                                               countText(*file.entries, QStringLiteral("entry"), QStringLiteral("entries")));
     else
         line += QStringLiteral(", not readable as a data file");
     return line;

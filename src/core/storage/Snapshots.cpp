@@ -2,6 +2,8 @@
 
 #include "DataFile.h"
 #include "Files.h"
+#include "core/money/Dates.h"
+#include "core/program/CountText.h"
 
 #include <QDir>
 #include <QFile>
@@ -88,10 +90,10 @@ void restore(Database& db, const Snapshot& snapshot, const QDateTime& now) {
 }
 
 QString describe(const Snapshot& snapshot) {
-    const QLocale locale;
-    return QStringLiteral("%1, %2: %3 accounts, %4 entries")
-        .arg(locale.toString(snapshot.taken, QLocale::ShortFormat), snapshot.reason, locale.toString(snapshot.accounts),
-             locale.toString(snapshot.entries));
+    return QStringLiteral("%1 %2, %3: %4, %5")
+        .arg(shortDateText(snapshot.taken.date()), snapshot.taken.time().toString(QStringLiteral("HH:mm")),
+             snapshot.reason, countText(snapshot.accounts, QStringLiteral("account"), QStringLiteral("accounts")),
+             countText(snapshot.entries, QStringLiteral("entry"), QStringLiteral("entries")));
 }
 
 } // namespace Snapshots

@@ -37,7 +37,7 @@ void takeDailyIfDue(Database& db, const QDateTime& now = QDateTime::currentDateT
 // the state it replaces. Throws DbError; the data file is then as it was.
 void restore(Database& db, const Snapshot& snapshot, const QDateTime& now = QDateTime::currentDateTime());
 
-// "2026-12-13 20:15, import: 3 accounts, 1,204 entries" in the user's locale.
+// "12/13/2026 20:15, import: 3 accounts, 1,204 entries" in the user's locale.
 QString describe(const Snapshot& snapshot);
 
 } // namespace Snapshots
