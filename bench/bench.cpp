@@ -23,6 +23,7 @@
 #include <QStatusBar>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cmath>
 #include <fcntl.h>
 #include <spawn.h>
@@ -240,16 +241,29 @@ int reportEncrypted(const Account& big) {
     Encryption::encrypt(*db, QStringLiteral("bench"), recoveryKey);
     const ErrorLog log(home.paths().errorLog(), [] { return QDate::currentDate(); });
     AccountRates rates(*db, log);
-    const QDate next = QDate::fromJulianDay(big.days.back() + 11);
+    // The median of a few, as a save's sync time varies.
+    const auto median = [](std::vector<double> times) {
+        std::sort(times.begin(), times.end());
+        return times[times.size() / 2];
+    };
+    std::vector<double> commits, appends;
     QElapsedTimer timer;
-    timer.start();
-    Transaction t(*db);
-    db->exec(QStringLiteral("INSERT INTO RATE (ACCT_KY, DT, PRNCPL, BLNCE, FLG) VALUES (?, ?, ?, ?, 0)"),
-             {key, sqlDate(next), Money::toSql(Money::fromDouble(100)),
-              Money::toSql(big.balances.back() + Money::fromDouble(150))});
-    rates.recalcAfterSave(key, next);
-    t.commit();
-    const double appendMs = msSince(timer);
+    for (int round = 1; round <= 5; ++round) {
+        timer.start();
+        db->exec(QStringLiteral("UPDATE APPLICATION SET RmndrDay = ?"), {round});
+        commits.push_back(msSince(timer));
+        const QDate next = QDate::fromJulianDay(big.days.back() + 11 * round);
+        timer.start();
+        Transaction t(*db);
+        db->exec(QStringLiteral("INSERT INTO RATE (ACCT_KY, DT, PRNCPL, BLNCE, FLG) VALUES (?, ?, ?, ?, 0)"),
+                 {key, sqlDate(next), Money::toSql(Money::fromDouble(100)),
+                  Money::toSql(big.balances.back() + Money::fromDouble(150 * round))});
+        rates.recalcAfterSave(key, next);
+        t.commit();
+        appends.push_back(msSince(timer));
+    }
+    report("commit_encrypted_ms", median(commits), "ms");
+    const double appendMs = median(appends);
     report("append_10k_encrypted_ms", appendMs, "ms");
     report("ratio_encrypted_append_to_50ms_limit", appendMs / 50, "ratio");
     db.reset();
@@ -257,7 +271,7 @@ int reportEncrypted(const Account& big) {
     db = DataFile::openSealed(home.paths().dataFile(), QStringLiteral("bench"), DataFile::Secret::Password);
     report("open_10k_encrypted_ms", msSince(timer), "ms");
     return db->scalar(QStringLiteral("SELECT count(*) FROM RATE WHERE ACCT_KY = ?"), {key}).toInt() ==
-                   int(big.days.size()) + 1
+                   int(big.days.size()) + 5
                ? 0
                : 1;
 }
