@@ -23,7 +23,7 @@ LoginDialog::LoginDialog(AppContext& context, Use use, QWidget* parent)
     }
     if (use == Use::Change) {
         m_ui->loginButton->setText(QStringLiteral("&Change Password"));
-        m_ui->passwordLabel->setText(QStringLiteral("New QStringLiteral("New &password:")Password:"));
+        m_ui->passwordLabel->setText(QStringLiteral("New &Password:"));
         setWindowTitle(QStringLiteral("Change Login Password"));
     }
     // Wide enough for its whole caption.

@@ -56,8 +56,8 @@ std::optional<int> Startup::run() {
     // From here a signal to end is answered: during start-up by cancelling
     // the dialog shown and going no further.
     m_endingSignals = std::make_unique<EndingSignals>([this] { endOnSignal(); });
-    if (!openDataFile())
-        return 1;
+    if (const std::optional<int> status = openDataFile())
+        return status;
     if (m_endRequested)
         return 0;
 
@@ -140,27 +140,28 @@ std::optional<int> Startup::openFirstScreen() {
     return std::nullopt;
 }
 
-bool Startup::unlockDataFile() {
+std::optional<int> Startup::unlockDataFile() {
     LoginDialog login(m_context, LoginDialog::Use::Login);
     login.exec();
+    // A cancelled login ends quietly, as with a plain file.
     if (!m_context.database)
-        return false;
+        return login.attemptsUsedUp() ? 1 : 0;
     if (login.recovered()) {
         m_context.dialogs.message({Dialogs::Icon::Information, Dialogs::Buttons::Ok, Dialogs::Answer::Ok,
                                    programTitle(),
                                    QStringLiteral("The data file is open with its recovery key. Choose a new "
                                                   "password now; until you do, the old one still opens it.")});
-        LoginDialog(m_context, LoginDialog::Use::Add).exec();
+        LoginDialog(m_context, LoginDialog::Use::Change).exec();
     }
-    return true;
+    return std::nullopt;
 }
 
-bool Startup::openDataFile() {
+std::optional<int> Startup::openDataFile() {
     const QString path = m_context.paths.dataFile();
     try {
         if (DataFile::isSealed(path)) {
-            if (!unlockDataFile())
-                return false;
+            if (const std::optional<int> status = unlockDataFile())
+                return status;
         } else {
             m_context.database = DataFile(m_context.paths, m_context.dialogs).openOrCreate();
         }
@@ -168,13 +169,13 @@ bool Startup::openDataFile() {
         if (!upgrade.isCurrent())
             upgrade.run();
         Snapshots::takeDailyIfDue(*m_context.database);
-        return true;
+        return std::nullopt;
     } catch (const DbError& error) {
         m_context.database.reset();
         m_context.dialogs.message(dataFileFailure(m_context, error));
         if (DataFile::refusedAsDamagedOrChanged(error))
             offerCheck(path);
-        return false;
+        return 1;
     }
 }
 

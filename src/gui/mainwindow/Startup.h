@@ -22,9 +22,10 @@ public:
     MainWindow* mainWindow() const { return m_mainWindow.get(); }
 
 private:
-    bool openDataFile();
-    // Asks the login that opens an encrypted data file; false when it stays shut.
-    bool unlockDataFile();
+    // Each returns the exit status when the program is to end, else nullopt.
+    std::optional<int> openDataFile();
+    // Asks the login that opens an encrypted data file.
+    std::optional<int> unlockDataFile();
     // For a file refused as damaged or as not of our schema: the check that
     // says what is wrong, read-only, when the user wants it.
     void offerCheck(const QString& path);

@@ -199,7 +199,20 @@ void TestTools::encryptedLoginOpensTheFileAndRemovingItDecrypts() {
         });
         QCOMPARE(run.start.run(), std::nullopt);
         QVERIFY(run.dialogs.texts().contains(QStringLiteral("The recovery key is wrong.")));
+        QCOMPARE(run.dialogs.texts().last(), QStringLiteral("The login's password has been changed."));
         QVERIFY(run.context.database->seal());
+    }
+    {
+        // A cancelled login ends quietly, the file untouched.
+        const QByteArray before = fileBytes(data);
+        QTimer::singleShot(50, [] {
+            auto* login = qobject_cast<LoginDialog*>(QApplication::activeModalWidget());
+            QVERIFY(login);
+            QTest::mouseClick(login->findChild<QPushButton*>(QStringLiteral("cancelButton")), Qt::LeftButton);
+        });
+        Run run(home);
+        QCOMPARE(run.start.run(), std::optional(0));
+        QCOMPARE(fileBytes(data), before);
     }
     {
         answerLogins({QStringLiteral("Ann/Changed")});
