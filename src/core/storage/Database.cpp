@@ -3,6 +3,7 @@
 #include "Files.h"
 
 #include <QAtomicInt>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -39,6 +40,25 @@ sqlite3* handleOf(const QSqlDatabase& db) {
 DbError errorOf(const QSqlError& e) {
     const QString text = e.databaseText().isEmpty() ? e.text() : e.databaseText();
     return DbError(e.nativeErrorCode().toInt(), text);
+}
+
+// What an image holds, leaving out the header fields the engine rewrites
+// without a change of content (change counter, schema cookie bumped by a
+// load, version-valid-for, its version): an unchanged database digests alike.
+QByteArray contentDigest(const QByteArray& image) {
+    QCryptographicHash digest(QCryptographicHash::Blake2b_256);
+    if (image.size() < 100) {
+        digest.addData(image);
+        return digest.result();
+    }
+    char header[100];
+    std::memcpy(header, image.constData(), sizeof header);
+    std::memset(header + 24, 0, 4);
+    std::memset(header + 40, 0, 4);
+    std::memset(header + 92, 0, 8);
+    digest.addData(QByteArrayView(header, sizeof header));
+    digest.addData(QByteArrayView(image).sliced(100));
+    return digest.result();
 }
 
 } // namespace
@@ -151,6 +171,7 @@ std::unique_ptr<Database> Database::openSealed(const QString& path, const Sealed
     db->setMemoryPragmas();
     db->m_path = QFileInfo(path).absoluteFilePath();
     db->m_seal = seal;
+    db->m_persistedDigest = contentDigest(image);
     return db;
 }
 
@@ -181,6 +202,7 @@ std::unique_ptr<Database> Database::openCopy(const QString& path, const SealedFi
 void Database::sealWith(const SealedFile& seal) {
     QByteArray plain = image();
     replaceFileWhole(m_path, seal.seal(plain));
+    m_persistedDigest = contentDigest(plain);
     connectTo(QStringLiteral("file:%1?mode=memory").arg(m_connection));
     load(plain);
     sodium_memzero(plain.data(), size_t(plain.size()));
@@ -199,8 +221,10 @@ void Database::unseal() {
 
 void Database::replaceContent(const QByteArray& image) {
     // An encrypted file is written first; a plain one takes the pages in one transaction.
-    if (m_seal)
+    if (m_seal) {
         replaceFileWhole(m_path, m_seal->seal(image));
+        m_persistedDigest = contentDigest(image);
+    }
     load(image);
 }
 
@@ -217,14 +241,24 @@ QByteArray Database::image() {
 
 void Database::persist() {
     QByteArray plain = image();
+    const QByteArray digest = contentDigest(plain);
+    // Nothing changed since the file was last written: no write, so a full
+    // disk does not stop work that only reads.
+    if (digest == m_persistedDigest) {
+        sodium_memzero(plain.data(), size_t(plain.size()));
+        return;
+    }
     const QByteArray sealed = m_seal->seal(plain);
     sodium_memzero(plain.data(), size_t(plain.size()));
     replaceFileWhole(m_path, sealed);
+    m_persistedDigest = digest;
 }
 
 void Database::changeSeal(const SealedFile& seal) {
     const std::optional<SealedFile> before = m_seal;
     m_seal = seal;
+    // The header changes even where the content does not: the next save writes.
+    m_persistedDigest.clear();
     if (inTransaction())
         return;
     try {

@@ -107,6 +107,8 @@ private:
     QString m_connection;
     void* m_handle = nullptr; // the engine's own, for forEachRow
     std::optional<SealedFile> m_seal;
+    // Of the content an encrypted file holds now; a save that would write the same is skipped.
+    QByteArray m_persistedDigest;
 };
 
 // A write transaction (BEGIN IMMEDIATE), or a savepoint inside one already

@@ -48,12 +48,28 @@ bool verify(Database& db, const QString& user, const QString& password) {
 void remove(Database& db) { db.exec(QStringLiteral("UPDATE APPLICATION SET USR = NULL, PWD = NULL")); }
 
 void setShowUser(Database& db, bool show) {
+    const Settings now = read(db);
+    const QString shown = show ? now.user : QString();
+    const SealedFile* seal = db.seal();
+    // Unchanged, nothing is saved: a login at each start writes nothing.
+    if (now.showUser == show && (!seal || seal->shownUser() == shown))
+        return;
+    Transaction transaction(db);
     db.exec(QStringLiteral("UPDATE APPLICATION SET ShowUSR = ?"), {show ? -1 : 0});
+    if (!seal) {
+        transaction.commit();
+        return;
+    }
     // An encrypted file shows the name before it is opened, from its header.
-    if (const SealedFile* seal = db.seal()) {
-        SealedFile shown = *seal;
-        shown.setShownUser(show ? read(db).user : QString());
-        db.changeSeal(shown);
+    const SealedFile before = *seal;
+    SealedFile changed = before;
+    changed.setShownUser(shown);
+    db.changeSeal(changed);
+    try {
+        transaction.commit();
+    } catch (const DbError&) {
+        db.changeSeal(before);
+        throw;
     }
 }
 

@@ -36,6 +36,7 @@ public:
     void changePassword(const QString& password);
     // The user name shown in the login box before the file is opened; "" for none.
     void setShownUser(const QString& user) { m_shownUser = user; }
+    QString shownUser() const { return m_shownUser; }
     static QString shownUserOf(const QByteArray& fileBytes);
 
     // The whole file for a SQLite image, sealed under a fresh nonce.

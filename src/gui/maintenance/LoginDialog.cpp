@@ -154,7 +154,12 @@ void LoginDialog::login() {
             LoginSecurity::verify(*m_context.database, m_ui->userEdit->text(), m_ui->passwordEdit->text());
     }
     if (m_context.loginPassed) {
-        LoginSecurity::setShowUser(*m_context.database, m_ui->showUserCheck->isChecked());
+        try {
+            LoginSecurity::setShowUser(*m_context.database, m_ui->showUserCheck->isChecked());
+        } catch (const DbError& error) {
+            // The login stands; only the tick is not kept.
+            m_context.tellFailure(error, QStringLiteral("The \"Show User Name\" choice was not saved"));
+        }
         accept();
     } else if (m_attempts < 3) {
         inform(QStringLiteral("User Name or Password is incorrect. Try Again!"));

@@ -168,7 +168,7 @@ std::optional<int> Startup::openDataFile() {
         SchemaUpgrade upgrade(*m_context.database, m_context.dialogs);
         if (!upgrade.isCurrent())
             upgrade.run();
-        Snapshots::takeDailyIfDue(*m_context.database);
+        takeDailySnapshot();
         return std::nullopt;
     } catch (const DbError& error) {
         m_context.database.reset();
@@ -176,6 +176,16 @@ std::optional<int> Startup::openDataFile() {
         if (DataFile::refusedAsDamagedOrChanged(error))
             offerCheck(path);
         return 1;
+    }
+}
+
+void Startup::takeDailySnapshot() {
+    try {
+        Snapshots::takeDailyIfDue(*m_context.database);
+    } catch (const DbError& error) {
+        // A safety net, not a guard: the data file opens without it.
+        m_context.tellFailure(error, QStringLiteral("Today's snapshot of the data file was not kept; the data file "
+                                                    "itself is as it was"));
     }
 }
 

@@ -26,6 +26,7 @@ private:
     std::optional<int> openDataFile();
     // Asks the login that opens an encrypted data file.
     std::optional<int> unlockDataFile();
+    void takeDailySnapshot();
     // For a file refused as damaged or as not of our schema: the check that
     // says what is wrong, read-only, when the user wants it.
     void offerCheck(const QString& path);

@@ -181,6 +181,15 @@ void TestSealed::failedSaveKeepsFileAndDatabaseAsTheyWere() {
         addEntry(*m_db, 2);
         QVERIFY_THROWS_EXCEPTION(DbError, transaction.commit());
     }
+    {
+        // Work that changes nothing writes nothing, as at each start: a full disk does not stop it.
+        m_db = DataFile::openSealed(path, Password, DataFile::Secret::Password);
+        const FileSizeLimit full(before.size() / 2);
+        m_db->exec(QStringLiteral("UPDATE ACCOUNT SET LST_VST = LST_VST"));
+        Transaction unchanged(*m_db);
+        m_db->exec(QStringLiteral("DELETE FROM RATE WHERE DT = '1999-01-01'"));
+        unchanged.commit();
+    }
     QCOMPARE(entryCount(*m_db), entries);
     QCOMPARE(fileBytes(path), before);
     QCOMPARE(QDir(m_home->paths().databaseDir()).entryList(QDir::Files), QStringList{QFileInfo(path).fileName()});

@@ -34,6 +34,7 @@ private slots:
     void olderFileIsUpgradedOnStart();
     void secondCopyIsRefused();
     void badDataFileEndsTheProgram();
+    void failedDailySnapshotIsToldAndTheProgramStarts();
     void refusedSchemaOffersTheCheck();
 
 private:
@@ -241,6 +242,18 @@ void TestStartup::badDataFileEndsTheProgram() {
                                     "of this program. Look into it with Tools | Check Data File, or go back to a backup.")
                          .arg(home.paths().dataFile()));
     QCOMPARE(fileBytes(home.paths().dataFile()), notes);
+}
+
+void TestStartup::failedDailySnapshotIsToldAndTheProgramStarts() {
+    TestHome home;
+    QVERIFY(home.paths().prepare());
+    // A file where the snapshots folder goes: as a full disk, no snapshot can be written.
+    writeFile(home.paths().databaseDir() + QStringLiteral("/snapshots"), "in the way");
+    Run run(home);
+    QCOMPARE(run.start.run(), std::nullopt);
+    QVERIFY(run.start.mainWindow()->accountScreen());
+    QVERIFY2(run.dialogs.texts().value(0).startsWith(QStringLiteral("Today's snapshot of the data file was not kept")),
+             qPrintable(run.dialogs.texts().value(0)));
 }
 
 void TestStartup::refusedSchemaOffersTheCheck() {
