@@ -42,11 +42,13 @@ DbError errorOf(const QSqlError& e) {
     return DbError(e.nativeErrorCode().toInt(), text);
 }
 
-// What an image holds, leaving out the header fields the engine rewrites
-// without a change of content (change counter, schema cookie bumped by a
-// load, version-valid-for, its version): an unchanged database digests alike.
-QByteArray contentDigest(const QByteArray& image) {
+// What an encrypted file holds: its header, and the image without the fields
+// the engine rewrites with no change of content (change counter, schema
+// cookie bumped by a load, version-valid-for, its version). An unchanged
+// database under unchanged keys digests alike.
+QByteArray contentDigest(const SealedFile& seal, const QByteArray& image) {
     QCryptographicHash digest(QCryptographicHash::Blake2b_256);
+    digest.addData(seal.headerBytes());
     if (image.size() < 100) {
         digest.addData(image);
         return digest.result();
@@ -171,7 +173,7 @@ std::unique_ptr<Database> Database::openSealed(const QString& path, const Sealed
     db->setMemoryPragmas();
     db->m_path = QFileInfo(path).absoluteFilePath();
     db->m_seal = seal;
-    db->m_persistedDigest = contentDigest(image);
+    db->m_persistedDigest = contentDigest(seal, image);
     return db;
 }
 
@@ -202,7 +204,7 @@ std::unique_ptr<Database> Database::openCopy(const QString& path, const SealedFi
 void Database::sealWith(const SealedFile& seal) {
     QByteArray plain = image();
     replaceFileWhole(m_path, seal.seal(plain));
-    m_persistedDigest = contentDigest(plain);
+    m_persistedDigest = contentDigest(seal, plain);
     connectTo(QStringLiteral("file:%1?mode=memory").arg(m_connection));
     load(plain);
     sodium_memzero(plain.data(), size_t(plain.size()));
@@ -223,7 +225,7 @@ void Database::replaceContent(const QByteArray& image) {
     // An encrypted file is written first; a plain one takes the pages in one transaction.
     if (m_seal) {
         replaceFileWhole(m_path, m_seal->seal(image));
-        m_persistedDigest = contentDigest(image);
+        m_persistedDigest = contentDigest(*m_seal, image);
     }
     load(image);
 }
@@ -241,7 +243,7 @@ QByteArray Database::image() {
 
 void Database::persist() {
     QByteArray plain = image();
-    const QByteArray digest = contentDigest(plain);
+    const QByteArray digest = contentDigest(*m_seal, plain);
     // Nothing changed since the file was last written: no write, so a full
     // disk does not stop work that only reads.
     if (digest == m_persistedDigest) {
@@ -257,8 +259,6 @@ void Database::persist() {
 void Database::changeSeal(const SealedFile& seal) {
     const std::optional<SealedFile> before = m_seal;
     m_seal = seal;
-    // The header changes even where the content does not: the next save writes.
-    m_persistedDigest.clear();
     if (inTransaction())
         return;
     try {

@@ -43,6 +43,8 @@ public:
     QByteArray seal(const QByteArray& image) const;
     // The SQLite image of a file sealed under this file key.
     QByteArray open(const QByteArray& fileBytes) const;
+    // The header as a file sealed now begins: the same for the same keys and name.
+    QByteArray headerBytes() const;
 
     SealedFile(const SealedFile&) = default;
     SealedFile& operator=(const SealedFile&) = default;
@@ -52,7 +54,6 @@ private:
     enum class Secret { Password, RecoveryKey };
     SealedFile() = default;
     static SealedFile unlock(const QByteArray& fileBytes, Secret kind, const QString& secret);
-    QByteArray headerBytes() const;
 
     QByteArray m_fileKey;
     Cost m_cost;

@@ -203,6 +203,18 @@ void TestTools::encryptedLoginOpensTheFileAndRemovingItDecrypts() {
         QVERIFY(run.context.database->seal());
     }
     {
+        // On a full disk the file opens all the same; a tick that cannot be kept is told.
+        const QByteArray before = fileBytes(data);
+        const FileSizeLimit full(before.size() / 2);
+        answerLogins({QStringLiteral("Ann/Changed")}, true);
+        Run run(home);
+        const std::optional<int> status = run.start.run();
+        QVERIFY2(!status, qPrintable(run.dialogs.texts().join(QStringLiteral(" | "))));
+        QVERIFY(run.start.mainWindow()->accountScreen());
+        QVERIFY(run.dialogs.texts().value(0).startsWith(QStringLiteral("The \"Show User Name\" choice was not saved")));
+        QCOMPARE(fileBytes(data), before);
+    }
+    {
         // A cancelled login ends quietly, the file untouched.
         const QByteArray before = fileBytes(data);
         QTimer::singleShot(50, [] {
