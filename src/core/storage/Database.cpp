@@ -369,13 +369,15 @@ void Database::checkWritable() {
 
 bool Database::inTransaction() const { return sqlite3_get_autocommit(static_cast<sqlite3*>(m_handle)) == 0; }
 
-Transaction::Transaction(Database& db) : m_db(db), m_nested(db.inTransaction()) {
+Transaction::Transaction(Database& db) : m_db(db), m_nested(db.inTransaction()), m_sealBefore(db.m_seal) {
     m_db.control(m_nested ? QStringLiteral("SAVEPOINT nested") : QStringLiteral("BEGIN IMMEDIATE"));
 }
 
 Transaction::~Transaction() {
     if (!m_open)
         return;
+    // Keys changed inside go back with the rest.
+    m_db.m_seal = m_sealBefore;
     try {
         if (m_nested) {
             m_db.control(QStringLiteral("ROLLBACK TO nested"));

@@ -63,7 +63,7 @@ public:
     // The encryption of the file; nullptr for a plain SQLite file.
     const SealedFile* seal() const { return m_seal ? &*m_seal : nullptr; }
     // A changed key wrapping (password, shown user): sealed into the file
-    // now, or inside a transaction by its commit.
+    // now, or inside a transaction by its commit (and undone by its rollback).
     void changeSeal(const SealedFile& seal);
     // The database as one SQLite file image, with what this connection's
     // open transaction has changed.
@@ -125,5 +125,6 @@ public:
 private:
     Database& m_db;
     bool m_nested;
+    std::optional<SealedFile> m_sealBefore;
     bool m_open = true;
 };

@@ -20,21 +20,13 @@ void decrypt(Database& db) { db.unseal(); }
 void changePassword(Database& db, const QString& user, const QString& password) {
     Transaction transaction(db);
     LoginSecurity::add(db, user, password);
-    if (!db.seal()) {
-        transaction.commit();
-        return;
+    if (const SealedFile* seal = db.seal()) {
+        // One save holds both the new hash and the new wrapping, or neither does.
+        SealedFile changed = *seal;
+        changed.changePassword(password);
+        db.changeSeal(changed);
     }
-    // One save holds both the new hash and the new wrapping, or neither does.
-    const SealedFile before = *db.seal();
-    SealedFile changed = before;
-    changed.changePassword(password);
-    db.changeSeal(changed);
-    try {
-        transaction.commit();
-    } catch (const DbError&) {
-        db.changeSeal(before);
-        throw;
-    }
+    transaction.commit();
 }
 
 } // namespace Encryption

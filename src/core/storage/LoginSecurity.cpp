@@ -56,21 +56,13 @@ void setShowUser(Database& db, bool show) {
         return;
     Transaction transaction(db);
     db.exec(QStringLiteral("UPDATE APPLICATION SET ShowUSR = ?"), {show ? -1 : 0});
-    if (!seal) {
-        transaction.commit();
-        return;
+    if (seal) {
+        // An encrypted file shows the name before it is opened, from its header.
+        SealedFile changed = *seal;
+        changed.setShownUser(shown);
+        db.changeSeal(changed);
     }
-    // An encrypted file shows the name before it is opened, from its header.
-    const SealedFile before = *seal;
-    SealedFile changed = before;
-    changed.setShownUser(shown);
-    db.changeSeal(changed);
-    try {
-        transaction.commit();
-    } catch (const DbError&) {
-        db.changeSeal(before);
-        throw;
-    }
+    transaction.commit();
 }
 
 } // namespace LoginSecurity
