@@ -1,9 +1,11 @@
 // Loaded with LD_PRELOAD into a program under test: the Nth write to a
 // regular file fails with EIO when TAMARIND_FAIL_WRITE=N, and the Nth sync
 // when TAMARIND_FAIL_SYNC=N. "fault injected" on standard error tells the
-// test that the count was reached.
+// test that the count was reached. With TAMARIND_COUNT_SYNCS=FILE, the
+// number of syncs of any kind is written to FILE when the program ends.
 #include <dlfcn.h>
 #include <errno.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -29,7 +31,15 @@ static int fails(const char* variable, long* seen, int fd) {
     return 1;
 }
 
-static long writes, syncs;
+static long writes, syncs, allSyncs;
+
+__attribute__((destructor)) static void tellSyncs() {
+    if (const char* path = getenv("TAMARIND_COUNT_SYNCS"))
+        if (FILE* out = fopen(path, "w")) {
+            fprintf(out, "%ld\n", allSyncs);
+            fclose(out);
+        }
+}
 
 extern "C" {
 
@@ -57,6 +67,7 @@ int fsync(int fd) {
     static int (*real)(int);
     if (!real)
         real = (int (*)(int))dlsym(RTLD_NEXT, "fsync");
+    ++allSyncs;
     return fails("TAMARIND_FAIL_SYNC", &syncs, fd) ? -1 : real(fd);
 }
 
@@ -64,6 +75,7 @@ int fdatasync(int fd) {
     static int (*real)(int);
     if (!real)
         real = (int (*)(int))dlsym(RTLD_NEXT, "fdatasync");
+    ++allSyncs;
     return fails("TAMARIND_FAIL_SYNC", &syncs, fd) ? -1 : real(fd);
 }
 

@@ -121,6 +121,10 @@ bool AccountRegistry::nameTakenByOther(const QString& name, int accountKey) {
 }
 
 void AccountRegistry::setLastVisited(int accountKey) {
+    // Already so: nothing is written, as when the program only was looked at.
+    if (m_db.scalar(QStringLiteral("SELECT count(*) FROM ACCOUNT WHERE (LST_VST <> 0) <> (ACCT_KY = ?)"), {accountKey})
+            .toInt() == 0)
+        return;
     Transaction transaction(m_db);
     m_db.exec(QStringLiteral("UPDATE ACCOUNT SET LST_VST = 0 WHERE LST_VST <> 0"));
     m_db.exec(QStringLiteral("UPDATE ACCOUNT SET LST_VST = -1 WHERE ACCT_KY = ?"), {accountKey});

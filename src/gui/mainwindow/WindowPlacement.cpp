@@ -16,5 +16,8 @@ void WindowPlacement::restore(QWidget& window) const {
 }
 
 void WindowPlacement::save(const QWidget& window) const {
-    QSettings(m_settingsFile, QSettings::IniFormat).setValue(geometryKey, window.saveGeometry());
+    QSettings settings(m_settingsFile, QSettings::IniFormat);
+    // Unmoved, the file is not rewritten.
+    if (const QByteArray geometry = window.saveGeometry(); settings.value(geometryKey).toByteArray() != geometry)
+        settings.setValue(geometryKey, geometry);
 }
