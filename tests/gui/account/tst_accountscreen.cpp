@@ -609,6 +609,8 @@ void TestAccountScreen::anAccountNamedNewAccountIsASavedOne() {
 void TestAccountScreen::exitWithAReadOnlyDataFolder() {
     TestHome home;
     Run run(home);
+    // So that the exit has the last visited account to write.
+    run.db().exec(QStringLiteral("UPDATE ACCOUNT SET LST_VST = 0"));
     UnprivilegedFiles asUser(home.path());
     const QString folder = home.paths().databaseDir();
     QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
