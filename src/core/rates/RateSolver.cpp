@@ -203,14 +203,7 @@ bool RateSolver::rootMetrics(double r, double& f, double& slope) {
         return false;
     }
     // x^t as exp(t·ln x), one logarithm per evaluation; x^(t-1) as x^t / x.
-    const double lnX = std::log(x);
-    double sum = 0, weighted = 0;
-    const std::size_t n = m_a.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        const double grown = std::exp(double(m_t[i]) * lnX);
-        sum += grown * double(m_a[i]);
-        weighted += grown * double(m_at[i]);
-    }
+    const auto [sum, weighted] = m_sums(m_t, m_a, m_at, std::log(x));
     const double newSlope = weighted / x / 100;
     if (!std::isfinite(sum) || !std::isfinite(newSlope)) {
         fail(RootMetricsName, Overflow, "Overflow");

@@ -34,6 +34,7 @@ private slots:
     void storedRateText_data();
     void storedRateText();
     void plantedRoots();
+    void vectorKernelStoresTheSameRates();
 };
 
 void TestSolver::workedCases() {
@@ -217,6 +218,43 @@ void TestSolver::plantedRoots() {
         QVERIFY2(std::fabs(f(solved.rate)) <= 1e-4L * size, qPrintable(QStringLiteral("run %1: residual at %2").arg(run).arg(solved.rate)));
     }
     QVERIFY(withOtherRoots > 0);
+}
+
+void TestSolver::vectorKernelStoresTheSameRates() {
+    if (!hasVectorFlowSums())
+        QSKIP("This processor has no AVX2 and FMA: only the scalar kernel runs here.");
+    // Accounts of every shape: short and long, steady savers and ones that
+    // withdraw, gains and losses, balances near zero.
+    QRandomGenerator random(20261213);
+    int compared = 0;
+    for (int account = 0; account < 3000; ++account) {
+        const int count = 1 + int(random.bounded(account % 10 == 0 ? 1500 : 300));
+        const double yearly = random.bounded(80.0) - 30;
+        std::vector<qint64> days;
+        std::vector<Money> amounts;
+        qint64 day = QDate(1980, 1, 1).toJulianDay() + random.bounded(5000);
+        double value = 0;
+        for (int i = 0; i < count; ++i) {
+            const int gap = 1 + int(random.bounded(count > 300 ? 8 : 60)); // within a lifetime
+            value *= std::pow(1 + yearly / 100, gap / 365.25);
+            day += gap;
+            const double amount = random.bounded(10) == 0 ? -random.bounded(value * 0.3 + 1) : random.bounded(5000.0);
+            value += amount;
+            days.push_back(day);
+            amounts.push_back(Money::fromDouble(std::round(amount * 100) / 100));
+        }
+        const qint64 endDay = day + 1 + random.bounded(400);
+        const Money balance = Money::fromDouble(std::round(value * (0.9 + random.bounded(0.2)) * 100) / 100);
+        const SolvedRate scalar = RateSolver(scalarFlowSums).calculateRate(endDay, balance, days, amounts);
+        const SolvedRate vector = RateSolver(vectorFlowSums).calculateRate(endDay, balance, days, amounts);
+        QVERIFY2(solverRateText(scalar) == solverRateText(vector) &&
+                     formatRate(solverRateText(scalar)) == formatRate(solverRateText(vector)),
+                 qPrintable(QStringLiteral("account %1: %2 against %3")
+                                .arg(account)
+                                .arg(solverRateText(scalar), solverRateText(vector))));
+        compared += scalar.valid;
+    }
+    QVERIFY(compared > 2500);
 }
 
 QTEST_GUILESS_MAIN(TestSolver)
