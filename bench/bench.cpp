@@ -5,8 +5,10 @@
 #include "core/money/Dates.h"
 #include "core/program/AppContext.h"
 #include "core/program/ErrorLog.h"
+#include "core/program/VectorState.h"
 #include "core/projection/BalanceProjection.h"
 #include "core/rates/AccountRates.h"
+#include "core/rates/FlowSums.h"
 #include "core/rates/RateJobs.h"
 #include "core/returns/Benchmark.h"
 #include "core/returns/Returns.h"
@@ -115,9 +117,9 @@ Solves recalcSolves(const Account& a) {
     return s;
 }
 
-// The bare arithmetic of the same solves on one core: as many evaluations of
-// f and its slope, one exp a term, over the same amounts.
-double limitMs(const Solves& s, const std::vector<RateResult>& results) {
+// The bare arithmetic of the same solves on one core with a kernel: as many
+// evaluations of f and its slope, one exp a term, over the same amounts.
+double limitMs(const Solves& s, const std::vector<RateResult>& results, FlowSumsKernel kernel) {
     QElapsedTimer timer;
     timer.start();
     double sink = 0;
@@ -130,14 +132,8 @@ double limitMs(const Solves& s, const std::vector<RateResult>& results) {
             at[i] = a[i] * t[i];
         }
         for (int e = 0; e < results[j].evaluations; ++e) {
-            const double lnX = std::log1p((5.0 + e * 1e-3) / 100);
-            double f = 0, slope = 0;
-            for (std::size_t i = 0; i < t.size(); ++i) {
-                const double grown = std::exp(double(t[i]) * lnX);
-                f += grown * double(a[i]);
-                slope += grown * double(at[i]);
-            }
-            sink += f + slope;
+            const FlowSums sums = kernel(t, a, at, std::log1p((5.0 + e * 1e-3) / 100));
+            sink += sums.sum + sums.weighted;
         }
     }
     const double ms = msSince(timer);
@@ -292,12 +288,24 @@ int main(int argc, char* argv[]) {
     const Account big = makeAccount(10000);
     double solveMs = 0;
     {
-        RateSolver solver;
-        QElapsedTimer timer;
-        timer.start();
-        solver.calculateRate(big.days.back() + 11, big.balances.back(), big.days, big.invested);
-        solveMs = msSince(timer);
+        // The best of a few solves with each kernel over the same 10,000 flows.
+        const auto bestSolveMs = [&big](const RateKernels& kernels) {
+            double best = 0;
+            for (int round = 0; round < 5; ++round) {
+                clearUpperVectorState();
+                RateSolver solver(kernels);
+                QElapsedTimer timer;
+                timer.start();
+                solver.calculateRate(big.days.back() + 11, big.balances.back(), big.days, big.invested);
+                best = round == 0 ? msSince(timer) : std::min(best, msSince(timer));
+            }
+            return best;
+        };
+        solveMs = bestSolveMs(bestRateKernels());
         report("solve_10000_us", solveMs * 1000, "us");
+        const double scalarMs = bestSolveMs(ScalarKernels);
+        report("solve_10000_scalar_us", scalarMs * 1000, "us");
+        report("ratio_rate_kernel_vector_to_scalar", bestSolveMs(VectorKernels) / scalarMs, "ratio");
     }
 
     const int smallKey = store(*db, makeAccount(1000), QStringLiteral("Small"));
@@ -317,16 +325,32 @@ int main(int argc, char* argv[]) {
     report("peak_rss_mb", double(usage.ru_maxrss) / 1024, "MB");
 
     {
-        const QDate next = QDate::fromJulianDay(big.days.back() + 11);
-        QElapsedTimer timer;
-        timer.start();
-        Transaction t(*db);
-        db->exec(QStringLiteral("INSERT INTO RATE (ACCT_KY, DT, PRNCPL, BLNCE, FLG) VALUES (?, ?, ?, ?, 0)"),
-                 {bigKey, sqlDate(next), Money::toSql(Money::fromDouble(100)),
-                  Money::toSql(big.balances.back() + Money::fromDouble(150))});
-        rates.recalcAfterSave(bigKey, next);
-        t.commit();
-        report("append_10k_ms", msSince(timer), "ms");
+        // The newest entry appended, against its floor: a row inserted and
+        // committed in the same file, plus one bare solve over the same flows.
+        std::vector<double> appends, inserts;
+        for (int round = 1; round <= 5; ++round) {
+            const QDate next = QDate::fromJulianDay(big.days.back() + 11 * round);
+            QElapsedTimer timer;
+            timer.start();
+            Transaction t(*db);
+            db->exec(QStringLiteral("INSERT INTO RATE (ACCT_KY, DT, PRNCPL, BLNCE, FLG) VALUES (?, ?, ?, ?, 0)"),
+                     {bigKey, sqlDate(next), Money::toSql(Money::fromDouble(100)),
+                      Money::toSql(big.balances.back() + Money::fromDouble(150 * round))});
+            rates.recalcAfterSave(bigKey, next);
+            t.commit();
+            appends.push_back(msSince(timer));
+            timer.restart();
+            Transaction bare(*db);
+            db->exec(QStringLiteral("INSERT INTO RATE (ACCT_KY, DT, PRNCPL) VALUES (?, ?, 100)"),
+                     {smallKey, sqlDate(next)});
+            bare.commit();
+            inserts.push_back(msSince(timer));
+        }
+        std::sort(appends.begin(), appends.end());
+        std::sort(inserts.begin(), inserts.end());
+        report("append_10k_ms", appends[2], "ms");
+        report("append_floor_ms", inserts[2] + solveMs, "ms");
+        report("ratio_append_to_floor", appends[2] / (inserts[2] + solveMs), "ratio");
     }
 
     {
@@ -365,8 +389,10 @@ int main(int argc, char* argv[]) {
     const Solves solves = recalcSolves(big);
     const ErrorLog nowhere(home.path() + QStringLiteral("/bench-error.txt"), [] { return QDate(); });
     const std::vector<RateResult> results = solveAll(solves.jobs, nowhere);
-    const double limit = limitMs(solves, results);
+    clearUpperVectorState();
+    const double limit = limitMs(solves, results, scalarFlowSums);
     report("limit_10k_ms", limit, "ms");
+    report("limit_10k_vector_ms", limitMs(solves, results, vectorFlowSums), "ms");
     report("ratio_recalc_to_limit", recalcMs / limit, "ratio");
 
     {

@@ -15,6 +15,7 @@ struct Equation {
     std::vector<double> exponents; // years to the end day, ascending
     std::vector<double> coefficients;
     int* evaluations = nullptr;
+    ExpSumKernel sum = scalarExpSum;
 
     struct Value {
         double f, size; // both scaled by one positive factor
@@ -22,11 +23,7 @@ struct Equation {
     // Scaled by exp(-max t·u), so no term overflows and none of the largest underflows.
     double valueAt(double u) const {
         ++*evaluations;
-        const double top = std::max(exponents.front() * u, exponents.back() * u);
-        double f = 0;
-        for (std::size_t k = 0; k < exponents.size(); ++k)
-            f += coefficients[k] * std::exp(exponents[k] * u - top);
-        return f;
+        return sum(exponents, coefficients, u, std::max(exponents.front() * u, exponents.back() * u));
     }
     Value at(double u) const {
         const double top = std::max(exponents.front() * u, exponents.back() * u);
@@ -182,6 +179,7 @@ std::vector<double> rootsOf(const Equation& e, double low, double high) {
         const double s = e.exponents[j];
         Equation derivative;
         derivative.evaluations = e.evaluations;
+        derivative.sum = e.sum;
         for (std::size_t k = 0; k < e.exponents.size(); ++k)
             if (k != j) {
                 derivative.exponents.push_back(e.exponents[k]);
@@ -211,10 +209,11 @@ std::vector<double> rootsOf(const Equation& e, double low, double high) {
 } // namespace
 
 std::vector<double> ratesSolving(qint64 endDay, Money endBalance, std::span<const qint64> days,
-                                 std::span<const Money> amounts, int* evaluations) {
+                                 std::span<const Money> amounts, int* evaluations, const RateKernels& kernels) {
     int counted = 0;
     Equation e = equationOf(endDay, endBalance, days, amounts);
     e.evaluations = evaluations ? evaluations : &counted;
+    e.sum = kernels.exponentials;
     // No coefficient: every rate solves it; one sign only: none does.
     if (e.coefficients.empty() || e.exponents.back() == 0)
         return {};
@@ -228,8 +227,9 @@ std::vector<double> ratesSolving(qint64 endDay, Money endBalance, std::span<cons
 }
 
 std::optional<double> rateNearestZero(qint64 endDay, Money endBalance, std::span<const qint64> days,
-                                      std::span<const Money> amounts, int* evaluations) {
-    const std::vector<double> rates = ratesSolving(endDay, endBalance, days, amounts, evaluations);
+                                      std::span<const Money> amounts, int* evaluations,
+                                      const RateKernels& kernels) {
+    const std::vector<double> rates = ratesSolving(endDay, endBalance, days, amounts, evaluations, kernels);
     if (rates.empty())
         return std::nullopt;
     return *std::min_element(rates.begin(), rates.end(),

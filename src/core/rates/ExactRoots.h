@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FlowSums.h"
 #include "core/money/Money.h"
 
 #include <QtGlobal>
@@ -16,8 +17,10 @@
 // numbers in ascending order, none after the end day.
 // With `evaluations`, adds how many times the equation was evaluated.
 std::vector<double> ratesSolving(qint64 endDay, Money endBalance, std::span<const qint64> days,
-                                 std::span<const Money> amounts, int* evaluations = nullptr);
+                                 std::span<const Money> amounts, int* evaluations = nullptr,
+                                 const RateKernels& kernels = bestRateKernels());
 
 // Of those, the one nearest 0 %.
 std::optional<double> rateNearestZero(qint64 endDay, Money endBalance, std::span<const qint64> days,
-                                      std::span<const Money> amounts, int* evaluations = nullptr);
+                                      std::span<const Money> amounts, int* evaluations = nullptr,
+                                      const RateKernels& kernels = bestRateKernels());

@@ -118,7 +118,7 @@ SolvedRate RateSolver::calculateRate(qint64 endDay, Money endBalance, std::span<
     // Where the reference arithmetic finds nothing, the exact equation may
     // still have a rate: then the one nearest 0.
     if (!m_valid && !capped) {
-        if (const std::optional<double> exact = rateNearestZero(endDay, endBalance, days, amounts, &m_evaluations)) {
+        if (const std::optional<double> exact = rateNearestZero(endDay, endBalance, days, amounts, &m_evaluations, m_kernels)) {
             m_failures.clear();
             m_valid = true;
             return {*exact, true, true};
@@ -203,7 +203,7 @@ bool RateSolver::rootMetrics(double r, double& f, double& slope) {
         return false;
     }
     // x^t as exp(t·ln x), one logarithm per evaluation; x^(t-1) as x^t / x.
-    const auto [sum, weighted] = m_sums(m_t, m_a, m_at, std::log(x));
+    const auto [sum, weighted] = m_kernels.flows(m_t, m_a, m_at, std::log(x));
     const double newSlope = weighted / x / 100;
     if (!std::isfinite(sum) || !std::isfinite(newSlope)) {
         fail(RootMetricsName, Overflow, "Overflow");

@@ -33,8 +33,8 @@ struct SolvedRate {
 // the balance and the result are single precision, the search double.
 class RateSolver {
 public:
-    // Another kernel for the sums only to compare them: every kernel gives the same stored rates.
-    explicit RateSolver(FlowSumsKernel sums = flowSums) : m_sums(sums) {}
+    // Other kernels for the sums only to compare them: all give the same stored rates.
+    explicit RateSolver(const RateKernels& kernels = bestRateKernels()) : m_kernels(kernels) {}
     // Days are day numbers (QDate::toJulianDay) in ascending order, before the
     // end day. When the Newton search fails, the exact equation is solved and
     // its rate nearest 0 taken; only when it has none on (-100 %, 1,000,000 %],
@@ -59,7 +59,7 @@ private:
     void fail(const char* routine, qint64 number, const char* description);
     bool power(double base, double exponent, double& result, const char* routine);
 
-    FlowSumsKernel m_sums;
+    RateKernels m_kernels;
     std::vector<float> m_a;  // amounts
     std::vector<float> m_t;  // years to the end date
     std::vector<float> m_at; // a·t, single precision

@@ -221,12 +221,12 @@ void TestSolver::plantedRoots() {
 }
 
 void TestSolver::vectorKernelStoresTheSameRates() {
-    if (!hasVectorFlowSums())
-        QSKIP("This processor has no AVX2 and FMA: only the scalar kernel runs here.");
+    if (!hasVectorKernels())
+        QSKIP("This processor has neither AVX-512 nor AVX2 with FMA: only the scalar kernels run here.");
     // Accounts of every shape: short and long, steady savers and ones that
     // withdraw, gains and losses, balances near zero.
     QRandomGenerator random(20261213);
-    int compared = 0;
+    int compared = 0, exact = 0;
     for (int account = 0; account < 3000; ++account) {
         const int count = 1 + int(random.bounded(account % 10 == 0 ? 1500 : 300));
         const double yearly = random.bounded(80.0) - 30;
@@ -245,16 +245,19 @@ void TestSolver::vectorKernelStoresTheSameRates() {
         }
         const qint64 endDay = day + 1 + random.bounded(400);
         const Money balance = Money::fromDouble(std::round(value * (0.9 + random.bounded(0.2)) * 100) / 100);
-        const SolvedRate scalar = RateSolver(scalarFlowSums).calculateRate(endDay, balance, days, amounts);
-        const SolvedRate vector = RateSolver(vectorFlowSums).calculateRate(endDay, balance, days, amounts);
+        const SolvedRate scalar = RateSolver(ScalarKernels).calculateRate(endDay, balance, days, amounts);
+        const SolvedRate vector = RateSolver(VectorKernels).calculateRate(endDay, balance, days, amounts);
         QVERIFY2(solverRateText(scalar) == solverRateText(vector) &&
                      formatRate(solverRateText(scalar)) == formatRate(solverRateText(vector)),
                  qPrintable(QStringLiteral("account %1: %2 against %3")
                                 .arg(account)
                                 .arg(solverRateText(scalar), solverRateText(vector))));
         compared += scalar.valid;
+        exact += scalar.exact;
     }
+    // Both searches are compared: the Newton one and the exact one.
     QVERIFY(compared > 2500);
+    QVERIFY2(exact > 300, qPrintable(QString::number(exact)));
 }
 
 QTEST_GUILESS_MAIN(TestSolver)
