@@ -38,24 +38,30 @@ struct Equation {
 };
 
 Equation equationOf(qint64 endDay, Money endBalance, std::span<const qint64> days, std::span<const Money> amounts) {
-    // Ten-thousandths summed exactly, so flows that cancel leave no trace;
-    // the days come in ascending order, so amounts of one day are neighbours.
-    std::vector<std::pair<qint64, Wide>> byDay;
-    for (std::size_t i = 0; i < std::min(days.size(), amounts.size()); ++i) {
-        if (byDay.empty() || byDay.back().first != days[i])
-            byDay.emplace_back(days[i], 0);
-        byDay.back().second += amounts[i].units();
-    }
-    if (byDay.empty() || byDay.back().first != endDay)
-        byDay.emplace_back(endDay, 0);
-    byDay.back().second -= endBalance.units();
+    // From the end day backwards, the ten-thousandths of one day summed
+    // exactly, so flows that cancel leave no trace; the balance counts on the
+    // end day. The days come in ascending order, so one day's are neighbours.
     Equation e;
-    for (auto it = byDay.rbegin(); it != byDay.rend(); ++it) {
-        if (it->second == 0)
-            continue;
-        e.exponents.push_back(double(endDay - it->first) / 365.25);
-        e.coefficients.push_back(double(it->second) / Money::Scale);
+    const std::size_t n = std::min(days.size(), amounts.size());
+    e.exponents.reserve(n + 1);
+    e.coefficients.reserve(n + 1);
+    qint64 day = endDay;
+    Wide total = -Wide(endBalance.units());
+    const auto close = [&] {
+        if (total == 0)
+            return;
+        e.exponents.push_back(double(endDay - day) / 365.25);
+        e.coefficients.push_back(double(total) / Money::Scale);
+    };
+    for (std::size_t i = n; i-- > 0;) {
+        if (days[i] != day) {
+            close();
+            day = days[i];
+            total = 0;
+        }
+        total += amounts[i].units();
     }
+    close();
     return e;
 }
 
