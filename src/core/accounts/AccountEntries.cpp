@@ -8,12 +8,6 @@
 
 namespace {
 
-// The stored ISO date as a day number, without the cost of a general parser.
-qint64 dayOf(const QString& text) {
-    const QStringView iso(text);
-    return QDate(iso.left(4).toInt(), iso.mid(5, 2).toInt(), iso.mid(8, 2).toInt()).toJulianDay();
-}
-
 QVariant textValue(const std::optional<QString>& v) {
     return v ? QVariant(*v) : QVariant(QMetaType::fromType<QString>());
 }
@@ -24,11 +18,13 @@ AccountEntries::AccountEntries(Database& db, int accountKey) : m_db(db), m_accou
     // Room for all at once: growing by doubling would hold up to three times the rows at the peak.
     m_rows.reserve(std::size_t(
         m_db.scalar(QStringLiteral("SELECT count(*) FROM RATE WHERE ACCT_KY = ?"), {accountKey}).toLongLong()));
-    m_db.forEachRow(QStringLiteral("SELECT DT, PRNCPL, BLNCE, FLG, RT, RT_FLG FROM RATE "
-                                   "WHERE ACCT_KY = ? ORDER BY DT"),
+    // The day number as the engine reckons it (both count the proleptic
+    // Gregorian calendar): no text of a date is made for each row.
+    m_db.forEachRow(QStringLiteral("SELECT CAST(julianday(DT) + 0.5 AS INTEGER), PRNCPL, BLNCE, FLG, RT, RT_FLG "
+                                   "FROM RATE WHERE ACCT_KY = ? ORDER BY DT"),
                     {accountKey}, [this](const SqlRow& row) {
                         RateEntry e;
-                        e.day = dayOf(row.text(0));
+                        e.day = row.integer(0);
                         if (!row.isNull(1))
                             e.investment = Money::fromUnits(row.integer(1));
                         if (!row.isNull(2))

@@ -421,9 +421,10 @@ double SqlRow::real(int column) const {
 }
 
 QString SqlRow::text(int column) const {
+    // As stored (UTF-8), converted once: the engine's own UTF-16 copy would be a second.
     auto* statement = static_cast<sqlite3_stmt*>(m_statement);
-    const void* chars = sqlite3_column_text16(statement, column);
-    return QString(static_cast<const QChar*>(chars), sqlite3_column_bytes16(statement, column) / 2);
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    return QString::fromUtf8(bytes, sqlite3_column_bytes(statement, column));
 }
 
 void Database::forEachRow(const QString& sql, const QVariantList& params,
