@@ -1,11 +1,13 @@
 #include "BenchSupport.h"
 
 #include "core/money/Dates.h"
+#include "core/rates/AccountRates.h"
 #include "core/storage/NameKey.h"
 
 #include <QDate>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <fcntl.h>
@@ -55,6 +57,24 @@ int store(Database& db, const Account& a, const QString& name) {
                         Money::toSql(a.balances[i]), a.checked[i] ? -1.0 : 0.0});
     t.commit();
     return key;
+}
+
+double appendNewest(Database& db, AccountRates& rates, const Account& account, int key, int round) {
+    const QDate next = QDate::fromJulianDay(account.days.back() + 11 * round);
+    QElapsedTimer timer;
+    timer.start();
+    Transaction t(db);
+    db.exec(QStringLiteral("INSERT INTO RATE (ACCT_KY, DT, PRNCPL, BLNCE, FLG) VALUES (?, ?, ?, ?, 0)"),
+            {key, sqlDate(next), Money::toSql(Money::fromDouble(100)),
+             Money::toSql(account.balances.back() + Money::fromDouble(150 * round))});
+    rates.recalcAfterSave(key, next);
+    t.commit();
+    return msSince(timer);
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
 ChildRun runProgram(const QString& program, const QStringList& arguments, bool showOutput,

@@ -29,6 +29,12 @@ Account makeAccount(int entries);
 // The account's entries written under a new account of that name; its key.
 int store(Database& db, const Account& a, const QString& name);
 
+class AccountRates;
+// The entry `round` × 11 days after the account's last appended under `key`
+// and its rates recomputed, as a save does; how long it took.
+double appendNewest(Database& db, AccountRates& rates, const Account& account, int key, int round);
+double median(std::vector<double> values);
+
 // A run of another program: how long it took, its peak memory and its exit status.
 struct ChildRun {
     double ms = 0;

@@ -14,11 +14,6 @@
 
 namespace {
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 // A home whose data file holds the accounts given, opened once by the window
 // already (so its day's snapshot is taken), without the tip at start.
 void prepareHome(const TestHome& home, int accounts) {
@@ -44,12 +39,15 @@ double startMs(const TestHome& home) {
     return msSince(timer);
 }
 
+// The syncs of the window's second start and end on the home: the first may
+// still write what it finds missing (the window's place).
 int syncsOfWindowStart(const TestHome& home) {
     const QString counted = home.path() + QStringLiteral("/syncs.txt");
-    runProgram(QStringLiteral(GUI_PATH), {QStringLiteral("--home"), home.path()}, false,
-               {QStringLiteral("LD_PRELOAD=" FAULTS_PATH), QStringLiteral("TAMARIND_COUNT_SYNCS=") + counted,
-                QStringLiteral("QT_QPA_PLATFORM=offscreen")},
-               3000);
+    for (int start = 0; start < 2; ++start)
+        runProgram(QStringLiteral(GUI_PATH), {QStringLiteral("--home"), home.path()}, false,
+                   {QStringLiteral("LD_PRELOAD=" FAULTS_PATH), QStringLiteral("TAMARIND_COUNT_SYNCS=") + counted,
+                    QStringLiteral("QT_QPA_PLATFORM=offscreen")},
+                   3000);
     QFile file(counted);
     return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toInt() : -1;
 }

@@ -100,25 +100,13 @@ int reportEncrypted(const Account& big) {
     const ErrorLog log(home.paths().errorLog(), [] { return QDate::currentDate(); });
     AccountRates rates(*db, log);
     // The median of a few, as a save's sync time varies.
-    const auto median = [](std::vector<double> times) {
-        std::sort(times.begin(), times.end());
-        return times[times.size() / 2];
-    };
     std::vector<double> commits, appends;
     QElapsedTimer timer;
     for (int round = 1; round <= 5; ++round) {
         timer.start();
         db->exec(QStringLiteral("UPDATE APPLICATION SET RmndrDay = ?"), {round});
         commits.push_back(msSince(timer));
-        const QDate next = QDate::fromJulianDay(big.days.back() + 11 * round);
-        timer.start();
-        Transaction t(*db);
-        db->exec(QStringLiteral("INSERT INTO RATE (ACCT_KY, DT, PRNCPL, BLNCE, FLG) VALUES (?, ?, ?, ?, 0)"),
-                 {key, sqlDate(next), Money::toSql(Money::fromDouble(100)),
-                  Money::toSql(big.balances.back() + Money::fromDouble(150 * round))});
-        rates.recalcAfterSave(key, next);
-        t.commit();
-        appends.push_back(msSince(timer));
+        appends.push_back(appendNewest(*db, rates, big, key, round));
     }
     report("commit_encrypted_ms", median(commits), "ms");
     const double appendMs = median(appends);

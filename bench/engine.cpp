@@ -140,28 +140,18 @@ int reportEngine() {
         // committed in the same file, plus one bare solve over the same flows.
         std::vector<double> appends, inserts;
         for (int round = 1; round <= 5; ++round) {
-            const QDate next = QDate::fromJulianDay(big.days.back() + 11 * round);
+            appends.push_back(appendNewest(*db, rates, big, bigKey, round));
             QElapsedTimer timer;
             timer.start();
-            Transaction t(*db);
-            db->exec(QStringLiteral("INSERT INTO RATE (ACCT_KY, DT, PRNCPL, BLNCE, FLG) VALUES (?, ?, ?, ?, 0)"),
-                     {bigKey, sqlDate(next), Money::toSql(Money::fromDouble(100)),
-                      Money::toSql(big.balances.back() + Money::fromDouble(150 * round))});
-            rates.recalcAfterSave(bigKey, next);
-            t.commit();
-            appends.push_back(msSince(timer));
-            timer.restart();
             Transaction bare(*db);
             db->exec(QStringLiteral("INSERT INTO RATE (ACCT_KY, DT, PRNCPL) VALUES (?, ?, 100)"),
-                     {smallKey, sqlDate(next)});
+                     {smallKey, sqlDate(QDate::fromJulianDay(big.days.back() + 11 * round))});
             bare.commit();
             inserts.push_back(msSince(timer));
         }
-        std::sort(appends.begin(), appends.end());
-        std::sort(inserts.begin(), inserts.end());
-        report("append_10k_ms", appends[2], "ms");
-        report("append_floor_ms", inserts[2] + solveMs, "ms");
-        report("ratio_append_to_floor", appends[2] / (inserts[2] + solveMs), "ratio");
+        report("append_10k_ms", median(appends), "ms");
+        report("append_floor_ms", median(inserts) + solveMs, "ms");
+        report("ratio_append_to_floor", median(appends) / (median(inserts) + solveMs), "ratio");
     }
 
     {
