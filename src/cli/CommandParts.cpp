@@ -66,15 +66,21 @@ std::optional<QString> typedWithoutEcho(const char* prompt) {
     return firstLine(QByteArray::fromStdString(line));
 }
 
-std::unique_ptr<Database> unlocked(const QCommandLineParser& parser, const HomePaths& paths, bool checked) {
-    if (!DataFile::isSealed(paths.dataFile()))
-        return checked ? DataFile::open(paths.dataFile()) : Database::open(paths.dataFile());
+enum class Opening { Checked, Unchecked, ToRead };
+
+std::unique_ptr<Database> unlocked(const QCommandLineParser& parser, const HomePaths& paths, Opening opening) {
+    const QString path = paths.dataFile();
+    if (!DataFile::isSealed(path))
+        return opening == Opening::Checked     ? DataFile::open(path)
+               : opening == Opening::Unchecked ? Database::open(path)
+                                               : DataFile::openToRead(path);
     const std::optional<QString> password = passwordFrom(parser, false);
     if (!password)
         throw DbError(SQLITE_AUTH, QStringLiteral("The data file is encrypted: give its password with --password-stdin "
                                                   "or --password-file FILE, or type it on a terminal."));
-    return checked ? DataFile::openSealed(paths.dataFile(), *password, DataFile::Secret::Password)
-                   : DataFile::unlock(paths.dataFile(), *password, DataFile::Secret::Password);
+    return opening == Opening::Checked     ? DataFile::openSealed(path, *password, DataFile::Secret::Password)
+           : opening == Opening::Unchecked ? DataFile::unlock(path, *password, DataFile::Secret::Password)
+                                           : DataFile::openToRead(path, *password);
 }
 
 } // namespace
@@ -103,11 +109,15 @@ std::optional<QString> passwordFrom(const QCommandLineParser& parser, bool confi
 }
 
 std::unique_ptr<Database> openHomeData(const QCommandLineParser& parser, const HomePaths& paths) {
-    return unlocked(parser, paths, true);
+    return unlocked(parser, paths, Opening::Checked);
 }
 
 std::unique_ptr<Database> openHomeDataUnchecked(const QCommandLineParser& parser, const HomePaths& paths) {
-    return unlocked(parser, paths, false);
+    return unlocked(parser, paths, Opening::Unchecked);
+}
+
+std::unique_ptr<Database> openHomeDataToRead(const QCommandLineParser& parser, const HomePaths& paths) {
+    return unlocked(parser, paths, Opening::ToRead);
 }
 
 std::optional<int> accountKey(Database& db, const QString& name) {

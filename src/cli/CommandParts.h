@@ -34,6 +34,8 @@ std::optional<QString> passwordFrom(const QCommandLineParser& parser, bool confi
 std::unique_ptr<Database> openHomeData(const QCommandLineParser& parser, const HomePaths& paths);
 // The same, unchecked, for the file check.
 std::unique_ptr<Database> openHomeDataUnchecked(const QCommandLineParser& parser, const HomePaths& paths);
+// The same for a command that only reads: nothing written, no scan of the whole file.
+std::unique_ptr<Database> openHomeDataToRead(const QCommandLineParser& parser, const HomePaths& paths);
 // The key of the named account; nullopt when there is none.
 std::optional<int> accountKey(Database& db, const QString& name);
 // Tells there is no such account; returns Refused.

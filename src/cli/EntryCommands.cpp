@@ -72,29 +72,32 @@ int listAccounts(const QStringList& arguments) {
     if (!paths)
         return failure;
     try {
-        std::unique_ptr<Database> db = openHomeData(parser, *paths);
-        QSqlQuery q = db->query(QStringLiteral(
-            "SELECT A.ACCT_NM, A.CRRNCY_CD, R.BLNCE, R.DT, R.RT, A.NETBLNCE_FLG FROM ACCOUNT AS A "
-            "LEFT JOIN Q_LatestAcctBlnce AS L ON L.ACCT_KY = A.ACCT_KY "
-            "LEFT JOIN RATE AS R ON R.ACCT_KY = L.ACCT_KY AND R.DT = L.MaxOfDT "
-            "WHERE A.ACCT_NM <> ? ORDER BY A.ACCT_NM_KEY"),
-            {AccountRegistry::Placeholder});
+        std::unique_ptr<Database> db = openHomeDataToRead(parser, *paths);
         QJsonArray rows;
         QStringList lines{QStringLiteral("Account\tCurrency\tBalance\tDate\tRate\tNet balance")};
-        while (q.next()) {
-            const std::optional<Money> balance = Money::fromSql(q.value(2));
-            const bool marked = q.value(5).toInt() == -1;
-            rows.append(QJsonObject{{QStringLiteral("name"), q.value(0).toString()},
-                                    {QStringLiteral("currency"), q.value(1).toString()},
-                                    {QStringLiteral("balance"), jsonAmount(balance)},
-                                    {QStringLiteral("date"), q.value(3).isNull() ? QJsonValue() : q.value(3).toString()},
-                                    {QStringLiteral("rate"), q.value(4).isNull() ? QJsonValue() : q.value(4).toString()},
-                                    {QStringLiteral("netBalance"), marked}});
-            lines << QStringList{q.value(0).toString(), q.value(1).toString(), EntryExport::plainAmount(balance),
-                                 q.value(3).toString(), q.value(4).toString(),
-                                 marked ? QStringLiteral("yes") : QStringLiteral("no")}
-                         .join(QLatin1Char('\t'));
-        }
+        // Row by row with a failure thrown: a page that cannot be read ends the listing as an error.
+        db->forEachRow(
+            QStringLiteral("SELECT A.ACCT_NM, A.CRRNCY_CD, R.BLNCE, R.DT, R.RT, A.NETBLNCE_FLG FROM ACCOUNT AS A "
+                           "LEFT JOIN Q_LatestAcctBlnce AS L ON L.ACCT_KY = A.ACCT_KY "
+                           "LEFT JOIN RATE AS R ON R.ACCT_KY = L.ACCT_KY AND R.DT = L.MaxOfDT "
+                           "WHERE A.ACCT_NM <> ? ORDER BY A.ACCT_NM_KEY"),
+            {AccountRegistry::Placeholder}, [&rows, &lines](const SqlRow& row) {
+                const std::optional<Money> balance =
+                    row.isNull(2) ? std::nullopt : std::optional(Money::fromUnits(row.integer(2)));
+                const bool marked = row.integer(5) == -1;
+                const auto textOrNull = [&row](int column) {
+                    return row.isNull(column) ? QJsonValue() : QJsonValue(row.text(column));
+                };
+                rows.append(QJsonObject{{QStringLiteral("name"), row.text(0)},
+                                        {QStringLiteral("currency"), row.text(1)},
+                                        {QStringLiteral("balance"), jsonAmount(balance)},
+                                        {QStringLiteral("date"), textOrNull(3)},
+                                        {QStringLiteral("rate"), textOrNull(4)},
+                                        {QStringLiteral("netBalance"), marked}});
+                lines << QStringList{row.text(0), row.text(1), EntryExport::plainAmount(balance), row.text(3),
+                                     row.text(4), marked ? QStringLiteral("yes") : QStringLiteral("no")}
+                             .join(QLatin1Char('\t'));
+            });
         printListing(parser.isSet(JsonOption), rows, lines);
         return Done;
     } catch (const DbError& e) {
@@ -115,7 +118,7 @@ int listEntries(const QStringList& arguments) {
     if (!parser.isSet(AccountOption))
         return complain(QStringLiteral("entries needs --account NAME"));
     try {
-        std::unique_ptr<Database> db = openHomeData(parser, *paths);
+        std::unique_ptr<Database> db = openHomeDataToRead(parser, *paths);
         const std::optional<int> key = accountKey(*db, parser.value(AccountOption));
         if (!key)
             return noAccount(parser.value(AccountOption));
@@ -293,7 +296,7 @@ int exportEntries(const QStringList& arguments) {
         if (const QString refusal = paths->refusalToWrite(parser.value(output)); !refusal.isEmpty())
             return refuse(QStringLiteral("cannot write %1: %2").arg(parser.value(output), refusal));
     try {
-        std::unique_ptr<Database> db = openHomeData(parser, *paths);
+        std::unique_ptr<Database> db = openHomeDataToRead(parser, *paths);
         const std::optional<int> key = accountKey(*db, parser.value(AccountOption));
         if (!key)
             return noAccount(parser.value(AccountOption));

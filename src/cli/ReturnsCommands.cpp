@@ -71,7 +71,7 @@ int accountReturns(const QStringList& arguments) {
         return complain(QStringLiteral("give --benchmark-rate or --benchmark, not both"));
     const BenchmarkChoice choice{ratePercent / 100, parser.value(benchmarkIndex)};
     try {
-        std::unique_ptr<Database> db = openHomeData(parser, *paths);
+        std::unique_ptr<Database> db = openHomeDataToRead(parser, *paths);
         const std::optional<int> key = accountKey(*db, parser.value(AccountOption));
         if (!key)
             return noAccount(parser.value(AccountOption));
@@ -177,7 +177,7 @@ int listIndexes(const QStringList& arguments) {
     if (!paths)
         return failure;
     try {
-        std::unique_ptr<Database> db = openHomeData(parser, *paths);
+        std::unique_ptr<Database> db = openHomeDataToRead(parser, *paths);
         for (const QString& name : BenchmarkIndexes::names(*db)) {
             const std::vector<Benchmark::IndexLevel> levels = BenchmarkIndexes::levels(*db, name);
             out() << name << '\t' << shortDateText(QDate::fromJulianDay(levels.front().day)) << '\t'

@@ -576,6 +576,12 @@ void TestCli::checkReadsDamagedAndReadOnlyFiles() {
              qPrintable(zeroed.out));
     QVERIFY2(zeroed.out.contains(QStringLiteral("Schema: ")), qPrintable(zeroed.out));
     QVERIFY(fileBytes(damaged.paths().dataFile()) == bytes);
+    // A command that only reads opens it without a scan of every page, and is told when it reaches the damage.
+    const Result exported = runCli({QStringLiteral("export"), QStringLiteral("--home"), damaged.path(),
+                                    QStringLiteral("--account"), QStringLiteral("A Sample")});
+    QCOMPARE(exported.status, 1);
+    QVERIFY2(exported.err.contains(QStringLiteral("damaged")), qPrintable(exported.err));
+    QVERIFY(fileBytes(damaged.paths().dataFile()) == bytes);
 
     // A wrong rate in a file on a read-only disk: recomputed in memory.
     TestHome source;
@@ -594,6 +600,10 @@ void TestCli::checkReadsDamagedAndReadOnlyFiles() {
     const Result readOnly = runCli({QStringLiteral("check"), QStringLiteral("--home"), home.path()});
     QCOMPARE(readOnly.status, 1);
     QVERIFY2(readOnly.out.contains(QStringLiteral("Rates: 1 entries of \"A Sample\" differ")), qPrintable(readOnly.out));
+    // Listing needs no writing: a read-only disk does not stop it.
+    const Result listed = runCli({QStringLiteral("accounts"), QStringLiteral("--home"), home.path()});
+    QCOMPARE(listed.status, 0);
+    QVERIFY2(listed.out.contains(QStringLiteral("A Sample\tUSD")), qPrintable(listed.out));
     QVERIFY(fileBytes(home.paths().dataFile()) == fileBytes(source.paths().dataFile()));
 }
 

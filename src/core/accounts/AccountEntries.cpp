@@ -8,6 +8,17 @@
 
 namespace {
 
+// The stored ISO date ("2024-03-15") as a day number, read from its bytes.
+qint64 dayOf(QByteArrayView iso) {
+    const auto number = [iso](qsizetype from, qsizetype digits) {
+        int value = 0;
+        for (qsizetype i = from; i < from + digits; ++i)
+            value = value * 10 + (iso[i] - '0');
+        return value;
+    };
+    return iso.size() == 10 ? QDate(number(0, 4), number(5, 2), number(8, 2)).toJulianDay() : 0;
+}
+
 QVariant textValue(const std::optional<QString>& v) {
     return v ? QVariant(*v) : QVariant(QMetaType::fromType<QString>());
 }
@@ -18,13 +29,12 @@ AccountEntries::AccountEntries(Database& db, int accountKey) : m_db(db), m_accou
     // Room for all at once: growing by doubling would hold up to three times the rows at the peak.
     m_rows.reserve(std::size_t(
         m_db.scalar(QStringLiteral("SELECT count(*) FROM RATE WHERE ACCT_KY = ?"), {accountKey}).toLongLong()));
-    // The day number as the engine reckons it (both count the proleptic
-    // Gregorian calendar): no text of a date is made for each row.
-    m_db.forEachRow(QStringLiteral("SELECT CAST(julianday(DT) + 0.5 AS INTEGER), PRNCPL, BLNCE, FLG, RT, RT_FLG "
-                                   "FROM RATE WHERE ACCT_KY = ? ORDER BY DT"),
+    // No text of a date is made for each row: its bytes are read as they are.
+    m_db.forEachRow(QStringLiteral("SELECT DT, PRNCPL, BLNCE, FLG, RT, RT_FLG FROM RATE "
+                                   "WHERE ACCT_KY = ? ORDER BY DT"),
                     {accountKey}, [this](const SqlRow& row) {
                         RateEntry e;
-                        e.day = row.integer(0);
+                        e.day = dayOf(row.utf8(0));
                         if (!row.isNull(1))
                             e.investment = Money::fromUnits(row.integer(1));
                         if (!row.isNull(2))

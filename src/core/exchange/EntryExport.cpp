@@ -27,13 +27,16 @@ QString plainAmount(const std::optional<Money>& amount) {
 
 std::vector<Entry> entries(Database& db, int accountKey) {
     std::vector<Entry> rows;
-    QSqlQuery q = db.query(QStringLiteral("SELECT DT, PRNCPL, BLNCE, RT, RT_FLG, FLG, CMNT FROM RATE "
-                                          "WHERE ACCT_KY = ? ORDER BY DT"),
-                           {accountKey});
-    while (q.next())
-        rows.push_back({q.value(0).toString(), Money::fromSql(q.value(1)), Money::fromSql(q.value(2)),
-                        q.value(3).toString(), q.value(4).toString(), q.value(5).toDouble() == -1.0,
-                        q.value(6).toString()});
+    // Row by row with a failure thrown: a page that cannot be read fails the export, never shortens it.
+    db.forEachRow(QStringLiteral("SELECT DT, PRNCPL, BLNCE, RT, RT_FLG, FLG, CMNT FROM RATE "
+                                 "WHERE ACCT_KY = ? ORDER BY DT"),
+                  {accountKey}, [&rows](const SqlRow& row) {
+                      const auto amount = [&row](int column) {
+                          return row.isNull(column) ? std::nullopt : std::optional(Money::fromUnits(row.integer(column)));
+                      };
+                      rows.push_back({row.text(0), amount(1), amount(2), row.text(3), row.text(4), row.real(5) == -1.0,
+                                      row.text(6)});
+                  });
     return rows;
 }
 

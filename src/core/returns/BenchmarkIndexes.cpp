@@ -10,17 +10,17 @@ namespace BenchmarkIndexes {
 
 QStringList names(Database& db) {
     QStringList found;
-    QSqlQuery q = db.query(QStringLiteral("SELECT DISTINCT NAME FROM BENCHMARK_LEVEL ORDER BY NAME"));
-    while (q.next())
-        found << q.value(0).toString();
+    db.forEachRow(QStringLiteral("SELECT DISTINCT NAME FROM BENCHMARK_LEVEL ORDER BY NAME"), {},
+                  [&found](const SqlRow& row) { found << row.text(0); });
     return found;
 }
 
 std::vector<Benchmark::IndexLevel> levels(Database& db, const QString& name) {
     std::vector<Benchmark::IndexLevel> found;
-    QSqlQuery q = db.query(QStringLiteral("SELECT DT, LVL FROM BENCHMARK_LEVEL WHERE NAME = ? ORDER BY DT"), {name});
-    while (q.next())
-        found.push_back({QDate::fromString(q.value(0).toString(), Qt::ISODate).toJulianDay(), q.value(1).toDouble()});
+    db.forEachRow(QStringLiteral("SELECT DT, LVL FROM BENCHMARK_LEVEL WHERE NAME = ? ORDER BY DT"), {name},
+                  [&found](const SqlRow& row) {
+                      found.push_back({QDate::fromString(row.text(0), Qt::ISODate).toJulianDay(), row.real(1)});
+                  });
     return found;
 }
 

@@ -60,6 +60,13 @@ std::unique_ptr<Database> DataFile::unlock(const QString& path, const QString& s
     return Database::openSealed(path, seal, seal.open(bytes));
 }
 
+std::unique_ptr<Database> DataFile::openToRead(const QString& path, const QString& password) {
+    std::unique_ptr<Database> db =
+        isSealed(path) ? unlock(path, password, Secret::Password) : Database::openReadOnly(path);
+    verify(*db, Check::Schema);
+    return db;
+}
+
 std::unique_ptr<Database> DataFile::openSealed(const QString& path, const QString& secret, Secret kind) {
     std::unique_ptr<Database> db = unlock(path, secret, kind);
     verify(*db);
@@ -142,7 +149,7 @@ QString schemaDifference(const QStringList& found, const QStringList& expected) 
 
 } // namespace
 
-void DataFile::verify(Database& db) {
+void DataFile::verify(Database& db, Check check) {
     const int applicationId = db.scalar(QStringLiteral("PRAGMA application_id")).toInt();
     const int version = db.scalar(QStringLiteral("PRAGMA user_version")).toInt();
     if (applicationId != DataFileFormat::ApplicationId || version < DataFileFormat::BaseSchema)
@@ -150,9 +157,11 @@ void DataFile::verify(Database& db) {
     if (version > DataFileFormat::CurrentSchema)
         throw DbError(SQLITE_NOTADB,
                       QStringLiteral("The file was written by a newer version of Tamarindledger."));
-    const QString check = db.scalar(QStringLiteral("PRAGMA quick_check(1)")).toString();
-    if (check != QLatin1String("ok"))
-        throw DbError(SQLITE_CORRUPT, QStringLiteral("The file is damaged: ") + check);
+    // A scan of every page: what is only read fails on a damaged page when it reaches it.
+    if (check == Check::Whole)
+        if (const QString found = db.scalar(QStringLiteral("PRAGMA quick_check(1)")).toString();
+            found != QLatin1String("ok"))
+            throw DbError(SQLITE_CORRUPT, QStringLiteral("The file is damaged: ") + found);
     // Nothing added or changed: no trigger or view of another's runs on our data.
     if (const QStringList found = schemaOf(db); found != expectedSchema(version))
         throw DbError(SQLITE_CORRUPT, QStringLiteral("The file's tables, indexes, views or triggers are not those "

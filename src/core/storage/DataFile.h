@@ -22,6 +22,11 @@ public:
 
     // What opens an encrypted data file.
     enum class Secret { Password, RecoveryKey };
+    // Opens an existing data file only to read it, plain or encrypted (then
+    // with its password): refused when not ours or not of our schema, but
+    // neither scanned whole for damage (a damaged page fails when read, as
+    // damaged) nor tried for writing. Nothing is written. Throws DbError.
+    static std::unique_ptr<Database> openToRead(const QString& path, const QString& password = {});
     // Opens an encrypted data file as open() does a plain one. Throws
     // DbError: SQLITE_AUTH for a wrong password or key, SQLITE_CORRUPT for a
     // damaged file, which is left untouched.
@@ -36,8 +41,9 @@ public:
     static void createBaseSchema(Database& db);
 
     // Throws DbError unless the file is ours, of a version this program
-    // knows, undamaged and of exactly the schema that version has.
-    static void verify(Database& db);
+    // knows, of exactly the schema that version has and, checked whole, undamaged.
+    enum class Check { Whole, Schema };
+    static void verify(Database& db, Check check = Check::Whole);
     // Whether verify refused the file as damaged or of another schema: the
     // file check can then tell what is wrong with it.
     static bool refusedAsDamagedOrChanged(const DbError& error);

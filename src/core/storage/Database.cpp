@@ -420,6 +420,12 @@ double SqlRow::real(int column) const {
     return sqlite3_column_double(static_cast<sqlite3_stmt*>(m_statement), column);
 }
 
+QByteArrayView SqlRow::utf8(int column) const {
+    auto* statement = static_cast<sqlite3_stmt*>(m_statement);
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    return QByteArrayView(bytes, sqlite3_column_bytes(statement, column));
+}
+
 QString SqlRow::text(int column) const {
     // As stored (UTF-8), converted once: the engine's own UTF-16 copy would be a second.
     auto* statement = static_cast<sqlite3_stmt*>(m_statement);

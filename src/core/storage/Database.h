@@ -19,6 +19,8 @@ public:
     qint64 integer(int column) const;
     double real(int column) const;
     QString text(int column) const;
+    // The stored UTF-8 bytes, valid until the next row.
+    QByteArrayView utf8(int column) const;
 
 private:
     void* m_statement;
