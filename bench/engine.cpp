@@ -100,11 +100,12 @@ int reportEngine() {
     double solveMs = 0;
     {
         // The best of a few solves with each kernel over the same 10,000 flows.
+        // One solver for all rounds, as each thread of a recomputation keeps one.
         const auto bestSolveMs = [&big](const RateKernels& kernels) {
+            RateSolver solver(kernels);
             double best = 0;
             for (int round = 0; round < 5; ++round) {
                 clearUpperVectorState();
-                RateSolver solver(kernels);
                 QElapsedTimer timer;
                 timer.start();
                 solver.calculateRate(big.days.back() + 11, big.balances.back(), big.days, big.invested);
