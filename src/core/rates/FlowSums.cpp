@@ -10,9 +10,6 @@
 // built for AVX throughout; here only the functions below are, and only they call them.
 extern "C" __m256d Sleef_expd4_u10avx2(__m256d);
 extern "C" __m512d Sleef_expd8_u10avx512f(__m512d);
-// GCC 12's own AVX-512 conversions warn of their undefined starting value.
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
 
 FlowSums scalarFlowSums(std::span<const float> years, std::span<const float> amounts,
@@ -56,6 +53,10 @@ __attribute__((target("avx2,fma"))) double across(__m256d lanes) {
 }
 
 // Each kernel: whole vectors first, then what is left one by one.
+// GCC 12's own AVX-512 conversions warn of their undefined starting value.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 __attribute__((target("avx512f"))) FlowSums avx512FlowSums(std::span<const float> years, std::span<const float> amounts,
                                                            std::span<const float> weighted, double lnX) {
     const __m512d ln = _mm512_set1_pd(lnX);
@@ -71,6 +72,8 @@ __attribute__((target("avx512f"))) FlowSums avx512FlowSums(std::span<const float
     const FlowSums rest = scalarFlowSums(years.subspan(i), amounts.subspan(i), weighted.subspan(i), lnX);
     return {sums.sum + rest.sum, sums.weighted + rest.weighted};
 }
+
+#pragma GCC diagnostic pop
 
 __attribute__((target("avx2,fma"))) FlowSums avx2FlowSums(std::span<const float> years, std::span<const float> amounts,
                                                           std::span<const float> weighted, double lnX) {
@@ -88,6 +91,9 @@ __attribute__((target("avx2,fma"))) FlowSums avx2FlowSums(std::span<const float>
     return {sums.sum + rest.sum, sums.weighted + rest.weighted};
 }
 
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 __attribute__((target("avx512f"))) double avx512ExpSum(std::span<const double> exponents,
                                                        std::span<const double> coefficients, double u, double shift) {
     const __m512d at = _mm512_set1_pd(u), less = _mm512_set1_pd(shift);
@@ -101,6 +107,8 @@ __attribute__((target("avx512f"))) double avx512ExpSum(std::span<const double> e
     _mm256_zeroupper();
     return whole + scalarExpSum(exponents.subspan(k), coefficients.subspan(k), u, shift);
 }
+
+#pragma GCC diagnostic pop
 
 __attribute__((target("avx2,fma"))) double avx2ExpSum(std::span<const double> exponents,
                                                       std::span<const double> coefficients, double u, double shift) {

@@ -91,8 +91,11 @@ void LoginDialog::add() {
     inform(m_use == Use::Change ? QStringLiteral("The login's password has been changed.")
                                 : QStringLiteral("The Login information has been added to the database."));
     if (notEncrypted)
-        m_context.tellFailure(*notEncrypted, QStringLiteral("The data file was not encrypted; it is as it was, "
-                                                            "with the login added"));
+        m_context.tellFailure(*notEncrypted, m_use == Use::Change
+                                                 ? QStringLiteral("The data file was not encrypted; it is as it "
+                                                                  "was, with the new password saved")
+                                                 : QStringLiteral("The data file was not encrypted; it is as it "
+                                                                  "was, with the login added"));
     else if (!recoveryKey.isEmpty())
         inform(QStringLiteral("The data file is encrypted. Its recovery key, shown only this once:\n\n%1\n\n"
                               "Write it down or print it, and keep it apart from the computer: it opens the data "
