@@ -29,18 +29,6 @@ void makeSampleHome(const TestHome& home) {
 
 // A home whose data file holds a few hundred KB: the sample account with
 // years of daily entries, and pages freed by deleted ones.
-void makeLargeHome(const TestHome& home) {
-    ScriptedDialogs dialogs;
-    QVERIFY(home.paths().prepare());
-    std::unique_ptr<Database> db = DataFile(home.paths(), dialogs).openOrCreate();
-    Transaction transaction(*db);
-    db->exec(QStringLiteral("WITH RECURSIVE day(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM day WHERE n < 6000) "
-                            "INSERT INTO RATE (ACCT_KY, DT, PRNCPL, CMNT) SELECT 1, date('1990-01-01', '+' || n || ' days'), "
-                            "n * 10000, 'Deposit number ' || n || ' of a long and patient plan' FROM day"));
-    db->exec(QStringLiteral("DELETE FROM RATE WHERE DT < '1995-01-01'"));
-    transaction.commit();
-}
-
 qint64 entryCount(const QString& dataFile) {
     std::unique_ptr<Database> db = DataFile::open(dataFile);
     return db->scalar(QStringLiteral("SELECT count(*) FROM RATE")).toLongLong();
@@ -565,10 +553,8 @@ void TestCli::checkReadsDamagedAndReadOnlyFiles() {
     // A page of zeros: the engine's words for it, and the other parts still run.
     TestHome damaged;
     makeLargeHome(damaged);
-    QByteArray bytes = fileBytes(damaged.paths().dataFile());
-    const int page = int(bytes.size() / 4096) - 4; // among the entries in use, not the freed ones
-    bytes.replace((page - 1) * 4096, 4096, QByteArray(4096, '\0'));
-    writeFile(damaged.paths().dataFile(), bytes);
+    const int page = zeroPageAmongEntries(damaged.paths().dataFile());
+    const QByteArray bytes = fileBytes(damaged.paths().dataFile());
     const Result zeroed = runCli({QStringLiteral("check"), QStringLiteral("--home"), damaged.path()});
     QCOMPARE(zeroed.status, 1);
     QVERIFY2(zeroed.out.contains(QStringLiteral("Integrity: ")) &&

@@ -33,9 +33,10 @@ std::unique_ptr<Database> DataFile::open(const QString& path) {
     if (isSealed(path))
         throw DbError(SQLITE_AUTH, QStringLiteral("The data file is encrypted: it opens only with its password."));
     std::unique_ptr<Database> db = Database::open(path);
-    verify(*db);
+    verify(*db, Check::Schema);
     db->exec(QStringLiteral("PRAGMA journal_mode = DELETE"));
     db->checkWritable();
+    db->checkPagesAlongside();
     return db;
 }
 
@@ -161,7 +162,7 @@ void DataFile::verify(Database& db, Check check) {
     if (check == Check::Whole)
         if (const QString found = db.scalar(QStringLiteral("PRAGMA quick_check(1)")).toString();
             found != QLatin1String("ok"))
-            throw DbError(SQLITE_CORRUPT, QStringLiteral("The file is damaged: ") + found);
+            throw DbError::damagedFile(found);
     // Nothing added or changed: no trigger or view of another's runs on our data.
     if (const QStringList found = schemaOf(db); found != expectedSchema(version))
         throw DbError(SQLITE_CORRUPT, QStringLiteral("The file's tables, indexes, views or triggers are not those "

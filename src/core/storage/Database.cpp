@@ -1,6 +1,8 @@
 #include "Database.h"
 
+#include "Collation.h"
 #include "Files.h"
+#include "PageCheck.h"
 
 #include <QAtomicInt>
 #include <QCryptographicHash>
@@ -21,14 +23,6 @@
 namespace {
 
 QAtomicInt connectionCounter;
-
-// Account names are unique without regard to case for every script, which
-// SQLite's own NOCASE (ASCII only) cannot give.
-int compareCaseless(void*, int lenA, const void* a, int lenB, const void* b) {
-    const QStringView left(static_cast<const char16_t*>(a), lenA / 2);
-    const QStringView right(static_cast<const char16_t*>(b), lenB / 2);
-    return left.compare(right, Qt::CaseInsensitive);
-}
 
 sqlite3* handleOf(const QSqlDatabase& db) {
     const QVariant v = db.driver()->handle();
@@ -86,8 +80,7 @@ void Database::connectTo(const QString& uri) {
     if (!db.open())
         throw errorOf(db.lastError());
     sqlite3* handle = handleOf(db);
-    if (!handle || sqlite3_create_collation_v2(handle, "NOCASE_UNICODE", SQLITE_UTF16, nullptr, compareCaseless,
-                                               nullptr) != SQLITE_OK) {
+    if (!addCaselessCollation(handle)) {
         db.close();
         throw DbError(SQLITE_ERROR, QStringLiteral("The SQLite driver gives no engine handle."));
     }
@@ -231,6 +224,7 @@ void Database::replaceContent(const QByteArray& image) {
 }
 
 QByteArray Database::image() {
+    awaitPageCheck();
     sqlite3_int64 size = 0;
     unsigned char* bytes = sqlite3_serialize(static_cast<sqlite3*>(m_handle), "main", &size, 0);
     if (!bytes)
@@ -315,25 +309,30 @@ QSqlQuery Database::prepare(const QString& sql) {
 void Database::run(QSqlQuery& statement, const QVariantList& params) {
     for (qsizetype i = 0; i < params.size(); ++i)
         statement.bindValue(int(i), params[i]);
-    // A change outside a transaction is sealed into the file like any commit.
-    if (m_seal && !inTransaction()) {
+    if ((m_seal || m_pageCheck) && !inTransaction()) {
         const QVariant handle = statement.result()->handle();
         auto* raw = handle.isValid() ? *static_cast<sqlite3_stmt* const*>(handle.constData()) : nullptr;
-        const QString sql = statement.lastQuery().trimmed();
-        // VACUUM runs outside any transaction; its result is sealed once done.
-        if (sql.startsWith(QLatin1String("VACUUM"), Qt::CaseInsensitive)) {
-            if (!statement.exec())
-                fail(statement);
-            if (!sql.contains(QLatin1String(" INTO "), Qt::CaseInsensitive))
-                persist();
-            return;
-        }
-        if (raw && !sqlite3_stmt_readonly(raw)) {
-            Transaction transaction(*this);
-            if (!statement.exec())
-                fail(statement);
-            transaction.commit();
-            return;
+        const bool changes = raw && !sqlite3_stmt_readonly(raw);
+        if (changes)
+            awaitPageCheck();
+        // A change outside a transaction is sealed into the file like any commit.
+        if (m_seal) {
+            const QString sql = statement.lastQuery().trimmed();
+            // VACUUM runs outside any transaction; its result is sealed once done.
+            if (sql.startsWith(QLatin1String("VACUUM"), Qt::CaseInsensitive)) {
+                if (!statement.exec())
+                    fail(statement);
+                if (!sql.contains(QLatin1String(" INTO "), Qt::CaseInsensitive))
+                    persist();
+                return;
+            }
+            if (changes) {
+                Transaction transaction(*this);
+                if (!statement.exec())
+                    fail(statement);
+                transaction.commit();
+                return;
+            }
         }
     }
     if (!statement.exec())
@@ -367,9 +366,21 @@ void Database::checkWritable() {
     exec(QStringLiteral("PRAGMA user_version = %1").arg(version.toInt()));
 }
 
+void Database::checkPagesAlongside() { m_pageCheck = std::make_unique<PageCheck>(m_path); }
+
+void Database::awaitPageCheck() {
+    if (!m_pageCheck)
+        return;
+    if (const QString found = m_pageCheck->result(); found != QLatin1String("ok"))
+        throw DbError::damagedFile(found);
+    m_pageCheck.reset();
+}
+
 bool Database::inTransaction() const { return sqlite3_get_autocommit(static_cast<sqlite3*>(m_handle)) == 0; }
 
 Transaction::Transaction(Database& db) : m_db(db), m_nested(db.inTransaction()), m_sealBefore(db.m_seal) {
+    if (!m_nested)
+        m_db.awaitPageCheck();
     m_db.control(m_nested ? QStringLiteral("SAVEPOINT nested") : QStringLiteral("BEGIN IMMEDIATE"));
 }
 

@@ -11,6 +11,8 @@
 #include <memory>
 #include <optional>
 
+class PageCheck;
+
 // One row of a fast read: typed columns straight from the engine.
 class SqlRow {
 public:
@@ -89,6 +91,12 @@ public:
     void reopen();
     // Fails unless the file can be written (permissions, read-only folder or mount).
     void checkWritable();
+    // Every page of the file scanned for damage in another thread while this
+    // connection reads on. Each change and each copy of the data waits for
+    // the scan, and none is made once it found damage.
+    void checkPagesAlongside();
+    // Waits for that scan; throws DbError (SQLITE_CORRUPT) when it found damage.
+    void awaitPageCheck();
 
 private:
     friend class Transaction;
@@ -111,6 +119,7 @@ private:
     std::optional<SealedFile> m_seal;
     // Of the content an encrypted file holds now; a save that would write the same is skipped.
     QByteArray m_persistedDigest;
+    std::unique_ptr<PageCheck> m_pageCheck;
 };
 
 // A write transaction (BEGIN IMMEDIATE), or a savepoint inside one already

@@ -11,6 +11,8 @@ public:
 
     int code() const { return m_code; }
     QString text() const { return m_text; }
+    // The file's pages are damaged: `found` is the engine's first finding.
+    static DbError damagedFile(const QString& found);
     // A row broke a key, relation, required or size rule.
     bool isConstraint() const;
 

@@ -64,9 +64,11 @@ std::optional<int> Startup::run() {
     try {
         if (const std::optional<int> status = openFirstScreen())
             return status;
+        // The file's pages were scanned while the window read it: nothing of
+        // a damaged file is shown, and no tip or reminder runs on it.
+        m_context.database->awaitPageCheck();
     } catch (const DbError& error) {
-        dialogs.message(dataFileFailure(m_context, error));
-        return 1;
+        return refuseDataFile(error);
     }
 
     m_context.log.trim();
@@ -171,18 +173,26 @@ std::optional<int> Startup::openDataFile() {
         takeDailySnapshot();
         return std::nullopt;
     } catch (const DbError& error) {
-        m_context.database.reset();
-        m_context.dialogs.message(dataFileFailure(m_context, error));
-        if (DataFile::refusedAsDamagedOrChanged(error))
-            offerCheck(path);
-        return 1;
+        return refuseDataFile(error);
     }
+}
+
+int Startup::refuseDataFile(const DbError& error) {
+    m_mainWindow.reset();
+    m_context.database.reset();
+    m_context.dialogs.message(dataFileFailure(m_context, error));
+    if (DataFile::refusedAsDamagedOrChanged(error))
+        offerCheck(m_context.paths.dataFile());
+    return 1;
 }
 
 void Startup::takeDailySnapshot() {
     try {
         Snapshots::takeDailyIfDue(*m_context.database);
     } catch (const DbError& error) {
+        // No copy is kept of a file found damaged, and it is not opened.
+        if (DataFile::refusedAsDamagedOrChanged(error))
+            throw;
         // A safety net, not a guard: the data file opens without it.
         m_context.tellFailure(error, QStringLiteral("Today's snapshot of the data file was not kept; the data file "
                                                     "itself is as it was"));

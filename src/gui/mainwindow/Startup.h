@@ -2,6 +2,7 @@
 
 #include "core/program/EndingSignals.h"
 #include "core/program/SingleInstance.h"
+#include "core/storage/DbError.h"
 
 #include <memory>
 #include <optional>
@@ -27,6 +28,9 @@ private:
     // Asks the login that opens an encrypted data file.
     std::optional<int> unlockDataFile();
     void takeDailySnapshot();
+    // The data file could not be used: the window closed, the failure told,
+    // and for damage the check offered; the exit status.
+    int refuseDataFile(const DbError& error);
     // For a file refused as damaged or as not of our schema: the check that
     // says what is wrong, read-only, when the user wants it.
     void offerCheck(const QString& path);

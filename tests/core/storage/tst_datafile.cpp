@@ -13,6 +13,10 @@
 #include <QProcess>
 #include <QTest>
 
+#include <functional>
+
+#include <sqlite3.h>
+
 namespace {
 
 QStringList tableDump(Database& db, const QString& sql) {
@@ -42,6 +46,7 @@ private slots:
     void interruptedUpgradeLeavesTheOlderFile();
     void badFileIsRefusedAndUntouched_data();
     void badFileIsRefusedAndUntouched();
+    void damagedPagesRefuseEveryChange();
     void anySqliteToolReadsTheFile();
     void linkToNowhereIsRefused();
     void failedFirstStartLeavesNothing();
@@ -282,6 +287,35 @@ void TestDataFile::badFileIsRefusedAndUntouched() {
     }
     QCOMPARE(fileBytes(path), before);
     QCOMPARE(QDir(folder).entryList(QDir::Files), filesBefore);
+}
+
+void TestDataFile::damagedPagesRefuseEveryChange() {
+    makeLargeHome(*m_home);
+    const QString path = m_home->paths().dataFile();
+    zeroPageAmongEntries(path);
+    const QByteArray before = fileBytes(path);
+    {
+        // Opened at once; its pages are scanned alongside the first reads.
+        std::unique_ptr<Database> db = openOrCreate();
+        QCOMPARE(db->scalar(QStringLiteral("SELECT ACCT_NM FROM ACCOUNT")).toString(), QStringLiteral("A Sample"));
+        const auto refused = [](const std::function<void()>& change) {
+            try {
+                change();
+                return QStringLiteral("made");
+            } catch (const DbError& e) {
+                return e.code() == SQLITE_CORRUPT && e.text().startsWith(QStringLiteral("The file is damaged: "))
+                           ? QString()
+                           : e.text();
+            }
+        };
+        for (int again = 0; again < 2; ++again) {
+            QCOMPARE(refused([&] { Transaction t(*db); }), QString());
+            QCOMPARE(refused([&] { db->exec(QStringLiteral("UPDATE APPLICATION SET ShowAtStartup = 0")); }), QString());
+            QCOMPARE(refused([&] { db->exec(QStringLiteral("VACUUM")); }), QString());
+            QCOMPARE(refused([&] { db->image(); }), QString());
+        }
+    }
+    QCOMPARE(fileBytes(path), before);
 }
 
 void TestDataFile::anySqliteToolReadsTheFile() {

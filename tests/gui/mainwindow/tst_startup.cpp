@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QLineEdit>
 #include <QTimer>
 #include <QFile>
@@ -36,6 +37,7 @@ private slots:
     void badDataFileEndsTheProgram();
     void failedDailySnapshotIsToldAndTheProgramStarts();
     void refusedSchemaOffersTheCheck();
+    void damagedPagesEndTheStartBeforeTheWindowShows();
 
 private:
     using Run = ProgramRun;
@@ -273,6 +275,23 @@ void TestStartup::refusedSchemaOffersTheCheck() {
     QVERIFY(run.dialogs.shown[1].text.startsWith(QStringLiteral("Check the data file now?")));
     QVERIFY2(run.dialogs.shown[2].text.contains(QStringLiteral("Schema: ")), qPrintable(run.dialogs.shown[2].text));
     QCOMPARE(fileBytes(home.paths().dataFile()), before);
+}
+
+void TestStartup::damagedPagesEndTheStartBeforeTheWindowShows() {
+    TestHome home;
+    makeLargeHome(home);
+    zeroPageAmongEntries(home.paths().dataFile());
+    const QByteArray before = fileBytes(home.paths().dataFile());
+    Run run(home);
+    run.dialogs.answers = {Dialogs::Answer::No};
+    QCOMPARE(run.start.run(), std::optional(1));
+    QVERIFY(!run.start.mainWindow());
+    QCOMPARE(run.dialogs.shown.size(), 2);
+    QVERIFY(run.dialogs.shown[0].text.contains(QStringLiteral("is damaged or is not a data file of this program")));
+    QVERIFY(run.dialogs.shown[1].text.startsWith(QStringLiteral("Check the data file now?")));
+    QCOMPARE(fileBytes(home.paths().dataFile()), before);
+    // No day's copy of it replaces a sound one.
+    QVERIFY(QDir(home.paths().databaseDir() + QStringLiteral("/snapshots")).entryList(QDir::Files).isEmpty());
 }
 
 void TestStartup::signalEndsLikeExitWithoutQuestions() {
