@@ -8,17 +8,6 @@
 
 namespace {
 
-// The stored ISO date ("2024-03-15") as a day number, read from its bytes.
-qint64 dayOf(QByteArrayView iso) {
-    const auto number = [iso](qsizetype from, qsizetype digits) {
-        int value = 0;
-        for (qsizetype i = from; i < from + digits; ++i)
-            value = value * 10 + (iso[i] - '0');
-        return value;
-    };
-    return iso.size() == 10 ? QDate(number(0, 4), number(5, 2), number(8, 2)).toJulianDay() : 0;
-}
-
 QVariant textValue(const std::optional<QString>& v) {
     return v ? QVariant(*v) : QVariant(QMetaType::fromType<QString>());
 }
@@ -34,7 +23,7 @@ AccountEntries::AccountEntries(Database& db, int accountKey) : m_db(db), m_accou
                                    "WHERE ACCT_KY = ? ORDER BY DT"),
                     {accountKey}, [this](const SqlRow& row) {
                         RateEntry e;
-                        e.day = dayOf(row.utf8(0));
+                        e.day = dateFromStoredBytes(row.utf8(0)).toJulianDay();
                         if (!row.isNull(1))
                             e.investment = Money::fromUnits(row.integer(1));
                         if (!row.isNull(2))

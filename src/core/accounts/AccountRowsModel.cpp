@@ -6,6 +6,8 @@
 namespace {
 
 const QString Flg = QStringLiteral("FLG");
+// Rows read at once: a few screens' worth.
+constexpr std::size_t PageRows = 200;
 
 } // namespace
 
@@ -27,26 +29,74 @@ AccountRowsModel::AccountRowsModel(Kind kind, QObject* parent)
 
 void AccountRowsModel::load(Database& db, int accountKey, bool checkedOnly) {
     beginResetModel();
+    m_db = &db;
+    m_accountKey = accountKey;
+    m_checkedOnly = checkedOnly;
     m_rows.clear();
-    db.forEachRow(checkedOnly ? QStringLiteral("SELECT DT, PRNCPL, BLNCE, FLG, RT, RT_FLG, CMNT FROM RATE "
-                                               "WHERE ACCT_KY = ? AND FLG = -1 ORDER BY DT DESC")
-                              : QStringLiteral("SELECT DT, PRNCPL, BLNCE, FLG, RT, RT_FLG, CMNT FROM RATE "
-                                               "WHERE ACCT_KY = ? ORDER BY DT DESC"),
-                  {accountKey}, [this](const SqlRow& r) {
-                      Row row;
-                      row.date = QDate::fromString(r.text(0), Qt::ISODate);
-                      if (!r.isNull(1))
-                          row.investment = Money::fromUnits(r.integer(1));
-                      if (!r.isNull(2))
-                          row.balance = Money::fromUnits(r.integer(2));
-                      if (!r.isNull(3))
-                          row.checkMark = r.real(3);
-                      row.startRate = r.text(4);
-                      row.periodRate = r.text(5);
-                      row.comment = r.text(6);
-                      m_rows.push_back(std::move(row));
-                  });
+    db.forEachRow(
+        checkedOnly
+            ? QStringLiteral("SELECT DT FROM RATE WHERE ACCT_KY = ? AND FLG = -1 ORDER BY DT DESC")
+            : QStringLiteral("SELECT DT FROM RATE WHERE ACCT_KY = ? ORDER BY DT DESC"),
+        {accountKey}, [this](const SqlRow& r) {
+            Row row;
+            row.date = dateFromStoredBytes(r.utf8(0));
+            m_rows.push_back(std::move(row));
+        });
+    m_pageRead.assign((m_rows.size() + PageRows - 1) / PageRows, false);
     endResetModel();
+}
+
+const AccountRowsModel::Row& AccountRowsModel::row(int index) const {
+    const std::size_t page = std::size_t(index) / PageRows;
+    if (!m_pageRead[page])
+        readPage(page);
+    return m_rows[std::size_t(index)];
+}
+
+void AccountRowsModel::readPage(std::size_t page) const {
+    m_pageRead[page] = true;
+    const std::size_t first = page * PageRows;
+    const std::size_t last = std::min(first + PageRows, m_rows.size()) - 1;
+    std::size_t next = first;
+    try {
+        m_db->forEachRow(
+            m_checkedOnly
+                ? QStringLiteral(
+                      "SELECT DT, PRNCPL, BLNCE, FLG, RT, RT_FLG, CMNT FROM RATE "
+                      "WHERE ACCT_KY = ? AND DT BETWEEN ? AND ? AND FLG = -1 ORDER BY DT DESC")
+                : QStringLiteral("SELECT DT, PRNCPL, BLNCE, FLG, RT, RT_FLG, CMNT FROM RATE "
+                                 "WHERE ACCT_KY = ? AND DT BETWEEN ? AND ? ORDER BY DT DESC"),
+            {m_accountKey, sqlDate(m_rows[last].date), sqlDate(m_rows[first].date)},
+            [&](const SqlRow& r) {
+                // Matched by date: an entry added or removed since the load is not what a row
+                // shows.
+                const QDate date = dateFromStoredBytes(r.utf8(0));
+                while (next <= last && m_rows[next].date > date)
+                    ++next;
+                if (next > last || m_rows[next].date != date)
+                    return;
+                Row& row = m_rows[next++];
+                if (!r.isNull(1))
+                    row.investment = Money::fromUnits(r.integer(1));
+                if (!r.isNull(2))
+                    row.balance = Money::fromUnits(r.integer(2));
+                if (!r.isNull(3))
+                    row.checkMark = r.real(3);
+                row.startRate = r.text(4);
+                row.periodRate = r.text(5);
+                row.comment = r.text(6);
+            });
+    } catch (const DbError& error) {
+        // Asked for while painting: told once the paint is over.
+        auto* self = const_cast<AccountRowsModel*>(this);
+        QMetaObject::invokeMethod(
+            self,
+            [self, reason = error.text()] {
+                emit self->readFailed(
+                    QStringLiteral("Some entries could not be read from the data file: ") + reason);
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 int AccountRowsModel::rowOf(const QDate& date) const {
@@ -67,7 +117,7 @@ int AccountRowsModel::columnCount(const QModelIndex& parent) const {
 QVariant AccountRowsModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid())
         return {};
-    const Row& row = m_rows[std::size_t(index.row())];
+    const Row& row = this->row(index.row());
     const QString& field = m_fields[index.column()];
     if (role == Qt::CheckStateRole && field == Flg && row.checkMark)
         return *row.checkMark == -1.0 ? Qt::Checked : Qt::Unchecked;
@@ -116,7 +166,7 @@ Qt::ItemFlags AccountRowsModel::flags(const QModelIndex& index) const {
         return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     // Only a balance has a box to tick; no other cell is ever edited.
-    if (m_fields[index.column()] == Flg && m_rows[std::size_t(index.row())].checkMark)
+    if (m_fields[index.column()] == Flg && row(index.row()).checkMark)
         f |= Qt::ItemIsUserCheckable;
     return f;
 }

@@ -31,9 +31,11 @@ public:
 
     explicit AccountRowsModel(Kind kind, QObject* parent = nullptr);
 
-    // Reads the account's entries; only checked balances when asked.
+    // Reads the dates of the account's entries, only checked balances when
+    // asked; the rest of a row is read with its page, when first asked for,
+    // so an account of decades opens as fast as a new one.
     void load(Database& db, int accountKey, bool checkedOnly = false);
-    const Row& row(int index) const { return m_rows[std::size_t(index)]; }
+    const Row& row(int index) const;
     // The row of the entry on that date, or -1.
     int rowOf(const QDate& date) const;
 
@@ -47,9 +49,18 @@ public:
 signals:
     // The user ticked or cleared the check box of a balance.
     void checkToggled(int row, bool checked);
+    // A page of rows could not be read: they show their dates only. The
+    // message says so, for the status bar.
+    void readFailed(const QString& message);
 
 private:
+    void readPage(std::size_t page) const;
+
     Kind m_kind;
     QStringList m_fields;
-    std::vector<Row> m_rows;
+    Database* m_db = nullptr;
+    int m_accountKey = -1;
+    bool m_checkedOnly = false;
+    mutable std::vector<Row> m_rows;
+    mutable std::vector<bool> m_pageRead;
 };

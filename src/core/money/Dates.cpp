@@ -55,6 +55,21 @@ std::optional<QDate> dateFromSql(const QVariant& value) {
     return date.isValid() ? std::optional(date) : std::nullopt;
 }
 
+QDate dateFromStoredBytes(QByteArrayView iso) {
+    if (iso.size() != 10 || iso[4] != '-' || iso[7] != '-')
+        return {};
+    const auto number = [iso](qsizetype from, qsizetype digits) {
+        int value = 0;
+        for (qsizetype i = from; i < from + digits; ++i) {
+            if (iso[i] < '0' || iso[i] > '9')
+                return -1;
+            value = value * 10 + (iso[i] - '0');
+        }
+        return value;
+    };
+    return QDate(number(0, 4), number(5, 2), number(8, 2));
+}
+
 QDate buildDate(int year, int month, int day) {
     const int monthIndex = month - 1;
     const QDate first(year + floorDiv(monthIndex, 12), monthIndex - 12 * floorDiv(monthIndex, 12) + 1, 1);

@@ -18,6 +18,9 @@ QVariant sqlDate(const QVariant& value);
 
 // A date column read from the file; nullopt for Null.
 std::optional<QDate> dateFromSql(const QVariant& value);
+// A stored date read from its bytes ("2004-12-01") without making a text of
+// it, for reading many rows; an invalid date for anything else.
+QDate dateFromStoredBytes(QByteArrayView iso);
 
 // The calendar date of (year, month, day) with out-of-range parts carried:
 // month 13 is January of the next year, month 0 December of the year before,

@@ -46,7 +46,7 @@ AccountScreen::AccountScreen(AppContext& context, QWidget* parent)
 void AccountScreen::start() {
     m_context.detailsActive = false;
     refreshAccounts();
-    tabSwitched(Entries);
+    setStatus(tabHint(Entries));
     // Nothing that writes has the keyboard before the user picks it.
     m_entryTab->focusEntries();
 }
@@ -149,11 +149,11 @@ void AccountScreen::loadAccount() {
     showAccountCurrency();
     if (m_entryTab->mode() != EntryTab::Mode::Browse)
         m_entryTab->cancelEntry();
+    // The other tabs read the account when they are shown.
     if (currentTab() != Entries)
         m_ui->tabs->setCurrentIndex(Entries);
     else
         loadTab(Entries);
-    loadTab(Rates);
 }
 
 void AccountScreen::loadTab(int tab) {
@@ -175,14 +175,7 @@ void AccountScreen::loadTab(int tab) {
     }
 }
 
-void AccountScreen::tabSwitched(int tab) {
-    setStatus(QString());
-    if (m_shownTab == Entries && tab != Entries && !m_entryTab->settleTyping()) {
-        const QSignalBlocker quiet(m_ui->tabs);
-        m_ui->tabs->setCurrentIndex(Entries);
-        return;
-    }
-    m_shownTab = tab;
+QString AccountScreen::tabHint(int tab) {
     static const QString hints[] = {
         QStringLiteral("Enter investment and balance. Rate is calculated for the balance based on all the prior "
                        "investments since the account started."),
@@ -192,13 +185,25 @@ void AccountScreen::tabSwitched(int tab) {
                        "and tax can also be included."),
         QStringLiteral("The balance, the invested capital and the rates over time. Click a legend entry to hide or "
                        "show its line.")};
-    setStatus(hints[tab]);
+    return hints[tab];
+}
+
+void AccountScreen::tabSwitched(int tab) {
+    setStatus(QString());
+    if (m_shownTab == Entries && tab != Entries && !m_entryTab->settleTyping()) {
+        const QSignalBlocker quiet(m_ui->tabs);
+        m_ui->tabs->setCurrentIndex(Entries);
+        return;
+    }
+    m_shownTab = tab;
+    setStatus(tabHint(tab));
     loadTab(tab);
 }
 
 void AccountScreen::refreshRates() {
     m_entryTab->refreshRates();
-    m_rateTab->load();
+    if (currentTab() == Rates)
+        m_rateTab->load();
 }
 
 void AccountScreen::explainRate() {

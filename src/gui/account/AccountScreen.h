@@ -76,6 +76,8 @@ private:
     bool isNewAccount() const;
     void loadTab(int tab);
     void tabSwitched(int tab);
+    // What the status bar says of a tab when it is shown.
+    static QString tabHint(int tab);
     void showAccountCurrency();
     void currencyPicked();
     void setMenus(bool saveEnabled);

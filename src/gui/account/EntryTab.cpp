@@ -24,6 +24,8 @@ EntryTab::EntryTab(AppContext& context, QStatusBar* status, QWidget* parent)
       m_model(AccountRowsModel::Kind::Entries), m_calendar(makeDatePopup(this)) {
     m_ui->setupUi(this);
     m_ui->entryGrid->setModel(&m_model);
+    connect(&m_model, &AccountRowsModel::readFailed, m_status,
+            [this](const QString& message) { m_status->showMessage(message); });
     filterCommentBox(m_ui->commentEdit);
 
     connect(m_calendar, &QCalendarWidget::clicked, this, &EntryTab::setDate);

@@ -41,6 +41,8 @@ RateTab::RateTab(AppContext& context, QStatusBar* status, QWidget* parent)
       m_model(AccountRowsModel::Kind::Rates) {
     m_ui->setupUi(this);
     m_ui->rateGrid->setModel(&m_model);
+    connect(&m_model, &AccountRowsModel::readFailed, m_status,
+            [this](const QString& message) { m_status->showMessage(message); });
     filterCommentBox(m_ui->commentSearchEdit);
     connect(m_ui->allItemsOption, &QRadioButton::toggled, this, [this](bool on) {
         if (on)

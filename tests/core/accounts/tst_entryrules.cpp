@@ -1,3 +1,4 @@
+#include "Fixtures.h"
 #include "ScriptedDialogs.h"
 #include "TestHome.h"
 #include "core/accounts/AccountRowsModel.h"
@@ -18,6 +19,7 @@ private slots:
     void commentSearch_data();
     void commentSearch();
     void modelsAreSound();
+    void modelsReadRowsAsAsked();
 };
 
 void TestEntryRules::typedAmounts_data() {
@@ -107,6 +109,48 @@ void TestEntryRules::modelsAreSound() {
         model.load(*db, 1, true);
         QCOMPARE(model.rowCount(), 3);
     }
+}
+
+void TestEntryRules::modelsReadRowsAsAsked() {
+    TestHome home;
+    makeLargeHome(home);
+    ScriptedDialogs dialogs;
+    std::unique_ptr<Database> db = DataFile(home.paths(), dialogs).openOrCreate();
+    db->exec(QStringLiteral("UPDATE RATE SET BLNCE = PRNCPL * 2, FLG = -1 WHERE ACCT_KY = 1 AND DT LIKE '%-01'"));
+    const auto stored = [&db](bool checkedOnly) {
+        QStringList rows;
+        db->forEachRow(QStringLiteral("SELECT DT, PRNCPL, BLNCE, CMNT FROM RATE WHERE ACCT_KY = 1 AND (? = 0 OR FLG = -1) "
+                                      "ORDER BY DT DESC"),
+                       {checkedOnly ? 1 : 0}, [&rows](const SqlRow& r) {
+                           rows << QStringList{r.text(0), r.text(1), r.text(2), r.text(3)}.join(QLatin1Char('|'));
+                       });
+        return rows;
+    };
+    const auto shown = [](const AccountRowsModel& model, int row) {
+        const AccountRowsModel::Row& r = model.row(row);
+        const auto units = [](const std::optional<Money>& m) { return m ? QString::number(m->units()) : QString(); };
+        return QStringList{r.date.toString(Qt::ISODate), units(r.investment), units(r.balance), r.comment}.join(
+            QLatin1Char('|'));
+    };
+    for (const bool checkedOnly : {false, true}) {
+        AccountRowsModel model(AccountRowsModel::Kind::Rates);
+        model.load(*db, 1, checkedOnly);
+        const QStringList expected = stored(checkedOnly);
+        QCOMPARE(model.rowCount(), expected.size());
+        // From the oldest back, across every page's edges.
+        for (int row = model.rowCount() - 1; row >= 0; --row)
+            QCOMPARE(shown(model, row), expected[row]);
+    }
+    // An entry deleted after the load, in a page not read yet: its row shows
+    // its date only, and no row shows another's values.
+    AccountRowsModel model(AccountRowsModel::Kind::Entries);
+    model.load(*db, 1);
+    const QStringList before = stored(false);
+    const int gone = 1234;
+    db->exec(QStringLiteral("DELETE FROM RATE WHERE ACCT_KY = 1 AND DT = ?"), {before[gone].section(QLatin1Char('|'), 0, 0)});
+    for (int row = gone - 3; row <= gone + 3; ++row)
+        QCOMPARE(shown(model, row), row == gone ? before[row].section(QLatin1Char('|'), 0, 0) + QStringLiteral("|||")
+                                                : before[row]);
 }
 
 QTEST_GUILESS_MAIN(TestEntryRules)
