@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 std::vector<RateResult> solveAll(const std::vector<RateJob>& jobs, const ErrorLog& log,
@@ -26,19 +28,28 @@ std::vector<RateResult> solveAll(const std::vector<RateJob>& jobs, const ErrorLo
     };
     const std::size_t threads =
         std::min<std::size_t>(jobs.size(), std::max(1u, std::thread::hardware_concurrency()));
+    // Before the helpers: they end (and are joined) while these still exist.
+    std::mutex doneMutex;
+    std::condition_variable done;
     std::vector<std::jthread> helpers;
     if (waiting && !jobs.empty()) {
         running = threads;
         for (std::size_t t = 0; t < threads; ++t)
             helpers.emplace_back([&] {
                 work();
+                const std::lock_guard lock(doneMutex);
                 --running;
+                done.notify_one();
             });
         try {
-            while (running > 0) {
+            // Woken as soon as the last helper ends: a single quick solve waits no tick.
+            std::unique_lock lock(doneMutex);
+            while (!done.wait_for(lock, std::chrono::milliseconds(15), [&] { return running == 0; })) {
+                lock.unlock();
                 waiting(double(finished) / double(jobs.size()));
-                std::this_thread::sleep_for(std::chrono::milliseconds(15));
+                lock.lock();
             }
+            lock.unlock();
             waiting(1.0);
         } catch (...) {
             next = jobs.size();
