@@ -15,13 +15,29 @@ QVariant textValue(const std::optional<QString>& v) {
 } // namespace
 
 AccountEntries::AccountEntries(Database& db, int accountKey) : m_db(db), m_accountKey(accountKey) {
-    // Room for all at once: growing by doubling would hold up to three times the rows at the peak.
-    m_rows.reserve(std::size_t(
-        m_db.scalar(QStringLiteral("SELECT count(*) FROM RATE WHERE ACCT_KY = ?"), {accountKey}).toLongLong()));
+    readFrom(std::nullopt);
+}
+
+void AccountEntries::rereadFrom(qint64 day) {
+    m_changed.clear();
+    m_rows.erase(m_rows.begin() + std::ptrdiff_t(lowerBound(day)), m_rows.end());
+    readFrom(day);
+}
+
+void AccountEntries::readFrom(std::optional<qint64> day) {
+    const QString rows = day ? QStringLiteral("FROM RATE WHERE ACCT_KY = ? AND DT >= ?")
+                             : QStringLiteral("FROM RATE WHERE ACCT_KY = ?");
+    const QVariantList params =
+        day ? QVariantList{m_accountKey, sqlDate(QDate::fromJulianDay(*day))} : QVariantList{m_accountKey};
+    // Room for all at once: growing by doubling would hold up to three times the rows at the
+    // peak. Read again after an append, a little more, so the next few do not move them all.
+    const std::size_t needed =
+        m_rows.size() + std::size_t(m_db.scalar(QStringLiteral("SELECT count(*) ") + rows, params).toLongLong());
+    if (m_rows.capacity() < needed)
+        m_rows.reserve(m_rows.empty() ? needed : needed + needed / 16);
     // No text of a date is made for each row: its bytes are read as they are.
-    m_db.forEachRow(QStringLiteral("SELECT DT, PRNCPL, BLNCE, FLG, RT, RT_FLG FROM RATE "
-                                   "WHERE ACCT_KY = ? ORDER BY DT"),
-                    {accountKey}, [this](const SqlRow& row) {
+    m_db.forEachRow(QStringLiteral("SELECT DT, PRNCPL, BLNCE, FLG, RT, RT_FLG ") + rows + QStringLiteral(" ORDER BY DT"),
+                    params, [this](const SqlRow& row) {
                         RateEntry e;
                         e.day = dateFromStoredBytes(row.utf8(0)).toJulianDay();
                         if (!row.isNull(1))

@@ -48,8 +48,13 @@ public:
     // Writes the rows whose marks differ from the file, all of them or, on a
     // failure, none; returns how many.
     int save();
+    // The entries from that day on read again, as the file holds them now;
+    // changes not saved are dropped.
+    void rereadFrom(qint64 day);
 
 private:
+    // Appends the rows from that day on, or all.
+    void readFrom(std::optional<qint64> day);
     void change(std::size_t row, const std::function<void(RateMarks&)>& edit);
 
     Database& m_db;

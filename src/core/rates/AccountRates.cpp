@@ -1,5 +1,6 @@
 #include "AccountRates.h"
 
+#include "EntryCache.h"
 #include "RateJobs.h"
 #include "RateText.h"
 #include "RateWriter.h"
@@ -8,11 +9,12 @@
 #include <algorithm>
 #include <stdexcept>
 
-// One account loaded for one operation, with its investments in date order.
+// One account's entries for one operation, with its investments in date order.
 class AccountRates::Account {
 public:
     Account(Database& db, const ErrorLog& log, const SolverWaiting& waiting, int accountKey)
-        : entries(db, accountKey), writer(entries), m_log(log), m_waiting(waiting) {
+        : entries(db.keptState<EntryCache>().entriesOf(db, accountKey)), writer(entries), m_db(db), m_log(log),
+          m_waiting(waiting) {
         for (const RateEntry& e : entries.rows())
             if (e.investment && e.investment->units() != 0) {
                 m_investDays.push_back(e.day);
@@ -20,8 +22,15 @@ public:
             }
     }
 
-    AccountEntries entries;
+    AccountEntries& entries;
     RateWriter writer;
+
+    // Writes what changed; the entries are kept for the next operation.
+    int save() {
+        const int changed = entries.save();
+        m_db.keptState<EntryCache>().keep(m_db);
+        return changed;
+    }
 
     // Start rates of the balances on the given rows.
     void startRates(const std::vector<std::size_t>& rows) {
@@ -137,6 +146,7 @@ private:
 
     std::vector<qint64> m_investDays;
     std::vector<Money> m_investAmounts;
+    Database& m_db;
     const ErrorLog& m_log;
     const SolverWaiting& m_waiting;
 };
@@ -174,13 +184,13 @@ void AccountRates::recalcAfterSave(int accountKey, const QDate& date) {
         account.startRates(balanceRows(entries, entries.lowerBound(day), entries.rows().size()));
     }
     account.checkedAround(day);
-    account.entries.save();
+    account.save();
 }
 
 void AccountRates::recalcAfterCheck(int accountKey, const QDate& date) {
     Account account(m_db, m_log, m_waiting, accountKey);
     account.checkedAround(date.toJulianDay());
-    account.entries.save();
+    account.save();
 }
 
 void AccountRates::recalcRates(int accountKey, const std::optional<QDate>& date, RecalcMode mode) {
@@ -193,13 +203,13 @@ void AccountRates::recalcRates(int accountKey, const std::optional<QDate>& date,
             to = entries.lowerBound(date->toJulianDay() + 1);
     }
     account.startRates(balanceRows(entries, from, to));
-    account.entries.save();
+    account.save();
 }
 
 void AccountRates::recalcCheckedRates(int accountKey) {
     Account account(m_db, m_log, m_waiting, accountKey);
     account.checkedRates();
-    account.entries.save();
+    account.save();
 }
 
 void AccountRates::recalcAfterDelete(int accountKey, const std::optional<QDate>& earliestInvestment) {
@@ -209,7 +219,7 @@ void AccountRates::recalcAfterDelete(int accountKey, const std::optional<QDate>&
     if (earliestInvestment)
         account.startRates(balanceRows(entries, entries.lowerBound(earliestInvestment->toJulianDay()),
                                        entries.rows().size()));
-    entries.save();
+    account.save();
 }
 
 int AccountRates::refreshRates(int accountKey) {
@@ -227,7 +237,7 @@ int AccountRates::refreshRates(int accountKey) {
     }
     account.startRates(balanceRows(entries, 0, entries.rows().size()));
     account.checkedRates();
-    return entries.save();
+    return account.save();
 }
 
 bool AccountRates::noEntryBefore(const QDate& date, int accountKey) {

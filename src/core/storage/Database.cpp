@@ -72,6 +72,7 @@ Database::Database(const QString& path, const QString& uriMode)
 }
 
 void Database::connectTo(const QString& uri) {
+    m_keptStates.clear();
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     db.close();
     m_handle = nullptr;
@@ -147,6 +148,7 @@ void Database::load(const QByteArray& image) {
     if (!backup)
         throw DbError(sqlite3_errcode(static_cast<sqlite3*>(m_handle)),
                       QString::fromUtf8(sqlite3_errmsg(static_cast<sqlite3*>(m_handle))));
+    m_keptStates.clear();
     sqlite3_backup_step(backup, -1);
     if (const int result = sqlite3_backup_finish(backup); result != SQLITE_OK)
         throw DbError(result == SQLITE_NOTADB ? SQLITE_CORRUPT : result,
@@ -268,6 +270,8 @@ void Database::setConnectionPragmas() {
     exec(QStringLiteral("PRAGMA foreign_keys = ON"));
     exec(QStringLiteral("PRAGMA trusted_schema = OFF"));
     exec(QStringLiteral("PRAGMA synchronous = FULL"));
+    // Temporary tables and sorts make no scratch file.
+    exec(QStringLiteral("PRAGMA temp_store = MEMORY"));
 }
 
 Database::~Database() {

@@ -10,6 +10,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <typeindex>
+#include <unordered_map>
 
 class PageCheck;
 
@@ -97,6 +99,16 @@ public:
     void checkPagesAlongside();
     // Waits for that scan; throws DbError (SQLITE_CORRUPT) when it found damage.
     void awaitPageCheck();
+    // State a part of the program keeps with this connection between its
+    // uses, made on first use and dropped whenever the content is replaced
+    // or the connection made anew.
+    template <class State>
+    State& keptState() {
+        std::shared_ptr<void>& kept = m_keptStates[std::type_index(typeid(State))];
+        if (!kept)
+            kept = std::make_shared<State>();
+        return *static_cast<State*>(kept.get());
+    }
 
 private:
     friend class Transaction;
@@ -120,6 +132,7 @@ private:
     // Of the content an encrypted file holds now; a save that would write the same is skipped.
     QByteArray m_persistedDigest;
     std::unique_ptr<PageCheck> m_pageCheck;
+    std::unordered_map<std::type_index, std::shared_ptr<void>> m_keptStates;
 };
 
 // A write transaction (BEGIN IMMEDIATE), or a savepoint inside one already

@@ -2,6 +2,7 @@
 #include "TestHome.h"
 #include "core/accounts/EntryEditor.h"
 #include "core/accounts/RateChecks.h"
+#include "core/money/Dates.h"
 #include "core/program/ErrorLog.h"
 #include "core/rates/AccountRates.h"
 #include "core/rates/RateExplanation.h"
@@ -70,6 +71,7 @@ private slots:
     void entryQuestions();
     void sampleAccountIsAlreadyComputed();
     void editsLeaveTheRatesOfAFullRecompute();
+    void keptEntriesNeverHideAChange();
     void figuresBeyondAnAmountNeverAbort();
     void exactRateWhereTheReferenceFindsNone_data();
     void exactRateWhereTheReferenceFindsNone();
@@ -357,6 +359,82 @@ void TestRates::editsLeaveTheRatesOfAFullRecompute() {
                                      random.bounded(3) != 0, m_key);
         }
         QVERIFY2(m_rates->refreshRates(m_key) == 0, qPrintable(QStringLiteral("step %1").arg(step)));
+    }
+}
+
+void TestRates::keptEntriesNeverHideAChange() {
+    // Between the operations that keep an account's entries, the file changes
+    // in every way it can behind them: a save rolled back, another
+    // connection's commit, the content replaced, raw edits. After each step the
+    // kept entries recompute exactly what a fresh reading does.
+    AgreeingDialogs dialogs;
+    EntryEditor editor(*m_db, *m_log, dialogs);
+    QRandomGenerator random(20261214);
+    auto amount = [&](int low, int high) { return QString::number(random.bounded(low, high)); };
+    QDate newest(2020, 1, 1);
+    auto save = [&](const QDate& date) {
+        EntryEditor::Mode mode = m_rates->entryExists(date, m_key) ? EntryEditor::Mode::Edit : EntryEditor::Mode::AddNew;
+        EntryEditor::Input input{date, amount(100, 3000), amount(1000, 90000), QString()};
+        editor.saveEntry(m_key, mode, input);
+    };
+    for (int i = 0; i < 30; ++i)
+        save(newest = newest.addDays(random.bounded(5, 60)));
+    const QByteArray earlier = m_db->image();
+    auto dump = [this](Database& db) {
+        QStringList rows;
+        db.forEachRow(QStringLiteral("SELECT DT, PRNCPL, BLNCE, FLG, RT, RT_FLG FROM RATE WHERE ACCT_KY = ? ORDER BY DT"),
+                      {m_key}, [&rows](const SqlRow& r) {
+                          QStringList fields;
+                          for (int c = 0; c < 6; ++c)
+                              fields << (r.isNull(c) ? None : r.text(c));
+                          rows << fields.join(QLatin1Char('|'));
+                      });
+        return rows;
+    };
+    auto someEntry = [&] {
+        return m_db->scalar(QStringLiteral("SELECT DT FROM RATE WHERE ACCT_KY = ? ORDER BY DT LIMIT 1 OFFSET ?"),
+                            {m_key, random.bounded(10)}).toString();
+    };
+    for (int step = 0; step < 120; ++step) {
+        switch (random.bounded(8)) {
+        case 0:
+        case 1:
+            save(newest = newest.addDays(random.bounded(1, 40)));
+            break;
+        case 2:
+            save(QDate::fromString(someEntry(), Qt::ISODate));
+            break;
+        case 3: {
+            // Saved and rates worked out, then rolled back.
+            Transaction undone(*m_db);
+            m_db->exec(QStringLiteral("INSERT INTO RATE (ACCT_KY, DT, PRNCPL, BLNCE) VALUES (?, ?, 5000, 99000)"),
+                       {m_key, sqlDate(newest.addDays(3))});
+            m_rates->recalcAfterSave(m_key, newest.addDays(3));
+            break;
+        }
+        case 4:
+            Database::open(m_db->path())
+                ->exec(QStringLiteral("UPDATE RATE SET PRNCPL = coalesce(PRNCPL, 0) + 700 WHERE ACCT_KY = ? AND DT = ?"),
+                       {m_key, someEntry()});
+            break;
+        case 5:
+            m_db->replaceContent(earlier);
+            newest = QDate::fromString(
+                m_db->scalar(QStringLiteral("SELECT max(DT) FROM RATE WHERE ACCT_KY = ?"), {m_key}).toString(),
+                Qt::ISODate);
+            break;
+        case 6:
+            exec(QStringLiteral("DELETE FROM RATE WHERE DT = '%1'").arg(someEntry()));
+            break;
+        default:
+            RateChecks::setCheckMark(*m_db, *m_log, QDate::fromString(someEntry(), Qt::ISODate), random.bounded(2) == 0,
+                                     m_key);
+            break;
+        }
+        std::unique_ptr<Database> fresh = m_db->copyInMemory();
+        AccountRates(*fresh, *m_log).refreshRates(m_key);
+        m_rates->refreshRates(m_key);
+        QVERIFY2(dump(*m_db) == dump(*fresh), qPrintable(QStringLiteral("step %1").arg(step)));
     }
 }
 
