@@ -4,6 +4,7 @@
 #include "ScriptedDialogs.h"
 #include "TestHome.h"
 #include "core/exchange/EntryImport.h"
+#include "core/exchange/HtmlReport.h"
 #include "core/money/Dates.h"
 #include "core/program/AppContext.h"
 #include "core/program/ErrorLog.h"
@@ -20,7 +21,9 @@
 #include "core/storage/NameKey.h"
 #include "gui/account/ChartTab.h"
 #include "gui/account/EntryTab.h"
+#include "gui/widgets/ViewGrid.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -204,6 +207,17 @@ int main(int argc, char* argv[]) {
     report("entry_grid_10k_ms", gridMs, "ms");
     report("growth_chart_10k_ms", chartMs, "ms");
     report("ratio_chart_to_grid", chartMs / gridMs, "ratio");
+    {
+        // The whole grid written out: every row read, every cell formatted.
+        EntryTab tab(context, &status);
+        tab.loadEntries();
+        QElapsedTimer timer;
+        timer.start();
+        if (!HtmlReport::write(ViewGrid(tab.findChild<QAbstractItemView*>(QStringLiteral("entryGrid"))),
+                               home.path() + QStringLiteral("/report.html"), QStringLiteral("Entries"), QString()))
+            return 1;
+        report("html_report_10k_ms", msSince(timer), "ms");
+    }
     if (reportEncrypted(big) != 0)
         return 1;
     return reportWholePrograms();

@@ -7,6 +7,7 @@
 #include <QSaveFile>
 
 #include <cmath>
+#include <vector>
 
 namespace HtmlReport {
 
@@ -16,7 +17,7 @@ const QString Q = QStringLiteral("\"");
 const QString CRLF = QStringLiteral("\r\n");
 const QString CheckMark = QStringLiteral("\u2713");
 
-QString alignment(const Grid& grid, int col, const QString& text) {
+QString alignment(const Grid& grid, int col, Grid::DataType type, const QString& text) {
     switch (grid.columnAlignment(col)) {
     case Grid::Alignment::LeftTop:
         return QStringLiteral(" VALIGN=TOP");
@@ -39,7 +40,7 @@ QString alignment(const Grid& grid, int col, const QString& text) {
     case Grid::Alignment::General:
         break;
     }
-    switch (grid.columnDataType(col)) {
+    switch (type) {
     case Grid::DataType::Boolean:
         return QStringLiteral(" ALIGN=CENTER");
     case Grid::DataType::Date:
@@ -111,6 +112,10 @@ QByteArray html(const Grid& grid, const QString& title, const QString& dateText)
 
     const int flagColumn = grid.columnIndex(QStringLiteral("FLG"));
     const int periodColumn = grid.columnIndex(QStringLiteral("RT_FLG"));
+    // Asked once: a view's grid finds a column's type by looking down all its rows.
+    std::vector<Grid::DataType> types;
+    for (int c = 0; c < grid.columnCount(); ++c)
+        types.push_back(grid.columnDataType(c));
     for (int r = 0; r < grid.rowCount(); ++r) {
         if (grid.rowHidden(r) || grid.rowHeight(r) == 0)
             continue;
@@ -139,7 +144,7 @@ QByteArray html(const Grid& grid, const QString& title, const QString& dateText)
             } else if (c == periodColumn && r == 0) {
                 text = CheckMark + QLatin1Char(' ') + text;
             }
-            if (r >= grid.fixedRows() && grid.columnDataType(c) == Grid::DataType::Boolean)
+            if (r >= grid.fixedRows() && types[std::size_t(c)] == Grid::DataType::Boolean)
                 text = text.trimmed().toDouble() != 0 ? QStringLiteral("Y") : QString();
 
             const bool fixed = r < grid.fixedRows() || c < grid.fixedColumns();
@@ -162,7 +167,7 @@ QByteArray html(const Grid& grid, const QString& title, const QString& dateText)
                 close += QStringLiteral("</U>");
             }
             page += QStringLiteral("<TD WIDTH=") + Q + percent(double(pixels(width)) / tableWidth) + Q + background +
-                    alignment(grid, c, cell.text) + spans + QStringLiteral(">") +
+                    alignment(grid, c, types[std::size_t(c)], cell.text) + spans + QStringLiteral(">") +
                     (fixed ? QStringLiteral("<b><font color=\"#FFFFFF\" face=\"Arial\" size=\"2\">")
                            : QStringLiteral("<font face=\"Arial\" size=\"2\">")) +
                     open + htmlEscape(text) + close + QStringLiteral("</FONT></TD>") + CRLF;
