@@ -99,12 +99,13 @@ int reportEngine() {
     const Account big = makeAccount(10000);
     double solveMs = 0;
     {
-        // The best of a few solves with each kernel over the same 10,000 flows.
+        // The best of 15 solves with each kernel over the same 10,000 flows (a
+        // solve is a fraction of a millisecond: fewer left the ratio to chance).
         // One solver for all rounds, as each thread of a recomputation keeps one.
         const auto bestSolveMs = [&big](const RateKernels& kernels) {
             RateSolver solver(kernels);
             double best = 0;
-            for (int round = 0; round < 5; ++round) {
+            for (int round = 0; round < 15; ++round) {
                 clearUpperVectorState();
                 QElapsedTimer timer;
                 timer.start();

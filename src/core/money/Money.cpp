@@ -5,20 +5,7 @@
 #include <cmath>
 #include <stdexcept>
 
-namespace {
-
-[[noreturn]] void overflow() { throw std::overflow_error("Overflow"); }
-
-} // namespace
-
-Money Money::fromDouble(double value) {
-    // nearbyint rounds half to even in the default rounding mode.
-    const double units = std::nearbyint(value * Scale);
-    constexpr double limit = 9223372036854775808.0; // 2^63
-    if (!(units >= -limit && units < limit))
-        overflow();
-    return Money(static_cast<std::int64_t>(units));
-}
+void Money::overflow() { throw std::overflow_error("Overflow"); }
 
 std::optional<Money> Money::parse(const QString& text) {
     static const QRegularExpression pattern(QStringLiteral("^(-?)(\\d+)(?:\\.(\\d{1,4}))?$"));
@@ -66,13 +53,13 @@ QString Money::toPlainString() const {
 Money operator+(Money a, Money b) {
     std::int64_t r = 0;
     if (__builtin_add_overflow(a.m_units, b.m_units, &r))
-        overflow();
+        Money::overflow();
     return Money(r);
 }
 
 Money operator-(Money a, Money b) {
     std::int64_t r = 0;
     if (__builtin_sub_overflow(a.m_units, b.m_units, &r))
-        overflow();
+        Money::overflow();
     return Money(r);
 }

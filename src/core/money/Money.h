@@ -3,6 +3,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 
@@ -16,7 +17,15 @@ public:
     static constexpr Money fromUnits(std::int64_t units) { return Money(units); }
     // Rounds half to even at the fourth decimal; throws std::overflow_error
     // outside the range of Currency (or for a value that is not a number).
-    static Money fromDouble(double value);
+    // Here, as a rate solve makes one of each flow.
+    static Money fromDouble(double value) {
+        // nearbyint rounds half to even in the default rounding mode.
+        const double units = std::nearbyint(value * Scale);
+        constexpr double limit = 9223372036854775808.0; // 2^63
+        if (!(units >= -limit && units < limit))
+            overflow();
+        return Money(static_cast<std::int64_t>(units));
+    }
     // Plain decimal text with a point, up to four decimals ("-1234.5").
     static std::optional<Money> parse(const QString& text);
     // The column value read from the file; nullopt for Null.
@@ -34,5 +43,6 @@ public:
 
 private:
     constexpr explicit Money(std::int64_t units) : m_units(units) {}
+    [[noreturn]] static void overflow();
     std::int64_t m_units = 0;
 };

@@ -37,7 +37,8 @@ struct Equation {
     }
 };
 
-Equation equationOf(qint64 endDay, Money endBalance, std::span<const qint64> days, std::span<const Money> amounts) {
+Equation equationOf(qint64 endDay, Money endBalance, std::span<const qint64> days, std::span<const Money> amounts,
+                    const RateKernels& kernels) {
     // From the end day backwards, the ten-thousandths of one day summed
     // exactly, so flows that cancel leave no trace; the balance counts on the
     // end day. The days come in ascending order, so one day's are neighbours.
@@ -47,11 +48,15 @@ Equation equationOf(qint64 endDay, Money endBalance, std::span<const qint64> day
     e.coefficients.reserve(n + 1);
     qint64 day = endDay;
     Wide total = -Wide(endBalance.units());
+    // Days and ten-thousandths first, divided into years and amounts below in
+    // one sweep each, several at a time.
     const auto close = [&] {
         if (total == 0)
             return;
-        e.exponents.push_back(double(endDay - day) / 365.25);
-        e.coefficients.push_back(double(total) / Money::Scale);
+        e.exponents.push_back(double(endDay - day));
+        // The same double either way; the wide conversion is a slow library call.
+        const bool narrow = total >= std::numeric_limits<qint64>::min() && total <= std::numeric_limits<qint64>::max();
+        e.coefficients.push_back(narrow ? double(qint64(total)) : double(total));
     };
     for (std::size_t i = n; i-- > 0;) {
         if (days[i] != day) {
@@ -62,6 +67,8 @@ Equation equationOf(qint64 endDay, Money endBalance, std::span<const qint64> day
         total += amounts[i].units();
     }
     close();
+    kernels.divide(e.exponents, 365.25);
+    kernels.divide(e.coefficients, double(Money::Scale));
     return e;
 }
 
@@ -217,7 +224,7 @@ std::vector<double> rootsOf(const Equation& e, double low, double high) {
 std::vector<double> ratesSolving(qint64 endDay, Money endBalance, std::span<const qint64> days,
                                  std::span<const Money> amounts, int* evaluations, const RateKernels& kernels) {
     int counted = 0;
-    Equation e = equationOf(endDay, endBalance, days, amounts);
+    Equation e = equationOf(endDay, endBalance, days, amounts, kernels);
     e.evaluations = evaluations ? evaluations : &counted;
     e.sum = kernels.exponentials;
     // No coefficient: every rate solves it; one sign only: none does.

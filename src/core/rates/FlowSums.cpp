@@ -3,6 +3,7 @@
 #include "core/program/VectorState.h"
 
 #include <cmath>
+#include <stdexcept>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -25,6 +26,37 @@ FlowSums scalarFlowSums(std::span<const float> years, std::span<const float> amo
     return sums;
 }
 
+void scalarFlowTerms(qint64 endDay, std::span<const qint64> days, std::span<const Money> amounts,
+                     std::span<float> years, std::span<float> amountsOut, std::span<float> weighted) {
+    for (std::size_t i = 0; i < years.size(); ++i) {
+        amountsOut[i] = float(amounts[i].toDouble());
+        years[i] = float(double(endDay - days[i]) / 365.25);
+        weighted[i] = amountsOut[i] * years[i];
+    }
+}
+
+namespace {
+
+// Added one by one to what was summed before, as the scalar sum adds them.
+std::optional<Money> addAmounts(Money sum, std::span<const float> amounts) {
+    try {
+        for (float a : amounts)
+            sum = sum + Money::fromDouble(a);
+        return sum;
+    } catch (const std::overflow_error&) {
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+std::optional<Money> scalarAmountSum(std::span<const float> amounts) { return addAmounts(Money(), amounts); }
+
+void scalarDivide(std::span<double> values, double divisor) {
+    for (double& value : values)
+        value /= divisor;
+}
+
 double scalarExpSum(std::span<const double> exponents, std::span<const double> coefficients, double u, double shift) {
     clearUpperVectorState();
     double sum = 0;
@@ -39,6 +71,11 @@ namespace {
 
 bool hasAvx512() {
     static const bool has = __builtin_cpu_supports("avx512f");
+    return has;
+}
+
+bool hasAvx512dq() {
+    static const bool has = hasAvx512() && __builtin_cpu_supports("avx512dq");
     return has;
 }
 
@@ -94,6 +131,60 @@ __attribute__((target("avx2,fma"))) FlowSums avx2FlowSums(std::span<const float>
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wuninitialized"
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+// Rounded as Money::fromDouble rounds (to nearest, ties to even). Summed in
+// 64-bit lanes only where no sum can overflow: fewer than 2^20 flows of less
+// than 2^40 ten-thousandths each; anything else is summed one by one.
+__attribute__((target("avx512f,avx512dq"))) std::optional<Money> avx512AmountSum(std::span<const float> amounts) {
+    if (amounts.size() >= (std::size_t(1) << 20))
+        return scalarAmountSum(amounts);
+    const __m512d scale = _mm512_set1_pd(double(Money::Scale)), bound = _mm512_set1_pd(0x1p40);
+    __m512i sum = _mm512_setzero_si512();
+    std::size_t i = 0;
+    for (; i + 8 <= amounts.size(); i += 8) {
+        const __m512d units = _mm512_roundscale_pd(_mm512_mul_pd(_mm512_cvtps_pd(_mm256_loadu_ps(&amounts[i])), scale),
+                                                   _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+        // Not below the bound, or not a number.
+        if (_mm512_cmp_pd_mask(_mm512_abs_pd(units), bound, _CMP_NLT_UQ) != 0) {
+            _mm256_zeroupper();
+            return scalarAmountSum(amounts);
+        }
+        sum = _mm512_add_epi64(sum, _mm512_cvtpd_epi64(units));
+    }
+    const std::int64_t whole = _mm512_reduce_add_epi64(sum);
+    _mm256_zeroupper();
+    return addAmounts(Money::fromUnits(whole), amounts.subspan(i));
+}
+
+__attribute__((target("avx512f"))) void avx512Divide(std::span<double> values, double divisor) {
+    const __m512d by = _mm512_set1_pd(divisor);
+    std::size_t i = 0;
+    for (; i + 8 <= values.size(); i += 8)
+        _mm512_storeu_pd(&values[i], _mm512_div_pd(_mm512_loadu_pd(&values[i]), by));
+    _mm256_zeroupper();
+    scalarDivide(values.subspan(i), divisor);
+}
+
+// Division and the narrowing to float round as the scalar ones do.
+static_assert(sizeof(Money) == sizeof(qint64));
+__attribute__((target("avx512f,avx512dq"))) void avx512FlowTerms(qint64 endDay, std::span<const qint64> days,
+                                                                 std::span<const Money> amounts, std::span<float> years,
+                                                                 std::span<float> amountsOut, std::span<float> weighted) {
+    const __m512i end = _mm512_set1_epi64(endDay);
+    const __m512d yearLength = _mm512_set1_pd(365.25), scale = _mm512_set1_pd(double(Money::Scale));
+    std::size_t i = 0;
+    for (; i + 8 <= years.size(); i += 8) {
+        const __m512i elapsed = _mm512_sub_epi64(end, _mm512_loadu_si512(&days[i]));
+        const __m256 t = _mm512_cvtpd_ps(_mm512_div_pd(_mm512_cvtepi64_pd(elapsed), yearLength));
+        const __m256 a = _mm512_cvtpd_ps(_mm512_div_pd(_mm512_cvtepi64_pd(_mm512_loadu_si512(&amounts[i])), scale));
+        _mm256_storeu_ps(&years[i], t);
+        _mm256_storeu_ps(&amountsOut[i], a);
+        _mm256_storeu_ps(&weighted[i], _mm256_mul_ps(a, t));
+    }
+    _mm256_zeroupper();
+    scalarFlowTerms(endDay, days.subspan(i), amounts.subspan(i), years.subspan(i), amountsOut.subspan(i),
+                    weighted.subspan(i));
+}
+
 __attribute__((target("avx512f"))) double avx512ExpSum(std::span<const double> exponents,
                                                        std::span<const double> coefficients, double u, double shift) {
     const __m512d at = _mm512_set1_pd(u), less = _mm512_set1_pd(shift);
@@ -137,6 +228,25 @@ FlowSums vectorFlowSums(std::span<const float> years, std::span<const float> amo
     return scalarFlowSums(years, amounts, weighted, lnX);
 }
 
+std::optional<Money> vectorAmountSum(std::span<const float> amounts) {
+    if (hasAvx512dq())
+        return avx512AmountSum(amounts);
+    return scalarAmountSum(amounts);
+}
+
+void vectorDivide(std::span<double> values, double divisor) {
+    if (hasAvx512())
+        return avx512Divide(values, divisor);
+    scalarDivide(values, divisor);
+}
+
+void vectorFlowTerms(qint64 endDay, std::span<const qint64> days, std::span<const Money> amounts,
+                     std::span<float> years, std::span<float> amountsOut, std::span<float> weighted) {
+    if (hasAvx512dq())
+        return avx512FlowTerms(endDay, days, amounts, years, amountsOut, weighted);
+    scalarFlowTerms(endDay, days, amounts, years, amountsOut, weighted);
+}
+
 double vectorExpSum(std::span<const double> exponents, std::span<const double> coefficients, double u, double shift) {
     if (hasAvx512())
         return avx512ExpSum(exponents, coefficients, u, shift);
@@ -148,6 +258,15 @@ double vectorExpSum(std::span<const double> exponents, std::span<const double> c
 #else
 
 bool hasVectorKernels() { return false; }
+
+void vectorDivide(std::span<double> values, double divisor) { scalarDivide(values, divisor); }
+
+std::optional<Money> vectorAmountSum(std::span<const float> amounts) { return scalarAmountSum(amounts); }
+
+void vectorFlowTerms(qint64 endDay, std::span<const qint64> days, std::span<const Money> amounts,
+                     std::span<float> years, std::span<float> amountsOut, std::span<float> weighted) {
+    scalarFlowTerms(endDay, days, amounts, years, amountsOut, weighted);
+}
 
 FlowSums vectorFlowSums(std::span<const float> years, std::span<const float> amounts,
                         std::span<const float> weighted, double lnX) {

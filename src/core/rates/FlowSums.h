@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/money/Money.h"
+
+#include <optional>
 #include <span>
 
 // The sums every rate solve evaluates again and again; most of a solve's
@@ -26,12 +29,37 @@ using ExpSumKernel = double (*)(std::span<const double> exponents, std::span<con
 double scalarExpSum(std::span<const double> exponents, std::span<const double> coefficients, double u, double shift);
 double vectorExpSum(std::span<const double> exponents, std::span<const double> coefficients, double u, double shift);
 
+// Each flow as the sums take it: years to the end date, amount, and their
+// product, all as floats. The vector kernel (AVX-512) rounds exactly alike.
+using FlowTermsKernel = void (*)(qint64 endDay, std::span<const qint64> days, std::span<const Money> amounts,
+                                 std::span<float> years, std::span<float> amountsOut, std::span<float> weighted);
+void scalarFlowTerms(qint64 endDay, std::span<const qint64> days, std::span<const Money> amounts,
+                     std::span<float> years, std::span<float> amountsOut, std::span<float> weighted);
+void vectorFlowTerms(qint64 endDay, std::span<const qint64> days, std::span<const Money> amounts,
+                     std::span<float> years, std::span<float> amountsOut, std::span<float> weighted);
+
+// The flows' amounts (as floats) summed as Money, each rounded to a
+// ten-thousandth first; nullopt when the sum leaves Money's range.
+using AmountSumKernel = std::optional<Money> (*)(std::span<const float> amounts);
+std::optional<Money> scalarAmountSum(std::span<const float> amounts);
+std::optional<Money> vectorAmountSum(std::span<const float> amounts);
+
+// Each value divided by the divisor, rounded as one division is.
+using DivideKernel = void (*)(std::span<double> values, double divisor);
+void scalarDivide(std::span<double> values, double divisor);
+void vectorDivide(std::span<double> values, double divisor);
+
 struct RateKernels {
+    FlowTermsKernel terms;
     FlowSumsKernel flows;
     ExpSumKernel exponentials;
+    DivideKernel divide;
+    AmountSumKernel amountSum;
 };
-inline constexpr RateKernels ScalarKernels{scalarFlowSums, scalarExpSum};
-inline constexpr RateKernels VectorKernels{vectorFlowSums, vectorExpSum};
+inline constexpr RateKernels ScalarKernels{scalarFlowTerms, scalarFlowSums, scalarExpSum, scalarDivide,
+                                           scalarAmountSum};
+inline constexpr RateKernels VectorKernels{vectorFlowTerms, vectorFlowSums, vectorExpSum, vectorDivide,
+                                           vectorAmountSum};
 
 // Whether this processor runs the vector kernels (elsewhere they are the scalar ones).
 bool hasVectorKernels();

@@ -64,29 +64,21 @@ SolvedRate RateSolver::calculateRate(qint64 endDay, Money endBalance, std::span<
     m_a.resize(n);
     m_t.resize(n);
     m_at.resize(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        m_a[i] = float(amounts[i].toDouble());
-        m_t[i] = float(double(endDay - days[i]) / 365.25);
-        m_at[i] = m_a[i] * m_t[i];
-    }
+    m_kernels.terms(endDay, days.first(n), amounts.first(n), m_t, m_a, m_at);
 
     [&] {
         if (n == 0)
             return fail(CalculateRateName, SubscriptOutOfRange, "Subscript out of range");
-        Money sum;
-        try {
-            for (float a : m_a)
-                sum = sum + Money::fromDouble(a);
-        } catch (const std::overflow_error&) {
+        const std::optional<Money> sum = m_kernels.amountSum(m_a);
+        if (!sum)
             return fail(CalculateRateName, Overflow, "Overflow");
-        }
         double guess = 0;
-        if (sum != Money()) {
+        if (*sum != Money()) {
             if (m_t[n - 1] == 0)
                 return fail(CalculateRateName, DivisionByZero, "Division by zero");
             const float e = 1.0f / m_t[n - 1];
             double grown = 0;
-            if (!power(double(m_b) / sum.toDouble(), e, grown, CalculateRateName))
+            if (!power(double(m_b) / sum->toDouble(), e, grown, CalculateRateName))
                 return;
             guess = (grown - 1) * 100;
             guess = guess * 0.05 + guess;

@@ -35,6 +35,7 @@ private slots:
     void storedRateText();
     void plantedRoots();
     void vectorKernelStoresTheSameRates();
+    void vectorKernelsRoundAndOverflowAlike();
 };
 
 void TestSolver::workedCases() {
@@ -258,6 +259,45 @@ void TestSolver::vectorKernelStoresTheSameRates() {
     // Both searches are compared: the Newton one and the exact one.
     QVERIFY(compared > 2500);
     QVERIFY2(exact > 300, qPrintable(QString::number(exact)));
+}
+
+void TestSolver::vectorKernelsRoundAndOverflowAlike() {
+    if (!hasVectorKernels())
+        QSKIP("This processor has neither AVX-512 nor AVX2 with FMA: only the scalar kernels run here.");
+    // The edges of the vector sums and terms: a tail shorter than a vector,
+    // ties at the fourth decimal, amounts about the vector sum's bound (2^40
+    // ten-thousandths), and sums that leave Money's range at once or only
+    // with the tail.
+    const float bound = float(0x1p40 / double(Money::Scale));
+    const std::vector<std::vector<float>> cases = {
+        {},
+        {12.5f},
+        {0.00005f, 0.00015f, -0.00025f, 1.00005f, 2.5f, -3.5f, 7.77775f, 0.1f, 0.2f},
+        std::vector<float>(19, 1234.5678f),
+        {bound * 0.999f, bound * 0.999f, 1, 2, 3, 4, 5, 6, 7},
+        {1, 2, 3, bound, 5, 6, 7, 8, 9},
+        {1, 2, 3, 4, 5, 6, 7, 8, 9e14f, 9e14f},
+        {1, 2, 3, 4, 5, 6, 7, 8, 9e14f, -9e14f, 9e14f},
+        std::vector<float>(17, 9e14f),
+    };
+    for (std::size_t c = 0; c < cases.size(); ++c) {
+        const std::vector<float>& amounts = cases[c];
+        QCOMPARE(vectorAmountSum(amounts), scalarAmountSum(amounts));
+        std::vector<double> divided(amounts.begin(), amounts.end()), once = divided;
+        vectorDivide(divided, 365.25);
+        scalarDivide(once, 365.25);
+        QCOMPARE(divided, once);
+        std::vector<qint64> days;
+        std::vector<Money> money;
+        for (std::size_t i = 0; i < amounts.size(); ++i) {
+            days.push_back(2451545 + qint64(i * 97 % 4000));
+            money.push_back(Money::fromUnits(qint64(double(amounts[i]) * 7919) % 100000000));
+        }
+        std::vector<float> t(amounts.size()), a(t), at(t), t2(t), a2(t), at2(t);
+        vectorFlowTerms(2461545, days, money, t, a, at);
+        scalarFlowTerms(2461545, days, money, t2, a2, at2);
+        QVERIFY2(t == t2 && a == a2 && at == at2, qPrintable(QStringLiteral("case %1").arg(c)));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSolver)
