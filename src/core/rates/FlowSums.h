@@ -5,10 +5,11 @@
 #include <optional>
 #include <span>
 
-// The sums every rate solve evaluates again and again; most of a solve's
-// time is the exp of each term. Each comes as a scalar kernel and a
-// vectorised one (SLEEF's exp, where the processor has AVX-512, or AVX2 and
-// FMA); both give the same stored rates.
+// The arithmetic a rate solve does once for every flow: its terms, and the
+// sums it evaluates again and again, where most of a solve's time is the exp
+// of each term. Each comes as a scalar kernel and a vectorised one (SLEEF's
+// exp, where the processor has AVX-512, or AVX2 and FMA); both give the same
+// stored rates.
 
 // Over the flows of an account at a growth factor x (given as ln x): Σ a·x^t
 // and Σ a·t·x^t, with t in years to the end date.
