@@ -44,15 +44,16 @@ bool AccountRegistry::isPlaceholder(int accountKey) {
 }
 
 void AccountRegistry::discardPlaceholder() {
-    Transaction transaction(m_db);
+    // Without one nothing is written: a start need not wait to write.
     const int key = keyOf(Placeholder);
-    if (key >= 0) {
-        m_db.exec(QStringLiteral("DELETE FROM RATE WHERE ACCT_KY = ?"), {key});
-        m_db.exec(QStringLiteral("DELETE FROM ACCOUNT_DETAIL WHERE ACCT_KY = ?"), {key});
-        ImportUndo::forget(m_db, key);
-        ImportProfiles::forget(m_db, key);
-    }
-    m_db.exec(QStringLiteral("DELETE FROM ACCOUNT WHERE ACCT_NM = ?"), {Placeholder});
+    if (key < 0)
+        return;
+    Transaction transaction(m_db);
+    m_db.exec(QStringLiteral("DELETE FROM RATE WHERE ACCT_KY = ?"), {key});
+    m_db.exec(QStringLiteral("DELETE FROM ACCOUNT_DETAIL WHERE ACCT_KY = ?"), {key});
+    ImportUndo::forget(m_db, key);
+    ImportProfiles::forget(m_db, key);
+    m_db.exec(QStringLiteral("DELETE FROM ACCOUNT WHERE ACCT_KY = ?"), {key});
     transaction.commit();
 }
 
