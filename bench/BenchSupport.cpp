@@ -5,6 +5,7 @@
 #include "core/storage/NameKey.h"
 
 #include <QDate>
+#include <QFile>
 #include <QSqlQuery>
 
 #include <algorithm>
@@ -12,7 +13,6 @@
 #include <csignal>
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -77,6 +77,16 @@ double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
+double ownPeakMemoryMb() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+    return -1;
+}
+
 ChildRun runProgram(const QString& program, const QStringList& arguments, bool showOutput,
                     const QStringList& environment, std::optional<int> endAfterMs) {
     QList<QByteArray> words{program.toLocal8Bit()};
@@ -112,9 +122,8 @@ ChildRun runProgram(const QString& program, const QStringList& arguments, bool s
             kill(pid, SIGTERM);
         }
         int status = 0;
-        rusage usage{};
-        wait4(pid, &status, 0, &usage);
-        run = {msSince(timer), double(usage.ru_maxrss) / 1024, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+        waitpid(pid, &status, 0);
+        run = {msSince(timer), WIFEXITED(status) ? WEXITSTATUS(status) : -1};
     }
     posix_spawn_file_actions_destroy(&quiet);
     return run;

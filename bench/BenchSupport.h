@@ -34,11 +34,13 @@ class AccountRates;
 // and its rates recomputed, as a save does; how long it took.
 double appendNewest(Database& db, AccountRates& rates, const Account& account, int key, int round);
 double median(std::vector<double> values);
+// This program's own peak resident memory. getrusage would also count the
+// memory of the program that started it, which the kernel keeps across exec.
+double ownPeakMemoryMb();
 
 // A run of another program: how long it took, its peak memory and its exit status.
 struct ChildRun {
     double ms = 0;
-    double peakRssMb = 0;
     int status = -1;
 };
 // Its output goes nowhere, unless `showOutput`; with `endAfterMs`, it is asked

@@ -80,8 +80,9 @@ int reportWholePrograms() {
     report("accounts_sqlite3_ms", median(shell), "ms");
     report("ratio_accounts_to_sqlite3", median(companion) / median(shell), "ratio");
 
+    // Each start is some 20 ms: the median of 11 in turn, as fewer left the ratio to chance.
     std::vector<double> emptyStarts, bigStarts;
-    for (int round = 0; round < 5; ++round) {
+    for (int round = 0; round < 11; ++round) {
         emptyStarts.push_back(startMs(empty));
         bigStarts.push_back(startMs(big));
     }

@@ -56,6 +56,15 @@ double firstFrameMs(const std::function<QWidget*()>& make) {
     return best;
 }
 
+// The companion run with its own peak memory, in MB, told by the preloaded fault library.
+std::pair<ChildRun, double> runCompanionMeasured(const QStringList& arguments, const QString& peakFile) {
+    const ChildRun run = runProgram(QStringLiteral(CLI_PATH), arguments, false,
+                                    {QStringLiteral("LD_PRELOAD=" FAULTS_PATH),
+                                     QStringLiteral("TAMARIND_PEAK_MEMORY=") + peakFile});
+    QFile told(peakFile);
+    return {run, told.open(QIODevice::ReadOnly) ? told.readAll().trimmed().toDouble() / 1024 : -1};
+}
+
 // Memory of an import through the companion, which runs it alone: an 18 MB
 // statement of short rows, the kind that holds the most entries for its size.
 int reportImportMemory(ScriptedDialogs& dialogs) {
@@ -77,16 +86,20 @@ int reportImportMemory(ScriptedDialogs& dialogs) {
     }
     const QStringList onHome{QStringLiteral("import"), QStringLiteral("--home"), cliHome.path(), QStringLiteral("--create"),
                              QStringLiteral("--account"), QStringLiteral("Statement")};
-    const ChildRun zeros = runCompanion(onHome + QStringList{QStringLiteral("/dev/zero")});
+    const QString peakFile = cliHome.path() + QStringLiteral("/peak.txt");
+    const auto [zeros, zerosMb] = runCompanionMeasured(onHome + QStringList{QStringLiteral("/dev/zero")}, peakFile);
     report("import_dev_zero_refused_ms", zeros.ms, "ms");
-    report("ratio_import_dev_zero_rss_to_bound", zeros.peakRssMb / boundMb, "ratio");
-    const ChildRun preview = runCompanion(onHome + QStringList{QStringLiteral("--dry-run"), csv});
-    report("import_18mb_preview_peak_rss_mb", preview.peakRssMb, "MB");
-    report("ratio_import_18mb_preview_rss_to_bound", preview.peakRssMb / boundMb, "ratio");
-    const ChildRun whole = runCompanion(onHome + QStringList{csv});
-    report("import_18mb_peak_rss_mb", whole.peakRssMb, "MB");
-    report("ratio_import_18mb_rss_to_bound", whole.peakRssMb / boundMb, "ratio");
-    return zeros.status == 1 && preview.status == 0 && whole.status == 0 ? 0 : 1;
+    report("ratio_import_dev_zero_rss_to_bound", zerosMb / boundMb, "ratio");
+    const auto [preview, previewMb] =
+        runCompanionMeasured(onHome + QStringList{QStringLiteral("--dry-run"), csv}, peakFile);
+    report("import_18mb_preview_peak_rss_mb", previewMb, "MB");
+    report("ratio_import_18mb_preview_rss_to_bound", previewMb / boundMb, "ratio");
+    const auto [whole, wholeMb] = runCompanionMeasured(onHome + QStringList{csv}, peakFile);
+    report("import_18mb_peak_rss_mb", wholeMb, "MB");
+    report("ratio_import_18mb_rss_to_bound", wholeMb / boundMb, "ratio");
+    return zeros.status == 1 && preview.status == 0 && whole.status == 0 && zerosMb > 0 && previewMb > 0 && wholeMb > 0
+               ? 0
+               : 1;
 }
 
 // A 10,000-entry account in an encrypted file of its own: one appended

@@ -18,7 +18,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <sys/resource.h>
 
 namespace {
 
@@ -99,26 +98,24 @@ int reportEngine() {
     const Account big = makeAccount(10000);
     double solveMs = 0;
     {
-        // The best of 15 solves with each kernel over the same 10,000 flows (a
-        // solve is a fraction of a millisecond: fewer left the ratio to chance).
-        // One solver for all rounds, as each thread of a recomputation keeps one.
-        const auto bestSolveMs = [&big](const RateKernels& kernels) {
-            RateSolver solver(kernels);
-            double best = 0;
-            for (int round = 0; round < 15; ++round) {
+        // The best of 15 solves with each kernel over the same 10,000 flows,
+        // taken in turn so both meet the same machine (a solve is a fraction
+        // of a millisecond). One solver each for all rounds, as each thread of
+        // a recomputation keeps one.
+        RateSolver vector(VectorKernels), scalar(ScalarKernels);
+        double vectorMs = 0, scalarMs = 0;
+        for (int round = 0; round < 15; ++round)
+            for (auto [solver, best] : {std::pair{&vector, &vectorMs}, std::pair{&scalar, &scalarMs}}) {
                 clearUpperVectorState();
                 QElapsedTimer timer;
                 timer.start();
-                solver.calculateRate(big.days.back() + 11, big.balances.back(), big.days, big.invested);
-                best = round == 0 ? msSince(timer) : std::min(best, msSince(timer));
+                solver->calculateRate(big.days.back() + 11, big.balances.back(), big.days, big.invested);
+                *best = round == 0 ? msSince(timer) : std::min(*best, msSince(timer));
             }
-            return best;
-        };
-        solveMs = bestSolveMs(bestRateKernels());
+        solveMs = hasVectorKernels() ? vectorMs : scalarMs;
         report("solve_10000_us", solveMs * 1000, "us");
-        const double scalarMs = bestSolveMs(ScalarKernels);
         report("solve_10000_scalar_us", scalarMs * 1000, "us");
-        report("ratio_rate_kernel_vector_to_scalar", bestSolveMs(VectorKernels) / scalarMs, "ratio");
+        report("ratio_rate_kernel_vector_to_scalar", vectorMs / scalarMs, "ratio");
     }
 
     const int smallKey = store(*db, makeAccount(1000), QStringLiteral("Small"));
@@ -133,9 +130,7 @@ int reportEngine() {
         recalcMs = msSince(timer);
         report(name, recalcMs, "ms");
     }
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    report("peak_rss_mb", double(usage.ru_maxrss) / 1024, "MB");
+    report("peak_rss_mb", ownPeakMemoryMb(), "MB");
 
     {
         // The newest entry appended, against its floor: a row inserted and

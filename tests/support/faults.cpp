@@ -2,7 +2,9 @@
 // regular file fails with EIO when TAMARIND_FAIL_WRITE=N, and the Nth sync
 // when TAMARIND_FAIL_SYNC=N. "fault injected" on standard error tells the
 // test that the count was reached. With TAMARIND_COUNT_SYNCS=FILE, the
-// number of syncs of any kind is written to FILE when the program ends.
+// number of syncs of any kind is written to FILE when the program ends; with
+// TAMARIND_PEAK_MEMORY=FILE, the program's own peak resident memory in kB
+// (VmHWM: the kernel's count for a child also holds its parent's, kept across exec).
 #include <dlfcn.h>
 #include <errno.h>
 #include <stdio.h>
@@ -39,6 +41,23 @@ __attribute__((destructor)) static void tellSyncs() {
             fprintf(out, "%ld\n", allSyncs);
             fclose(out);
         }
+}
+
+__attribute__((destructor)) static void tellPeakMemory() {
+    const char* path = getenv("TAMARIND_PEAK_MEMORY");
+    FILE* status = path ? fopen("/proc/self/status", "r") : nullptr;
+    if (!status)
+        return;
+    char line[256];
+    long peak = -1;
+    while (fgets(line, sizeof line, status))
+        if (sscanf(line, "VmHWM: %ld kB", &peak) == 1)
+            break;
+    fclose(status);
+    if (FILE* out = fopen(path, "w")) {
+        fprintf(out, "%ld\n", peak);
+        fclose(out);
+    }
 }
 
 extern "C" {
