@@ -45,15 +45,17 @@ bool AccountRegistry::isPlaceholder(int accountKey) {
 
 void AccountRegistry::discardPlaceholder() {
     // Without one nothing is written: a start need not wait to write.
-    const int key = keyOf(Placeholder);
-    if (key < 0)
-        return;
+    if (const int key = keyOf(Placeholder); key >= 0)
+        removeAccount(key);
+}
+
+void AccountRegistry::removeAccount(int accountKey) {
     Transaction transaction(m_db);
-    m_db.exec(QStringLiteral("DELETE FROM RATE WHERE ACCT_KY = ?"), {key});
-    m_db.exec(QStringLiteral("DELETE FROM ACCOUNT_DETAIL WHERE ACCT_KY = ?"), {key});
-    ImportUndo::forget(m_db, key);
-    ImportProfiles::forget(m_db, key);
-    m_db.exec(QStringLiteral("DELETE FROM ACCOUNT WHERE ACCT_KY = ?"), {key});
+    m_db.exec(QStringLiteral("DELETE FROM RATE WHERE ACCT_KY = ?"), {accountKey});
+    m_db.exec(QStringLiteral("DELETE FROM ACCOUNT_DETAIL WHERE ACCT_KY = ?"), {accountKey});
+    ImportUndo::forget(m_db, accountKey);
+    ImportProfiles::forget(m_db, accountKey);
+    m_db.exec(QStringLiteral("DELETE FROM ACCOUNT WHERE ACCT_KY = ?"), {accountKey});
     transaction.commit();
 }
 
@@ -154,13 +156,7 @@ bool AccountRegistry::deleteAccount(int accountKey) {
                                           "Do you really want to delete it?")}) !=
             Dialogs::Answer::Yes)
         return false;
-    Transaction transaction(m_db);
-    m_db.exec(QStringLiteral("DELETE FROM RATE WHERE ACCT_KY = ?"), {accountKey});
-    m_db.exec(QStringLiteral("DELETE FROM ACCOUNT_DETAIL WHERE ACCT_KY = ?"), {accountKey});
-    ImportUndo::forget(m_db, accountKey);
-    ImportProfiles::forget(m_db, accountKey);
-    m_db.exec(QStringLiteral("DELETE FROM ACCOUNT WHERE ACCT_KY = ?"), {accountKey});
-    transaction.commit();
+    removeAccount(accountKey);
     return true;
 }
 

@@ -62,6 +62,8 @@ private:
     // Asks until the name passes the rules or the user gives up ("").
     QString askName(Naming naming, const QString& proposed, int accountKey);
     void inform(const QString& text);
+    // The account with its entries, details and import memories, in one transaction.
+    void removeAccount(int accountKey);
 
     Database& m_db;
     Dialogs& m_dialogs;
