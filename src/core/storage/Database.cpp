@@ -375,8 +375,8 @@ void Database::checkPagesAlongside() { m_pageCheck = std::make_unique<PageCheck>
 void Database::awaitPageCheck() {
     if (!m_pageCheck)
         return;
-    if (const QString found = m_pageCheck->result(); found != QLatin1String("ok"))
-        throw DbError::damagedFile(found);
+    if (const std::optional<DbError> fault = m_pageCheck->fault())
+        throw *fault;
     m_pageCheck.reset();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DbError.h"
+
 #include <QString>
 
 #include <future>
@@ -16,11 +18,12 @@ public:
     PageCheck(const PageCheck&) = delete;
     PageCheck& operator=(const PageCheck&) = delete;
 
-    // What the scan found: "ok" for a sound file, else the first fault or
-    // why the file could not be read. Waits for the scan.
-    QString result();
+    // Waits for the scan: nothing for a sound file; else the damage found
+    // (SQLITE_CORRUPT), or why the file could not be scanned (locked by
+    // another program past the wait, unreadable).
+    std::optional<DbError> fault();
 
 private:
-    std::future<QString> m_scan;
-    std::optional<QString> m_result;
+    std::future<std::optional<DbError>> m_scan;
+    std::optional<std::optional<DbError>> m_fault;
 };
