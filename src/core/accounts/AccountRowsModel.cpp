@@ -27,13 +27,13 @@ QStringList AccountRowsModel::fields(Kind kind) {
 AccountRowsModel::AccountRowsModel(Kind kind, QObject* parent)
     : QAbstractTableModel(parent), m_kind(kind), m_fields(fields(kind)) {}
 
-void AccountRowsModel::load(Database& db, int accountKey, bool checkedOnly) {
+void AccountRowsModel::load(const std::unique_ptr<Database>& database, int accountKey, bool checkedOnly) {
     beginResetModel();
-    m_db = &db;
+    m_database = &database;
     m_accountKey = accountKey;
     m_checkedOnly = checkedOnly;
     m_rows.clear();
-    db.forEachRow(
+    database->forEachRow(
         checkedOnly
             ? QStringLiteral("SELECT DT FROM RATE WHERE ACCT_KY = ? AND FLG = -1 ORDER BY DT DESC")
             : QStringLiteral("SELECT DT FROM RATE WHERE ACCT_KY = ? ORDER BY DT DESC"),
@@ -54,12 +54,15 @@ const AccountRowsModel::Row& AccountRowsModel::row(int index) const {
 }
 
 void AccountRowsModel::readPage(std::size_t page) const {
+    Database* db = m_database ? m_database->get() : nullptr;
+    if (!db)
+        return;
     m_pageRead[page] = true;
     const std::size_t first = page * PageRows;
     const std::size_t last = std::min(first + PageRows, m_rows.size()) - 1;
     std::size_t next = first;
     try {
-        m_db->forEachRow(
+        db->forEachRow(
             m_checkedOnly
                 ? QStringLiteral(
                       "SELECT DT, PRNCPL, BLNCE, FLG, RT, RT_FLG, CMNT FROM RATE "

@@ -6,6 +6,7 @@
 #include <QAbstractTableModel>
 #include <QDate>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -33,8 +34,9 @@ public:
 
     // Reads the dates of the account's entries, only checked balances when
     // asked; the rest of a row is read with its page, when first asked for,
-    // so an account of decades opens as fast as a new one.
-    void load(Database& db, int accountKey, bool checkedOnly = false);
+    // so an account of decades opens as fast as a new one. Pages are read
+    // from the database `database` holds then; once it is closed, none is.
+    void load(const std::unique_ptr<Database>& database, int accountKey, bool checkedOnly = false);
     const Row& row(int index) const;
     // The row of the entry on that date, or -1.
     int rowOf(const QDate& date) const;
@@ -58,7 +60,7 @@ private:
 
     Kind m_kind;
     QStringList m_fields;
-    Database* m_db = nullptr;
+    const std::unique_ptr<Database>* m_database = nullptr;
     int m_accountKey = -1;
     bool m_checkedOnly = false;
     mutable std::vector<Row> m_rows;

@@ -80,7 +80,7 @@ void EntryTab::status(const QString& text) {
 }
 
 void EntryTab::loadEntries() {
-    m_model.load(*m_context.database, m_context.currentAccountKey);
+    m_model.load(m_context.database, m_context.currentAccountKey);
     fitColumns(m_ui->entryGrid, m_context.paths.windowSettings());
     // The model reset replaced the selection model's rows; keep following it.
     const bool hasEntries = m_model.rowCount() > 0;

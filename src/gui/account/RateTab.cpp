@@ -106,7 +106,7 @@ void RateTab::load() {
     const std::optional<Money> total = RateChecks::totalInvestment(db, m_context.currentAccountKey);
     m_ui->totalInvestmentEdit->setText(total ? amountText(total) : QStringLiteral("--"));
     const bool checkedOnly = m_ui->checkedItemsOption->isChecked();
-    m_model.load(db, m_context.currentAccountKey, checkedOnly);
+    m_model.load(m_context.database, m_context.currentAccountKey, checkedOnly);
     // A row found before may now be another one.
     if (m_status->currentMessage() == m_foundText)
         m_status->clearMessage();
@@ -280,7 +280,7 @@ void RateTab::setCheckMark(int row, bool checked) {
         m_context.tellFailure(error, QStringLiteral("The check mark was not changed"));
     }
     // Re-read without letting the view jump.
-    m_model.load(*m_context.database, m_context.currentAccountKey, m_ui->checkedItemsOption->isChecked());
+    m_model.load(m_context.database, m_context.currentAccountKey, m_ui->checkedItemsOption->isChecked());
     m_ui->rateGrid->verticalScrollBar()->setValue(top);
     m_ui->rateGrid->setCurrentIndex(m_model.index(row, FlagColumn));
 }

@@ -104,9 +104,9 @@ void TestEntryRules::modelsAreSound() {
     for (auto kind : {AccountRowsModel::Kind::Entries, AccountRowsModel::Kind::Rates}) {
         AccountRowsModel model(kind);
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        model.load(*db, 1);
+        model.load(db, 1);
         QCOMPARE(model.rowCount(), 31);
-        model.load(*db, 1, true);
+        model.load(db, 1, true);
         QCOMPARE(model.rowCount(), 3);
     }
 }
@@ -134,7 +134,7 @@ void TestEntryRules::modelsReadRowsAsAsked() {
     };
     for (const bool checkedOnly : {false, true}) {
         AccountRowsModel model(AccountRowsModel::Kind::Rates);
-        model.load(*db, 1, checkedOnly);
+        model.load(db, 1, checkedOnly);
         const QStringList expected = stored(checkedOnly);
         QCOMPARE(model.rowCount(), expected.size());
         // From the oldest back, across every page's edges.
@@ -144,13 +144,16 @@ void TestEntryRules::modelsReadRowsAsAsked() {
     // An entry deleted after the load, in a page not read yet: its row shows
     // its date only, and no row shows another's values.
     AccountRowsModel model(AccountRowsModel::Kind::Entries);
-    model.load(*db, 1);
+    model.load(db, 1);
     const QStringList before = stored(false);
     const int gone = 1234;
     db->exec(QStringLiteral("DELETE FROM RATE WHERE ACCT_KY = 1 AND DT = ?"), {before[gone].section(QLatin1Char('|'), 0, 0)});
     for (int row = gone - 3; row <= gone + 3; ++row)
         QCOMPARE(shown(model, row), row == gone ? before[row].section(QLatin1Char('|'), 0, 0) + QStringLiteral("|||")
                                                 : before[row]);
+    // Once the data file is closed, a page not read yet shows its dates only.
+    db.reset();
+    QCOMPARE(shown(model, model.rowCount() - 1), before.last().section(QLatin1Char('|'), 0, 0) + QStringLiteral("|||"));
 }
 
 QTEST_GUILESS_MAIN(TestEntryRules)
