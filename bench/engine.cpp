@@ -133,6 +133,18 @@ int reportEngine() {
     report("peak_rss_mb", ownPeakMemoryMb(), "MB");
 
     {
+        // Right after the recalculation, so both meet the machine in the same state.
+        const Solves solves = recalcSolves(big);
+        const ErrorLog nowhere(folder.path() + QStringLiteral("/bench-error.txt"), [] { return QDate(); });
+        const std::vector<RateResult> results = solveAll(solves.jobs, nowhere);
+        clearUpperVectorState();
+        const double limit = limitMs(solves, results, scalarFlowSums);
+        report("limit_10k_ms", limit, "ms");
+        report("limit_10k_vector_ms", limitMs(solves, results, vectorFlowSums), "ms");
+        report("ratio_recalc_to_limit", recalcMs / limit, "ratio");
+    }
+
+    {
         // The newest entry appended, against its floor: a row inserted and
         // committed in the same file, plus one bare solve over the same flows.
         std::vector<double> appends, inserts;
@@ -184,14 +196,6 @@ int reportEngine() {
             return 1;
     }
 
-    const Solves solves = recalcSolves(big);
-    const ErrorLog nowhere(folder.path() + QStringLiteral("/bench-error.txt"), [] { return QDate(); });
-    const std::vector<RateResult> results = solveAll(solves.jobs, nowhere);
-    clearUpperVectorState();
-    const double limit = limitMs(solves, results, scalarFlowSums);
-    report("limit_10k_ms", limit, "ms");
-    report("limit_10k_vector_ms", limitMs(solves, results, vectorFlowSums), "ms");
-    report("ratio_recalc_to_limit", recalcMs / limit, "ratio");
     return 0;
 }
 
