@@ -112,7 +112,7 @@ int reportEncrypted(const Account& big) {
     const int key = store(*db, big, QStringLiteral("Big"));
     LoginSecurity::add(*db, QStringLiteral("Ann"), QStringLiteral("bench"));
     QString recoveryKey;
-    Encryption::encrypt(*db, QStringLiteral("bench"), recoveryKey);
+    Encryption::encrypt(*db, home.paths(), QStringLiteral("bench"), recoveryKey);
     const ErrorLog log(home.paths().errorLog(), [] { return QDate::currentDate(); });
     AccountRates rates(*db, log);
     // The median of a few, as a save's sync time varies.

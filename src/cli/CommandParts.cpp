@@ -6,15 +6,19 @@
 #include "core/program/DatabaseFailure.h"
 #include "core/storage/Database.h"
 #include "core/storage/DataFile.h"
+#include "core/storage/EncryptedHome.h"
+#include "core/storage/LoginSecurity.h"
 #include "core/storage/NameKey.h"
 
 #include <QFile>
+#include <QScopeGuard>
 
 #include <sqlite3.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
 #include <iostream>
 #include <string>
 
@@ -40,11 +44,32 @@ void describe(QCommandLineParser& parser, const QString& description) {
 
 namespace {
 
-QString firstLine(const QByteArray& bytes) {
-    QString line = QString::fromUtf8(bytes.left(bytes.indexOf('\n') < 0 ? bytes.size() : bytes.indexOf('\n')));
-    if (line.endsWith(QLatin1Char('\r')))
-        line.chop(1);
+// The first line of what `next` yields, read with the password rule's bound
+// so that an endless input (/dev/zero) ends in a refusal, not in lost memory.
+// Throws DbError when the line is longer than a password may be.
+QString passwordLine(const std::function<int()>& next) {
+    // A character of the rule is at most three bytes of UTF-8 (four for two).
+    constexpr int MaxBytes = 3 * LoginSecurity::MaxPasswordLength;
+    QByteArray bytes;
+    for (int c = next(); c >= 0 && c != '\n'; c = next()) {
+        if (bytes.size() > MaxBytes)
+            throw DbError(SQLITE_TOOBIG, LoginSecurity::tooLongPasswordText());
+        bytes.append(char(c));
+    }
+    if (bytes.endsWith('\r'))
+        bytes.chop(1);
+    QString line = QString::fromUtf8(bytes);
+    wipe(bytes);
+    if (line.size() > LoginSecurity::MaxPasswordLength) {
+        wipe(line);
+        throw DbError(SQLITE_TOOBIG, LoginSecurity::tooLongPasswordText());
+    }
     return line;
+}
+
+int nextOfStandardInput() {
+    char c = 0;
+    return std::cin.get(c) ? int(quint8(c)) : -1;
 }
 
 std::optional<QString> typedWithoutEcho(const char* prompt) {
@@ -56,31 +81,48 @@ std::optional<QString> typedWithoutEcho(const char* prompt) {
         hidden.c_lflag &= ~tcflag_t(ECHO);
         tcsetattr(STDIN_FILENO, TCSAFLUSH, &hidden);
     }
-    std::string line;
-    const bool read = bool(std::getline(std::cin, line));
+    std::optional<QString> line;
+    try {
+        if (std::cin.peek() != EOF)
+            line = passwordLine(nextOfStandardInput);
+    } catch (const DbError&) {
+        if (terminal)
+            tcsetattr(STDIN_FILENO, TCSAFLUSH, &before);
+        std::fputs("\n", stderr);
+        throw;
+    }
     if (terminal)
         tcsetattr(STDIN_FILENO, TCSAFLUSH, &before);
     std::fputs("\n", stderr);
-    if (!read)
-        return std::nullopt;
-    return firstLine(QByteArray::fromStdString(line));
+    return line;
 }
 
 enum class Opening { Checked, Unchecked, ToRead };
 
 std::unique_ptr<Database> unlocked(const QCommandLineParser& parser, const HomePaths& paths, Opening opening) {
     const QString path = paths.dataFile();
+    // Nothing reads a plain file in place of an encrypted one unasked: it may be an attacker's.
+    if (!DataFile::isSealed(path) && EncryptedHome::expected(paths))
+        throw DbError(SQLITE_AUTH, EncryptedHome::plainFileFoundText(paths) +
+                                       QStringLiteral(" Start the program to choose what to do with it, or encrypt "
+                                                      "it with `tamarindledger-cli encrypt --home %1`.")
+                                           .arg(paths.home()));
     if (!DataFile::isSealed(path))
         return opening == Opening::Checked     ? DataFile::open(path)
                : opening == Opening::Unchecked ? Database::open(path)
                                                : DataFile::openToRead(path);
-    const std::optional<QString> password = passwordFrom(parser, false);
+    std::optional<QString> password = passwordFrom(parser, false);
     if (!password)
         throw DbError(SQLITE_AUTH, QStringLiteral("The data file is encrypted: give its password with --password-stdin "
                                                   "or --password-file FILE, or type it on a terminal."));
-    return opening == Opening::Checked     ? DataFile::openSealed(path, *password, DataFile::Secret::Password)
-           : opening == Opening::Unchecked ? DataFile::unlock(path, *password, DataFile::Secret::Password)
-                                           : DataFile::openToRead(path, *password);
+    const auto wiped = qScopeGuard([&password] { wipe(*password); });
+    if (opening != Opening::Checked)
+        return opening == Opening::Unchecked ? DataFile::unlock(path, *password, DataFile::Secret::Password)
+                                             : DataFile::openToRead(path, *password);
+    std::unique_ptr<Database> db = DataFile::openSealed(path, *password, DataFile::Secret::Password);
+    // Homes encrypted by an earlier version learn it here.
+    EncryptedHome::remember(paths, true);
+    return db;
 }
 
 } // namespace
@@ -91,21 +133,29 @@ std::optional<QString> passwordFrom(const QCommandLineParser& parser, bool confi
         if (!file.open(QIODevice::ReadOnly))
             throw DbError(SQLITE_CANTOPEN, QStringLiteral("The password file %1 could not be read: %2")
                                                .arg(file.fileName(), file.errorString()));
-        return firstLine(file.read(4096));
+        return passwordLine([&file] {
+            char c = 0;
+            return file.getChar(&c) ? int(quint8(c)) : -1;
+        });
     }
     if (parser.isSet(PasswordStdinOption)) {
-        std::string line;
-        if (!std::getline(std::cin, line))
+        if (std::cin.peek() == EOF)
             return std::nullopt;
-        return firstLine(QByteArray::fromStdString(line));
+        return passwordLine(nextOfStandardInput);
     }
     if (!isatty(STDIN_FILENO))
         return std::nullopt;
-    const std::optional<QString> password = typedWithoutEcho("Password: ");
+    std::optional<QString> password = typedWithoutEcho("Password: ");
     if (!password || !confirm)
         return password;
-    const std::optional<QString> again = typedWithoutEcho("The same password again: ");
-    return again == password ? password : std::nullopt;
+    std::optional<QString> again = typedWithoutEcho("The same password again: ");
+    const bool same = again == password;
+    if (again)
+        wipe(*again);
+    if (same)
+        return password;
+    wipe(*password);
+    throw DbError(SQLITE_AUTH, QStringLiteral("The two passwords typed differ; nothing was changed."));
 }
 
 std::unique_ptr<Database> openHomeData(const QCommandLineParser& parser, const HomePaths& paths) {
@@ -129,7 +179,13 @@ std::optional<int> accountKey(Database& db, const QString& name) {
 int noAccount(const QString& name) { return refuse(QStringLiteral("there is no account named \"%1\"").arg(name)); }
 
 int databaseFailure(const HomePaths& paths, const DbError& e) {
-    const FailureInWords words = inWords(e, paths.dataFile());
+    // A wrong password, a refused one, a plain file where an encrypted one was: the text says it all.
+    if (const int code = e.code() & 0xff; code == SQLITE_AUTH || code == SQLITE_TOOBIG)
+        return refuse(e.text());
+    FailureInWords words = inWords(e, paths.dataFile());
+    if (const int code = e.code() & 0xff; code == SQLITE_CORRUPT || code == SQLITE_NOTADB)
+        words.remedy = QStringLiteral("Look into it with `tamarindledger-cli check --home %1`, or go back to a backup.")
+                           .arg(paths.home());
     return refuse(QStringLiteral("%1. %2 (%3, error %4)").arg(words.reason, words.remedy, e.text()).arg(e.code()));
 }
 

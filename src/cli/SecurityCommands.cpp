@@ -8,7 +8,30 @@
 #include "core/storage/LoginSecurity.h"
 #include "core/storage/Maintenance.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
+
+#include <sqlite3.h>
+
+namespace {
+
+void printRecoveryKey(const QString& done, const QString& recoveryKey) {
+    out() << done << ". Its recovery key, shown only this once:\n\n    " << recoveryKey
+          << "\n\nWrite it down or print it, and keep it apart from the computer: it opens the file if the "
+             "password is lost."
+          << Qt::endl;
+}
+
+void tellCopies(const HomeCopies::Outcome& copies) {
+    if (const QString told = copies.text(); !told.isEmpty())
+        out() << told << Qt::endl;
+    out() << "The snapshots and kept copies in the home are encrypted too. Copies outside the home (backups, a sync "
+             "tool's history) stay as they were: readable by anyone who gets them."
+          << Qt::endl;
+}
+
+} // namespace
 
 int encryptDataFile(const QStringList& arguments) {
     QCommandLineParser parser;
@@ -30,32 +53,31 @@ int encryptDataFile(const QStringList& arguments) {
     if (const std::optional<QString> refusal = instance.acquire())
         return refuse(*refusal);
     try {
-        std::unique_ptr<Database> db = openHomeData(parser, *paths);
+        // Plain, so opened as such, even where an encrypted file was: encrypting it is the way back.
+        std::unique_ptr<Database> db = DataFile::open(paths->dataFile());
         const bool hasLogin = !LoginSecurity::read(*db).user.isEmpty();
         if (!hasLogin && parser.value(user).trimmed().isEmpty())
             return complain(QStringLiteral("the data file has no login: give its user name with --user NAME"));
-        const std::optional<QString> password = passwordFrom(parser, !hasLogin);
+        std::optional<QString> password = passwordFrom(parser, !hasLogin);
         if (!password || password->isEmpty())
-            return refuse(QStringLiteral("no password was given (on a terminal, the two typed must be the same)"));
+            return refuse(QStringLiteral("no password was given"));
+        const auto wiped = qScopeGuard([&password] { wipe(*password); });
         QString recoveryKey;
         if (!hasLogin)
             LoginSecurity::add(*db, parser.value(user).trimmed(), *password);
+        HomeCopies::Outcome copies;
         try {
-            Encryption::encrypt(*db, *password, recoveryKey);
+            copies = Encryption::encrypt(*db, *paths, *password, recoveryKey);
         } catch (const DbError&) {
             // The login and the encryption land together or not at all.
             if (!hasLogin)
                 LoginSecurity::remove(*db);
             throw;
         }
-        out() << "The data file is encrypted. Its recovery key, shown only this once:\n\n    " << recoveryKey
-              << "\n\nWrite it down or print it, and keep it apart from the computer: it opens the file if the "
-                 "password is lost."
-              << Qt::endl;
+        printRecoveryKey(QStringLiteral("The data file is encrypted"), recoveryKey);
+        tellCopies(copies);
     } catch (const DbError& e) {
-        return refuse(QStringLiteral("The data file has not been encrypted and is as it was: %1 (error %2)")
-                          .arg(e.text())
-                          .arg(e.code()));
+        return refuse(QStringLiteral("The data file has not been encrypted and is as it was: %1").arg(e.text()));
     }
     return Done;
 }
@@ -88,5 +110,47 @@ int decryptDataFile(const QStringList& arguments) {
         return refuse(QStringLiteral("No plain copy was written: %1 (error %2)").arg(e.text()).arg(e.code()));
     }
     out() << "A plain copy of the data file has been written to " << target << Qt::endl;
+    return Done;
+}
+
+int newRecoveryKey(const QStringList& arguments) {
+    QCommandLineParser parser;
+    describe(parser, QStringLiteral(
+        "Makes a new recovery key for a home's encrypted data file, with a new file key, and prints it once; the "
+        "old recovery key no longer opens the file or anything saved from now on."));
+    if (const std::optional<int> ended = readOptions(parser, arguments))
+        return *ended;
+    int failure = BadUsage;
+    const std::optional<HomePaths> paths = homeWithDataFile(parser, HomeOption, failure, "new-recovery-key");
+    if (!paths)
+        return failure;
+    if (!DataFile::isSealed(paths->dataFile()))
+        return refuse(QStringLiteral("the data file %1 is not encrypted, so it has no recovery key").arg(paths->dataFile()));
+    SingleInstance instance(paths->lockFile());
+    if (const std::optional<QString> refusal = instance.acquire())
+        return refuse(*refusal);
+    try {
+        std::optional<QString> password = passwordFrom(parser, false);
+        if (!password)
+            return refuse(QStringLiteral("no password was given"));
+        const auto wiped = qScopeGuard([&password] { wipe(*password); });
+        const QByteArray bytes = [&] {
+            QFile file(paths->dataFile());
+            if (!file.open(QIODevice::ReadOnly))
+                throw DbError(SQLITE_CANTOPEN, file.errorString());
+            return file.readAll();
+        }();
+        const SealedFile seal = SealedFile::unlockWithPassword(bytes, *password);
+        std::unique_ptr<Database> db = DataFile::openUnlocked(paths->dataFile(), bytes, seal);
+        DataFile::verify(*db);
+        QString recoveryKey;
+        const SealedFile next = seal.rekeyed(*password, recoveryKey, SealedFile::Recovery::New);
+        const HomeCopies::Outcome copies = Encryption::changeKeys(*db, *paths, next);
+        printRecoveryKey(QStringLiteral("The data file has a new recovery key"), recoveryKey);
+        if (const QString told = copies.text(); !told.isEmpty())
+            out() << told << Qt::endl;
+    } catch (const DbError& e) {
+        return refuse(QStringLiteral("No new recovery key was made; the data file is as it was: %1").arg(e.text()));
+    }
     return Done;
 }

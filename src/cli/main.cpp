@@ -7,6 +7,7 @@
 #include "SecurityCommands.h"
 #include "core/program/ErrorLog.h"
 #include "core/program/HomePaths.h"
+#include "core/program/CoreDumps.h"
 #include "core/program/Program.h"
 #include "core/program/SingleInstance.h"
 #include "core/rates/AccountRates.h"
@@ -202,6 +203,7 @@ int check(const QStringList& arguments) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    keepSecretsOutOfCoreDumps();
     // Every file the companion makes (the error log) is the user's alone.
     umask(077);
     QCoreApplication app(argc, argv);
@@ -240,6 +242,8 @@ int main(int argc, char* argv[]) {
         return summarised(encryptDataFile(commandArguments(arguments)));
     if (command == QLatin1String("decrypt"))
         return summarised(decryptDataFile(commandArguments(arguments)));
+    if (command == QLatin1String("new-recovery-key"))
+        return summarised(newRecoveryKey(commandArguments(arguments)));
     const QString usage = QStringLiteral(
         "Usage: tamarindledger-cli rate [--end DATE --balance AMOUNT] [--raw] [FILE]\n"
         "       tamarindledger-cli recalc --home DIR [--account NAME]\n"
@@ -258,6 +262,7 @@ int main(int argc, char* argv[]) {
         "       tamarindledger-cli restore --home DIR SNAPSHOT\n"
         "       tamarindledger-cli encrypt --home DIR [--user NAME]\n"
         "       tamarindledger-cli decrypt --home DIR --output FILE\n"
+        "       tamarindledger-cli new-recovery-key --home DIR\n"
         "A command on an encrypted data file asks for its password on the terminal, or reads it with\n"
         "--password-stdin or --password-file FILE; never from the command line.\n"
         "Each command explains itself with --help. Exit status: 0 done, 1 a finding or refused input, 2 usage.\n");

@@ -1,4 +1,5 @@
 #include "core/program/AppContext.h"
+#include "core/program/CoreDumps.h"
 #include "core/program/Program.h"
 #include "gui/mainwindow/MainWindow.h"
 #include "gui/mainwindow/Startup.h"
@@ -14,6 +15,7 @@
 #include <sys/stat.h>
 
 int main(int argc, char* argv[]) {
+    keepSecretsOutOfCoreDumps();
     // Every file the program makes is the user's alone.
     umask(077);
     QCoreApplication::setApplicationName(programTitle());

@@ -40,9 +40,7 @@ std::unique_ptr<Database> DataFile::open(const QString& path) {
     return db;
 }
 
-namespace {
-
-QByteArray wholeFile(const QString& path) {
+QByteArray DataFile::readFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw DbError(SQLITE_CANTOPEN, QStringLiteral("The data file %1 could not be read: %2").arg(path, file.errorString()));
@@ -52,13 +50,17 @@ QByteArray wholeFile(const QString& path) {
     return bytes;
 }
 
-} // namespace
-
 std::unique_ptr<Database> DataFile::unlock(const QString& path, const QString& secret, Secret kind) {
-    const QByteArray bytes = wholeFile(path);
-    const SealedFile seal = kind == Secret::Password ? SealedFile::unlockWithPassword(bytes, secret)
-                                                     : SealedFile::unlockWithRecoveryKey(bytes, secret);
-    return Database::openSealed(path, seal, seal.open(bytes));
+    const QByteArray bytes = readFile(path);
+    return openUnlocked(path, bytes, kind == Secret::Password ? SealedFile::unlockWithPassword(bytes, secret)
+                                                              : SealedFile::unlockWithRecoveryKey(bytes, secret));
+}
+
+std::unique_ptr<Database> DataFile::openUnlocked(const QString& path, const QByteArray& bytes, const SealedFile& seal) {
+    QByteArray image = seal.open(bytes);
+    std::unique_ptr<Database> db = Database::openSealed(path, seal, image);
+    wipe(image);
+    return db;
 }
 
 std::unique_ptr<Database> DataFile::openToRead(const QString& path, const QString& password) {
@@ -69,7 +71,13 @@ std::unique_ptr<Database> DataFile::openToRead(const QString& path, const QStrin
 }
 
 std::unique_ptr<Database> DataFile::openSealed(const QString& path, const QString& secret, Secret kind) {
-    std::unique_ptr<Database> db = unlock(path, secret, kind);
+    const QByteArray bytes = readFile(path);
+    return openSealed(path, bytes, kind == Secret::Password ? SealedFile::unlockWithPassword(bytes, secret)
+                                                            : SealedFile::unlockWithRecoveryKey(bytes, secret));
+}
+
+std::unique_ptr<Database> DataFile::openSealed(const QString& path, const QByteArray& bytes, const SealedFile& seal) {
+    std::unique_ptr<Database> db = openUnlocked(path, bytes, seal);
     verify(*db);
     // Each save is a new file beside it, renamed over it.
     const QFileInfo folder(QFileInfo(path).absolutePath());
@@ -82,7 +90,7 @@ std::unique_ptr<Database> DataFile::openSealed(const QString& path, const QStrin
 
 QString DataFile::shownUser(const QString& path) {
     try {
-        return SealedFile::shownUserOf(wholeFile(path).left(4096));
+        return SealedFile::shownUserOf(readFile(path).left(4096));
     } catch (const DbError&) {
         return {}; // the opening tells what is wrong
     }

@@ -31,6 +31,12 @@ public:
     // DbError: SQLITE_AUTH for a wrong password or key, SQLITE_CORRUPT for a
     // damaged file, which is left untouched.
     static std::unique_ptr<Database> openSealed(const QString& path, const QString& secret, Secret kind);
+    // The same for a file's bytes whose key `seal` has unlocked already.
+    static std::unique_ptr<Database> openSealed(const QString& path, const QByteArray& bytes, const SealedFile& seal);
+    // The whole file; throws DbError naming the cause.
+    static QByteArray readFile(const QString& path);
+    // The database of an encrypted file whose bytes `seal` unlocked, unchecked.
+    static std::unique_ptr<Database> openUnlocked(const QString& path, const QByteArray& bytes, const SealedFile& seal);
     // The database of an encrypted file, unchecked: for the file check.
     static std::unique_ptr<Database> unlock(const QString& path, const QString& secret, Secret kind);
     static bool isSealed(const QString& path) { return SealedFile::isSealedFile(path); }

@@ -1,32 +1,72 @@
 #include "Encryption.h"
 
-#include "LoginSecurity.h"
+#include "EncryptedHome.h"
 
 #include <sqlite3.h>
 
 namespace Encryption {
 
-void encrypt(Database& db, const QString& password, QString& recoveryKey, SealedFile::Cost cost) {
+namespace {
+
+// The data file is under `seal` now: the copies follow it.
+HomeCopies::Outcome copiesFollow(Database& db, const HomePaths& paths, const std::optional<SealedFile>& before) {
+    const SealedFile* now = db.seal();
+    EncryptedHome::remember(paths, now != nullptr);
+    return HomeCopies::convert(db.path(), before ? &*before : nullptr, now);
+}
+
+} // namespace
+
+HomeCopies::Outcome encrypt(Database& db, const HomePaths& paths, const SealedFile& seal) {
+    SealedFile shown = seal;
+    const LoginSecurity::Settings login = LoginSecurity::read(db);
+    shown.setShownUser(login.showUser ? login.user : QString());
+    db.sealWith(shown);
+    return copiesFollow(db, paths, std::nullopt);
+}
+
+HomeCopies::Outcome encrypt(Database& db, const HomePaths& paths, const QString& password, QString& recoveryKey,
+                            SealedFile::Cost cost) {
     const LoginSecurity::Settings login = LoginSecurity::read(db);
     if (login.user.isEmpty() || !LoginSecurity::verify(db, login.user, password))
         throw DbError(SQLITE_AUTH, QStringLiteral("The password is wrong."));
-    SealedFile seal = SealedFile::create(password, recoveryKey, cost);
-    seal.setShownUser(login.showUser ? login.user : QString());
-    db.sealWith(seal);
+    return encrypt(db, paths, SealedFile::create(password, recoveryKey, cost));
 }
 
-void decrypt(Database& db) { db.unseal(); }
+HomeCopies::Outcome decrypt(Database& db, const HomePaths& paths) {
+    const std::optional<SealedFile> before = db.seal() ? std::optional(*db.seal()) : std::nullopt;
+    db.unseal();
+    return copiesFollow(db, paths, before);
+}
 
-void changePassword(Database& db, const QString& user, const QString& password) {
+HomeCopies::Outcome changeLogin(Database& db, const HomePaths& paths, const LoginSecurity::Login& login,
+                                const std::optional<SealedFile>& seal) {
+    const std::optional<SealedFile> before = db.seal() ? std::optional(*db.seal()) : std::nullopt;
     Transaction transaction(db);
-    LoginSecurity::add(db, user, password);
-    if (const SealedFile* seal = db.seal()) {
-        // One save holds both the new hash and the new wrapping, or neither does.
-        SealedFile changed = *seal;
-        changed.changePassword(password);
-        db.changeSeal(changed);
-    }
+    LoginSecurity::store(db, login);
+    // One save holds both the new hash and the new keys, or neither does.
+    if (before && seal)
+        db.changeSeal(*seal);
     transaction.commit();
+    return before && seal ? copiesFollow(db, paths, before) : HomeCopies::Outcome{};
+}
+
+HomeCopies::Outcome changeLogin(Database& db, const HomePaths& paths, const QString& user, const QString& password,
+                                QString& recoveryKey) {
+    recoveryKey.clear();
+    const LoginSecurity::Login login{user, LoginSecurity::hashPassword(password)};
+    std::optional<SealedFile> seal;
+    if (db.seal())
+        seal = db.seal()->rekeyed(password, recoveryKey);
+    return changeLogin(db, paths, login, seal);
+}
+
+HomeCopies::Outcome changeKeys(Database& db, const HomePaths& paths, const SealedFile& seal) {
+    if (!db.seal())
+        throw DbError(SQLITE_MISUSE, QStringLiteral("The data file is not encrypted."));
+    const std::optional<SealedFile> before = *db.seal();
+    db.changeSeal(seal);
+    return copiesFollow(db, paths, before);
 }
 
 } // namespace Encryption

@@ -1,24 +1,40 @@
 #pragma once
 
 #include "Database.h"
+#include "HomeCopies.h"
+#include "LoginSecurity.h"
+#include "core/program/HomePaths.h"
 
-#include <memory>
-
-// Turning the encryption of a data file on and off under its login.
+// Turning the encryption of a home's data file on and off under its login,
+// and changing its keys. The data file and every copy the home keeps of it
+// change together (see HomeCopies), and the home remembers whether it is
+// encrypted (see EncryptedHome).
+//
+// The keys are derived by SealedFile and LoginSecurity::hashPassword, which
+// touch no database: a window runs them on another thread, then calls these.
+// Each throws DbError; the data file is then as it was.
 namespace Encryption {
 
-// Encrypts the open plain data file under the login's password (checked
-// first: SQLITE_AUTH when wrong); `recoveryKey` receives the key's text, to
-// be shown once. Throws DbError; the file is then as it was.
-void encrypt(Database& db, const QString& password, QString& recoveryKey,
-             SealedFile::Cost cost = SealedFile::Cost::tuned());
+// Encrypts the open plain data file under `seal`, made for the login's password.
+HomeCopies::Outcome encrypt(Database& db, const HomePaths& paths, const SealedFile& seal);
+// The same, with the password checked against the login first (SQLITE_AUTH
+// when wrong) and the seal made here; `recoveryKey` receives its text.
+HomeCopies::Outcome encrypt(Database& db, const HomePaths& paths, const QString& password, QString& recoveryKey,
+                            SealedFile::Cost cost = SealedFile::Cost::tuned());
 
-// Writes the encrypted data file as a plain SQLite file in its place.
-// Throws DbError; the file is then as it was.
-void decrypt(Database& db);
+// Writes the encrypted data file, and its copies, as plain SQLite files.
+HomeCopies::Outcome decrypt(Database& db, const HomePaths& paths);
 
-// The login's user and password replaced; an encrypted file's key is
-// wrapped anew, in the same save.
-void changePassword(Database& db, const QString& user, const QString& password);
+// The login's user and password replaced and, for an encrypted file, its
+// new seal (SealedFile::rekeyed under the same password) put in place, in one save.
+HomeCopies::Outcome changeLogin(Database& db, const HomePaths& paths, const LoginSecurity::Login& login,
+                                const std::optional<SealedFile>& seal);
+// The same for a password given in clear, its keys derived here; `recoveryKey`
+// receives a new recovery key's text when one had to be made.
+HomeCopies::Outcome changeLogin(Database& db, const HomePaths& paths, const QString& user, const QString& password,
+                                QString& recoveryKey);
+
+// An encrypted file under new keys (SealedFile::rekeyed with a new recovery key).
+HomeCopies::Outcome changeKeys(Database& db, const HomePaths& paths, const SealedFile& seal);
 
 } // namespace Encryption

@@ -23,15 +23,40 @@ Settings read(Database& db) {
     return {q.value(0).toString(), q.value(1).toInt() == -1};
 }
 
-void add(Database& db, const QString& user, const QString& password) {
-    startSodium();
-    const QByteArray secret = password.toLower().toUtf8();
-    char hash[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str(hash, secret.constData(), quint64(secret.size()), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
-        throw DbError(SQLITE_NOMEM, QStringLiteral("Out of memory while protecting the password."));
-    db.exec(QStringLiteral("UPDATE APPLICATION SET USR = ?, PWD = ?"), {user, QString::fromLatin1(hash)});
+QString passwordRefusal(const QString& password) {
+    if (password.isEmpty())
+        return QStringLiteral("The password cannot be empty.");
+    if (password.size() > MaxPasswordLength)
+        return tooLongPasswordText();
+    return {};
 }
+
+QString tooLongPasswordText() {
+    return QStringLiteral("The password is longer than %L1 characters, the most a password may have; nothing was "
+                          "written.")
+        .arg(MaxPasswordLength);
+}
+
+QByteArray hashPassword(const QString& password) {
+    if (const QString refusal = passwordRefusal(password); !refusal.isEmpty())
+        throw DbError(SQLITE_TOOBIG, refusal);
+    startSodium();
+    QByteArray secret = password.toLower().toUtf8();
+    char hash[crypto_pwhash_STRBYTES];
+    const int result = crypto_pwhash_str(hash, secret.constData(), quint64(secret.size()),
+                                         crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE);
+    wipe(secret);
+    if (result != 0)
+        throw DbError(SQLITE_NOMEM, QStringLiteral("Out of memory while protecting the password."));
+    return QByteArray(hash);
+}
+
+void store(Database& db, const Login& login) {
+    db.exec(QStringLiteral("UPDATE APPLICATION SET USR = ?, PWD = ?"),
+            {login.user, QString::fromLatin1(login.passwordHash)});
+}
+
+void add(Database& db, const QString& user, const QString& password) { store(db, {user, hashPassword(password)}); }
 
 bool verify(Database& db, const QString& user, const QString& password) {
     startSodium();
@@ -41,8 +66,10 @@ bool verify(Database& db, const QString& user, const QString& password) {
     if (q.value(0).toString().toLower() != user.toLower())
         return false;
     const QByteArray hash = q.value(1).toString().toLatin1();
-    const QByteArray secret = password.toLower().toUtf8();
-    return crypto_pwhash_str_verify(hash.constData(), secret.constData(), quint64(secret.size())) == 0;
+    QByteArray secret = password.toLower().toUtf8();
+    const bool matches = crypto_pwhash_str_verify(hash.constData(), secret.constData(), quint64(secret.size())) == 0;
+    wipe(secret);
+    return matches;
 }
 
 void remove(Database& db) { db.exec(QStringLiteral("UPDATE APPLICATION SET USR = NULL, PWD = NULL")); }

@@ -13,7 +13,21 @@ struct Settings {
 };
 Settings read(Database& db);
 
-// Stores the user name as typed and the password's hash.
+// The same password rule everywhere a password is set or typed: the window,
+// a password file, standard input. Empty when the password may be used.
+inline constexpr int MaxPasswordLength = SealedFile::MaxPasswordLength;
+QString passwordRefusal(const QString& password);
+QString tooLongPasswordText();
+
+// A login to store: the user name as typed and the password's hash, which
+// is slow to make and touches no database (a window makes it on another thread).
+struct Login {
+    QString user;
+    QByteArray passwordHash;
+};
+// Throws DbError (SQLITE_TOOBIG) for a password the rule refuses.
+QByteArray hashPassword(const QString& password);
+void store(Database& db, const Login& login);
 void add(Database& db, const QString& user, const QString& password);
 // Both compared without regard to case.
 bool verify(Database& db, const QString& user, const QString& password);

@@ -157,6 +157,8 @@ void ensureRoom(const QString& folder, qint64 needed) {
 
 } // namespace
 
+QString oldFileOf(const QString& dataFile) { return dataFile + QStringLiteral("_old"); }
+
 QString backupTarget(const QString& typed) {
     const QString target = typed.trimmed();
     return target.endsWith(QLatin1String(".mdb")) ? target : target + QStringLiteral(".mdb");
@@ -177,7 +179,7 @@ void writePlainCopy(Database& db, const QString& target) {
 
 void compactDataFile(std::unique_ptr<Database>& db) {
     const QString data = db->path();
-    const QString old = data + QStringLiteral("_old");
+    const QString old = oldFileOf(data);
     const QString compact = data + QStringLiteral("_compact");
     const QStringList made = {compact, compact + QStringLiteral("-journal")};
     // The compacted copy and, where no second name can be made, the kept one.

@@ -8,6 +8,9 @@
 // lost data file behind, whatever fails.
 namespace Maintenance {
 
+// Where a compaction keeps the data file as it was.
+QString oldFileOf(const QString& dataFile);
+
 // The target as the backup writes it: ".mdb" appended unless it ends so
 // (the test is case-sensitive).
 QString backupTarget(const QString& typed);

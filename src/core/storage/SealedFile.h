@@ -1,15 +1,23 @@
 #pragma once
 
+#include "SecretMemory.h"
+
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 // An encrypted data file: a header of its own, then the SQLite image sealed
-// with XChaCha20-Poly1305 under a random file key. The file key is kept in
-// the header twice, wrapped by a key derived from the password (Argon2id) and
-// by a recovery key, so a password change rewraps only the file key.
+// with XChaCha20-Poly1305 under a random file key. The header keeps the file
+// key wrapped by a key derived from the password (Argon2id), and sealed to a
+// recovery public key whose secret half only the recovery key gives: so a
+// password change can make a new file key that the same recovery key opens,
+// and an old copy with the old password opens nothing written since.
 //
 // A wrong password or recovery key throws DbError with SQLITE_AUTH; a file
-// whose bytes fail their check throws SQLITE_CORRUPT. Nothing here writes.
+// whose bytes fail their check throws SQLITE_CORRUPT. Nothing here writes,
+// and nothing here touches a database, so the slow key derivations may run
+// on any thread.
 class SealedFile {
 public:
     // How hard the password key is to derive.
@@ -20,7 +28,13 @@ public:
         static Cost tuned();
         // The least Argon2id allows: for tests only.
         static Cost least();
+        // The most a header may ask for: what tuned() ever sets, with room
+        // for a machine twice as fast. More is refused as damage, unread.
+        static Cost most();
     };
+
+    // The longest password, in characters (UTF-16 units, as a text box counts).
+    static constexpr int MaxPasswordLength = 1024;
 
     // Whether the bytes start as an encrypted data file does.
     static bool isSealed(const QByteArray& fileStart);
@@ -32,12 +46,18 @@ public:
     static SealedFile unlockWithPassword(const QByteArray& fileBytes, const QString& password);
     static SealedFile unlockWithRecoveryKey(const QByteArray& fileBytes, const QString& recoveryKey);
 
-    // Wraps the same file key under a new password; the recovery key stays.
-    void changePassword(const QString& password);
+    // The same file under a new file key and salt, wrapped by `password`.
+    // The recovery key stays, unless `newRecoveryKey` or the file's format
+    // cannot keep it (files of the first version): then `recoveryKey`
+    // receives the new key's text, to show once; it is empty otherwise.
+    enum class Recovery { Keep, New };
+    SealedFile rekeyed(const QString& password, QString& recoveryKey, Recovery recovery = Recovery::Keep) const;
     // The user name shown in the login box before the file is opened; "" for none.
     void setShownUser(const QString& user) { m_shownUser = user; }
     QString shownUser() const { return m_shownUser; }
     static QString shownUserOf(const QByteArray& fileBytes);
+    // Whether both are under the same file key.
+    bool sameFileKey(const SealedFile& other) const { return m_fileKey == other.m_fileKey; }
 
     // The whole file for a SQLite image, sealed under a fresh nonce.
     QByteArray seal(const QByteArray& image) const;
@@ -46,19 +66,21 @@ public:
     // The header as a file sealed now begins: the same for the same keys and name.
     QByteArray headerBytes() const;
 
-    SealedFile(const SealedFile&) = default;
-    SealedFile& operator=(const SealedFile&) = default;
-    ~SealedFile();
-
 private:
     enum class Secret { Password, RecoveryKey };
     SealedFile() = default;
     static SealedFile unlock(const QByteArray& fileBytes, Secret kind, const QString& secret);
+    void wrapForPassword(const QString& password);
+    void wrapForRecovery(QString& recoveryKeyText);
 
-    QByteArray m_fileKey;
+    quint16 m_version = 0;
+    SecretKey m_fileKey;
     Cost m_cost;
     QByteArray m_salt;
     QByteArray m_passwordWrap;
+    // Version 1: the file key wrapped by a key from the recovery key and the salt.
+    // Version 2: the recovery public key, and the file key sealed to it.
     QByteArray m_recoveryWrap;
+    QByteArray m_recoveryPublicKey;
     QString m_shownUser;
 };

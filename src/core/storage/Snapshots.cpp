@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QSqlQuery>
 
 #include <sqlite3.h>
 
@@ -34,6 +35,23 @@ void prune(const QString& dataFile) {
         if ((isDaily ? ++daily : ++events) > (isDaily ? DailyKept : EventsKept))
             QFile::remove(snapshot.path);
     }
+}
+
+bool hasLogin(Database& db) {
+    return db.scalar(QStringLiteral("SELECT count(*) FROM pragma_table_info('APPLICATION') WHERE name = 'PWD'")).toInt() == 1;
+}
+
+// The login (and with it the key an encrypted file opens with) is the
+// user's now, whatever the snapshot held: one from before the login would
+// otherwise ask for a user it does not know.
+void keepLogin(Database& db, Database& restored) {
+    if (!hasLogin(db) || !hasLogin(restored))
+        return;
+    QSqlQuery now = db.query(QStringLiteral("SELECT USR, PWD, ShowUSR FROM APPLICATION"));
+    if (!now.next())
+        return;
+    restored.exec(QStringLiteral("UPDATE APPLICATION SET USR = ?, PWD = ?, ShowUSR = ?"),
+                  {now.value(0), now.value(1), now.value(2)});
 }
 
 } // namespace
@@ -69,8 +87,9 @@ void take(Database& db, const QString& reason, const QDateTime& now) {
                                .arg(entries)
                                .arg(Suffix);
     // The image works inside a transaction too, where the work it guards has begun.
-    const QByteArray image = db.image();
+    QByteArray image = db.image();
     replaceFileWhole(target, db.seal() ? db.seal()->seal(image) : image);
+    wipe(image);
     prune(db.path());
 }
 
@@ -85,8 +104,14 @@ void restore(Database& db, const Snapshot& snapshot, const QDateTime& now) {
     const std::unique_ptr<Database> copy = Database::openCopy(snapshot.path, db.seal());
     // Checked whole before anything changes.
     DataFile::verify(*copy);
+    QByteArray image = copy->image();
+    const std::unique_ptr<Database> restored = Database::fromImage(image);
+    wipe(image);
+    keepLogin(db, *restored);
     take(db, QStringLiteral("restore"), now);
-    db.replaceContent(copy->image());
+    image = restored->image();
+    db.replaceContent(image);
+    wipe(image);
 }
 
 QString describe(const Snapshot& snapshot) {

@@ -3,11 +3,14 @@
 #include "core/program/AppContext.h"
 #include "core/program/Program.h"
 #include "core/storage/DataFile.h"
+#include "core/storage/EncryptedHome.h"
 #include "core/storage/Encryption.h"
 #include "core/storage/LoginSecurity.h"
+#include "gui/widgets/BusyWork.h"
 #include "ui_LoginDialog.h"
 
 #include <QApplication>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <sqlite3.h>
@@ -26,6 +29,13 @@ LoginDialog::LoginDialog(AppContext& context, Use use, QWidget* parent)
         m_ui->passwordLabel->setText(QStringLiteral("New &Password:"));
         setWindowTitle(QStringLiteral("Change Login Password"));
     }
+    if (use == Use::Encrypt) {
+        m_ui->loginButton->setText(QStringLiteral("&Encrypt"));
+        setWindowTitle(QStringLiteral("Encrypt the Data File"));
+    }
+    const bool newPassword = use == Use::Add || use == Use::Change || use == Use::Encrypt;
+    m_ui->confirmLabel->setVisible(newPassword);
+    m_ui->confirmEdit->setVisible(newPassword);
     // Wide enough for its whole caption.
     setMinimumWidth(fontMetrics().horizontalAdvance(windowTitle()) + 160);
     m_unlocking = use == Use::Login && !context.database && DataFile::isSealed(context.paths.dataFile());
@@ -59,35 +69,71 @@ void LoginDialog::inform(const QString& text, bool warning) {
                                Dialogs::Answer::Ok, programTitle(), text});
 }
 
+void LoginDialog::retype(std::initializer_list<QLineEdit*> boxes) {
+    for (QLineEdit* box : boxes)
+        box->clear();
+    if (boxes.size() > 0)
+        (*boxes.begin())->setFocus();
+}
+
+QString LoginDialog::password() const { return m_ui->passwordEdit->text(); }
+
 void LoginDialog::add() {
     Database& db = *m_context.database;
-    if (m_ui->userEdit->text().isEmpty() || m_ui->passwordEdit->text().isEmpty()) {
+    const QString user = m_ui->userEdit->text();
+    QString password = m_ui->passwordEdit->text();
+    if (user.isEmpty() || password.isEmpty()) {
         inform(QStringLiteral("User Name or Password cannot be empty"));
-        m_ui->userEdit->setFocus();
+        (user.isEmpty() ? m_ui->userEdit : m_ui->passwordEdit)->setFocus();
         return; // nothing stored: the user goes on typing
     }
-    const QString password = m_ui->passwordEdit->text();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (m_ui->confirmEdit->text() != password) {
+        inform(QStringLiteral("The two passwords are not the same. Type the password again in both boxes."));
+        retype({m_ui->passwordEdit, m_ui->confirmEdit});
+        return;
+    }
+    // A file that has a login is encrypted under that login only.
+    if (m_use == Use::Encrypt && !LoginSecurity::read(db).user.isEmpty() &&
+        !LoginSecurity::verify(db, user, password)) {
+        inform(QStringLiteral("User Name or Password is incorrect. Try Again!"));
+        retype({m_ui->passwordEdit, m_ui->confirmEdit});
+        return;
+    }
+    const bool encrypt = m_use == Use::Encrypt || (m_ui->encryptCheck->isVisible() && m_ui->encryptCheck->isChecked());
+    // The keys are derived on another thread: the window stays drawn meanwhile.
+    LoginSecurity::Login login{user, {}};
+    const std::optional<SealedFile> current = db.seal() ? std::optional(*db.seal()) : std::nullopt;
+    std::optional<SealedFile> seal;
+    QString recoveryKey;
+    HomeCopies::Outcome copies;
     try {
-        // An encrypted file takes the new password as its key's wrapping too.
-        Encryption::changePassword(db, m_ui->userEdit->text(), password);
+        runWhileBusy(this, QStringLiteral("Deriving the keys from the password…"), [&] {
+            login.passwordHash = LoginSecurity::hashPassword(password);
+            if (current)
+                seal = current->rekeyed(password, recoveryKey);
+            else if (encrypt)
+                seal = SealedFile::create(password, recoveryKey);
+        });
+        // An encrypted file takes the new keys in the same save as the new password.
+        copies = Encryption::changeLogin(db, m_context.paths, login, current ? seal : std::nullopt);
         LoginSecurity::setShowUser(db, m_ui->showUserCheck->isChecked());
     } catch (const DbError& error) {
-        QApplication::restoreOverrideCursor();
+        wipe(password);
         m_context.tellFailure(error, QStringLiteral("The login was not saved; what you typed is still in the box"));
         return;
     }
+    wipe(password);
     m_context.loginRequired = true;
-    QString recoveryKey;
     std::optional<DbError> notEncrypted;
-    if (m_ui->encryptCheck->isVisible() && m_ui->encryptCheck->isChecked()) {
+    if (!current && seal) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
         try {
-            Encryption::encrypt(db, password, recoveryKey);
+            copies = Encryption::encrypt(db, m_context.paths, *seal);
         } catch (const DbError& error) {
             notEncrypted = error;
         }
+        QApplication::restoreOverrideCursor();
     }
-    QApplication::restoreOverrideCursor();
     inform(m_use == Use::Change ? QStringLiteral("The login's password has been changed.")
                                 : QStringLiteral("The Login information has been added to the database."));
     if (notEncrypted)
@@ -97,27 +143,47 @@ void LoginDialog::add() {
                                                  : QStringLiteral("The data file was not encrypted; it is as it "
                                                                   "was, with the login added"));
     else if (!recoveryKey.isEmpty())
-        inform(QStringLiteral("The data file is encrypted. Its recovery key, shown only this once:\n\n%1\n\n"
+        inform(QStringLiteral("%1 Its recovery key, shown only this once:\n\n%2\n\n"
                               "Write it down or print it, and keep it apart from the computer: it opens the data "
-                              "file if the password is forgotten.")
-                   .arg(recoveryKey),
+                              "file if the password is forgotten.%3")
+                   .arg(current ? QStringLiteral("The data file has a new recovery key.")
+                                : QStringLiteral("The data file is encrypted, and with it the snapshots and kept "
+                                                 "copies in the program's home."),
+                        recoveryKey,
+                        current ? QString()
+                                : QStringLiteral(" Copies made elsewhere (backups, a sync tool's history) stay as "
+                                                 "they were: readable by anyone who gets them.")),
                true);
-    accept();
+    if (const QString told = copies.text(); !told.isEmpty())
+        inform(told, true);
+    if (m_use == Use::Encrypt)
+        m_context.loginPassed = !notEncrypted;
+    if (notEncrypted && m_use == Use::Encrypt)
+        reject();
+    else
+        accept();
 }
 
 LoginDialog::Unlocked LoginDialog::unlock(const QString& secret, bool recoveryKey) {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        std::unique_ptr<Database> db = DataFile::openSealed(
-            m_context.paths.dataFile(), secret, recoveryKey ? DataFile::Secret::RecoveryKey : DataFile::Secret::Password);
-        QApplication::restoreOverrideCursor();
+        const QString path = m_context.paths.dataFile();
+        const QByteArray bytes = DataFile::readFile(path);
+        std::optional<SealedFile> seal;
+        // The key is derived on another thread: the window stays drawn meanwhile.
+        runWhileBusy(this, QStringLiteral("Opening the encrypted data file…"), [&] {
+            seal = recoveryKey ? SealedFile::unlockWithRecoveryKey(bytes, secret)
+                               : SealedFile::unlockWithPassword(bytes, secret);
+        });
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+        std::unique_ptr<Database> db = DataFile::openSealed(path, bytes, *seal);
+        EncryptedHome::remember(m_context.paths, true);
         // The password opened the file; the name must be the login's too.
         if (!recoveryKey && LoginSecurity::read(*db).user.toLower() != m_ui->userEdit->text().toLower())
             return Unlocked::Wrong;
         m_context.database = std::move(db);
         return Unlocked::Opened;
     } catch (const DbError& error) {
-        QApplication::restoreOverrideCursor();
         if (error.code() != SQLITE_AUTH) {
             m_context.tellFailure(error, QStringLiteral("The data file was not opened and is as it was"));
             m_attempts = 3;
@@ -142,7 +208,7 @@ void LoginDialog::useRecoveryKey() {
 }
 
 void LoginDialog::login() {
-    if (m_use == Use::Add || m_use == Use::Change) {
+    if (m_use == Use::Add || m_use == Use::Change || m_use == Use::Encrypt) {
         add();
         return;
     }
@@ -166,6 +232,7 @@ void LoginDialog::login() {
         accept();
     } else if (m_attempts < 3) {
         inform(QStringLiteral("User Name or Password is incorrect. Try Again!"));
+        retype({m_ui->passwordEdit});
     } else {
         inform(QStringLiteral("User Name or Password is incorrect."), true);
         reject();

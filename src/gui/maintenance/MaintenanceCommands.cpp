@@ -9,6 +9,7 @@
 #include "core/storage/LoginSecurity.h"
 #include "core/storage/Maintenance.h"
 #include "core/storage/Snapshots.h"
+#include "gui/widgets/BusyWork.h"
 #include "gui/widgets/DesktopOpen.h"
 
 #include <QApplication>
@@ -42,14 +43,20 @@ MaintenanceCommands::LoginChange MaintenanceCommands::security() {
         if (dialogs.message({Dialogs::Icon::Exclamation, Dialogs::Buttons::YesNo, Dialogs::Answer::No,
                              QStringLiteral("Remove Security"),
                              QStringLiteral("The data file is encrypted with this password. Removing the login "
-                                            "decrypts it: from then on anyone who gets the file, or a copy of it, "
+                                            "decrypts it, and the snapshots and kept copies in the program's home "
+                                            "with it: from then on anyone who gets the file, or a copy of it, "
                                             "reads every account and amount.\n\nRemove the login and decrypt the "
-                                            "data file?")}) != Dialogs::Answer::Yes)
+                                            "data file and its copies?")}) != Dialogs::Answer::Yes)
             return LoginChange::None;
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+        auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
         // Decrypted first: a failure leaves the login and the encryption as they were.
-        Encryption::decrypt(db);
+        const HomeCopies::Outcome copies = Encryption::decrypt(db, m_context.paths);
+        restore.dismiss();
+        QApplication::restoreOverrideCursor();
+        if (const QString told = copies.text(); !told.isEmpty())
+            dialogs.message({Dialogs::Icon::Exclamation, Dialogs::Buttons::Ok, Dialogs::Answer::Ok,
+                             QStringLiteral("Remove Security"), told});
     }
     LoginSecurity::remove(db);
     dialogs.message({Dialogs::Icon::Information, Dialogs::Buttons::Ok, Dialogs::Answer::Ok,
@@ -65,6 +72,45 @@ void MaintenanceCommands::changePassword() {
     verify.exec();
     if (m_context.loginPassed)
         LoginDialog(m_context, LoginDialog::Use::Change, m_window).exec();
+}
+
+void MaintenanceCommands::newRecoveryKey() {
+    Database& db = *m_context.database;
+    if (!db.seal())
+        return;
+    const QString caption = QStringLiteral("New Recovery Key");
+    if (m_context.dialogs.message({Dialogs::Icon::Question, Dialogs::Buttons::YesNo, Dialogs::Answer::No, caption,
+                                   QStringLiteral("Make a new recovery key? The data file and its copies in the "
+                                                  "program's home are sealed under a new key, and the recovery key "
+                                                  "you have now no longer opens them.")}) != Dialogs::Answer::Yes)
+        return;
+    LoginDialog verify(m_context, LoginDialog::Use::Verify, m_window);
+    verify.exec();
+    if (!m_context.loginPassed)
+        return;
+    QString password = verify.password();
+    const SealedFile current = *db.seal();
+    std::optional<SealedFile> next;
+    QString recoveryKey;
+    try {
+        runWhileBusy(m_window, QStringLiteral("Deriving the new keys…"), [&] {
+            next = current.rekeyed(password, recoveryKey, SealedFile::Recovery::New);
+        });
+        wipe(password);
+        const HomeCopies::Outcome copies = Encryption::changeKeys(db, m_context.paths, *next);
+        m_context.dialogs.message({Dialogs::Icon::Exclamation, Dialogs::Buttons::Ok, Dialogs::Answer::Ok, caption,
+                                   QStringLiteral("The data file has a new recovery key, shown only this once:\n\n%1"
+                                                  "\n\nWrite it down or print it, and keep it apart from the "
+                                                  "computer: it opens the data file if the password is forgotten. "
+                                                  "The old recovery key no longer does.")
+                                       .arg(recoveryKey)});
+        if (const QString told = copies.text(); !told.isEmpty())
+            m_context.dialogs.message(
+                {Dialogs::Icon::Exclamation, Dialogs::Buttons::Ok, Dialogs::Answer::Ok, caption, told});
+    } catch (const DbError& error) {
+        wipe(password);
+        m_context.tellFailure(error, QStringLiteral("No new recovery key was made; the data file is as it was"));
+    }
 }
 
 bool MaintenanceCommands::backup() {
@@ -116,7 +162,9 @@ bool MaintenanceCommands::restoreSnapshot() {
     const Snapshots::Snapshot& snapshot = kept[std::size_t(described.indexOf(choice))];
     if (m_context.dialogs.message({Dialogs::Icon::Question, Dialogs::Buttons::YesNo, Dialogs::Answer::No, caption,
                                    QStringLiteral("Restore the data file as it was then (%1)? Its state now is kept "
-                                                  "as a snapshot first, so this can be undone.")
+                                                  "as a snapshot first, so this can be undone. The login stays as it "
+                                                  "is now (user name, password, encryption and recovery key), "
+                                                  "whatever the snapshot held.")
                                        .arg(choice)}) != Dialogs::Answer::Yes)
         return false;
     QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -19,6 +19,8 @@ public:
     LoginChange security();
     // A new password (and name) for the login, once the current one is given.
     void changePassword();
+    // A new recovery key (and file key) for the encrypted data file, once the login is given.
+    void newRecoveryKey();
     // True when the data file was copied and the program is to end.
     bool backup();
     // False when the user declined; else compacted or not, the program is to end.

@@ -101,6 +101,7 @@ QMenu* MainWindow::menu(const QString& name) const { return findChild<QMenu*>(na
 void MainWindow::showLoginRequired(bool required) {
     m_ui->securityAction->setText(MaintenanceCommands::securityCaption(required));
     m_ui->changePasswordAction->setEnabled(required);
+    m_ui->newRecoveryKeyAction->setEnabled(required && m_context.database && m_context.database->seal());
 }
 
 QList<QWidget*> MainWindow::screens() const {
@@ -306,6 +307,7 @@ void MainWindow::connectMaintenanceCommands() {
         });
     });
     connect(m_ui->changePasswordAction, &QAction::triggered, this, [this] { runCommand([this] { m_maintenance.changePassword(); }); });
+    connect(m_ui->newRecoveryKeyAction, &QAction::triggered, this, [this] { runCommand([this] { m_maintenance.newRecoveryKey(); }); });
     connect(m_ui->backupAction, &QAction::triggered, this, [this] {
         runCommand([this] {
             if (accountScreen() && !accountScreen()->settleTyping())

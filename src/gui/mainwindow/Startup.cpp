@@ -6,6 +6,7 @@
 #include "core/program/ErrorLog.h"
 #include "core/program/Program.h"
 #include "core/storage/DataFile.h"
+#include "core/storage/EncryptedHome.h"
 #include "core/storage/FileCheck.h"
 #include "core/storage/Files.h"
 #include "core/storage/ConflictedCopies.h"
@@ -20,6 +21,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFileInfo>
 #include <QThread>
 #include <QTimer>
 
@@ -164,6 +166,11 @@ std::optional<int> Startup::openDataFile() {
         if (DataFile::isSealed(path)) {
             if (const std::optional<int> status = unlockDataFile())
                 return status;
+        } else if (QFileInfo::exists(path) && EncryptedHome::expected(m_context.paths)) {
+            if (const std::optional<int> status = answerPlainDataFile())
+                return status;
+            if (m_readOnly)
+                return std::nullopt; // no upgrade and no snapshot: nothing is written
         } else {
             m_context.database = DataFile(m_context.paths, m_context.dialogs).openOrCreate();
         }
@@ -175,6 +182,30 @@ std::optional<int> Startup::openDataFile() {
     } catch (const DbError& error) {
         return refuseDataFile(error);
     }
+}
+
+std::optional<int> Startup::answerPlainDataFile() {
+    const Dialogs::Answer answer = m_context.dialogs.message(
+        {Dialogs::Icon::Exclamation, Dialogs::Buttons::YesNoCancel, Dialogs::Answer::Cancel, programTitle(),
+         EncryptedHome::plainFileFoundText(m_context.paths) +
+             QStringLiteral("\n\nYes: encrypt it now with your login's password.\nNo: open it only to read it; "
+                            "nothing is saved.\nCancel: end the program and leave the file as it is.")});
+    const QString path = m_context.paths.dataFile();
+    if (answer == Dialogs::Answer::No) {
+        m_context.database = DataFile::openToRead(path);
+        m_readOnly = true;
+        return std::nullopt;
+    }
+    if (answer != Dialogs::Answer::Yes)
+        return 0;
+    m_context.database = DataFile::open(path);
+    LoginDialog encrypt(m_context, LoginDialog::Use::Encrypt);
+    encrypt.exec();
+    if (!m_context.database->seal()) {
+        m_context.database.reset();
+        return 0;
+    }
+    return std::nullopt;
 }
 
 int Startup::refuseDataFile(const DbError& error) {

@@ -1,14 +1,23 @@
 #include "ScriptedDialogs.h"
 #include "TestHome.h"
+#include "core/program/CoreDumps.h"
 #include "core/storage/DataFile.h"
+#include "core/storage/EncryptedHome.h"
 #include "core/storage/Encryption.h"
 #include "core/storage/LoginSecurity.h"
+#include "core/storage/Maintenance.h"
 #include "core/storage/SealedFile.h"
+#include "core/storage/Snapshots.h"
 
 #include <QDirIterator>
+#include <QRandomGenerator>
 #include <QTest>
+#include <QtEndian>
 
+#include <sodium.h>
 #include <sqlite3.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 
 namespace {
 
@@ -28,6 +37,39 @@ QMap<QString, QByteArray> filesBelow(const QString& folder) {
 
 int entryCount(Database& db) { return db.scalar(QStringLiteral("SELECT count(*) FROM RATE")).toInt(); }
 
+// The files below a folder that hold something of the data in the clear.
+QStringList plainFilesBelow(const QString& folder) {
+    QStringList plain;
+    const QMap<QString, QByteArray> files = filesBelow(folder);
+    for (auto it = files.cbegin(); it != files.cend(); ++it)
+        if (it.value().contains("SQLite format 3") || it.value().contains("A Sample") ||
+            it.value().contains(Secret.toUtf8()))
+            plain << it.key();
+    return plain;
+}
+
+QStringList sealedFilesBelow(const QString& folder) {
+    QStringList sealed;
+    const QMap<QString, QByteArray> files = filesBelow(folder);
+    for (auto it = files.cbegin(); it != files.cend(); ++it)
+        if (SealedFile::isSealed(it.value()))
+            sealed << it.key();
+    return sealed;
+}
+
+// The header's checksum made right again after its bytes were changed, as a
+// forger would (the layout of the current version).
+void fixChecksum(QByteArray& file) {
+    const int userAt = 8 + 2 + 8 + 8 + crypto_pwhash_SALTBYTES + 72 + crypto_box_PUBLICKEYBYTES + crypto_box_SEALBYTES + 32;
+    if (file.size() < userAt + 2)
+        return;
+    const int checksumAt = userAt + 2 + qFromLittleEndian<quint16>(file.constData() + userAt);
+    if (file.size() < checksumAt + crypto_generichash_BYTES)
+        return;
+    crypto_generichash(reinterpret_cast<unsigned char*>(file.data()) + checksumAt, crypto_generichash_BYTES,
+                       reinterpret_cast<const unsigned char*>(file.constData()), size_t(checksumAt), nullptr, 0);
+}
+
 void addEntry(Database& db, int day) {
     db.exec(QStringLiteral("INSERT INTO RATE (ACCT_KY, DT, PRNCPL, CMNT) VALUES (1, date('2030-01-01', ?), 1234567, ?)"),
             {QStringLiteral("+%1 days").arg(day), Secret});
@@ -46,10 +88,16 @@ private slots:
     void refusalsLeaveTheFileUnchanged();
     void failedSaveKeepsFileAndDatabaseAsTheyWere();
     void decryptingKeepsEveryRowAndTheConnection();
+    void edgesOfTheLogin_data();
+    void edgesOfTheLogin();
+    void mutatedFilesAreRefusedInWords();
+    void coreDumpsAreOff();
 
 private:
     // A home whose data file holds the secret and is sealed under Password.
     void sealHome();
+    // A plain home with a login, two snapshots, an "_old" and a sync tool's copy.
+    void plainHomeWithCopies();
 
     std::unique_ptr<TestHome> m_home;
     std::unique_ptr<QTemporaryDir> m_temporary;
@@ -77,7 +125,7 @@ void TestSealed::sealHome() {
     m_db = DataFile(m_home->paths(), dialogs).openOrCreate();
     addEntry(*m_db, 0);
     LoginSecurity::add(*m_db, QStringLiteral("Ann"), Password);
-    Encryption::encrypt(*m_db, Password, m_recoveryKey, SealedFile::Cost::least());
+    Encryption::encrypt(*m_db, m_home->paths(), Password, m_recoveryKey, SealedFile::Cost::least());
 }
 
 void TestSealed::nothingPlainReachesTheDisk() {
@@ -92,6 +140,9 @@ void TestSealed::nothingPlainReachesTheDisk() {
     m_db->exec(QStringLiteral("VACUUM")); // a statement that would make a temporary file
     QMap<QString, QByteArray> written = filesBelow(m_home->path());
     written.insert(filesBelow(m_temporary->path()));
+    // The marks that the home is encrypted, in its folder and in the settings.
+    written.remove(m_home->paths().databaseDir() + QStringLiteral("/.encrypted"));
+    written.remove(m_home->paths().windowSettings());
     QCOMPARE(written.keys(), QStringList{m_home->paths().dataFile()});
     QVERIFY(written.first().size() > 4096);
     for (auto it = written.cbegin(); it != written.cend(); ++it)
@@ -110,17 +161,22 @@ void TestSealed::opensWithPasswordAndRecoveryKeyAfterAPasswordChange() {
     const QString path = m_home->paths().dataFile();
     QVERIFY(DataFile::isSealed(path));
     const int entries = entryCount(*m_db);
-    SealedFile changed = *m_db->seal();
-    changed.changePassword(QStringLiteral("new one"));
-    m_db->changeSeal(changed);
+    const SealedFile before = *m_db->seal();
+    QString newRecoveryKey;
+    m_db->changeSeal(before.rekeyed(QStringLiteral("new one"), newRecoveryKey));
+    QVERIFY(newRecoveryKey.isEmpty()); // the recovery key stays
     m_db.reset();
+    // A new file key: the old one, got from an old copy and the old password, opens nothing saved since.
+    QVERIFY_THROWS_EXCEPTION(DbError, before.open(fileBytes(path)));
     QVERIFY_THROWS_EXCEPTION(DbError, DataFile::openSealed(path, Password, DataFile::Secret::Password));
     QCOMPARE(entryCount(*DataFile::openSealed(path, QStringLiteral("NEW ONE"), DataFile::Secret::Password)), entries);
     // As written down: any case, with or without the dashes, O for 0.
     for (const QString& typed : {m_recoveryKey, m_recoveryKey.toLower(), QString(m_recoveryKey).remove(QLatin1Char('-'))})
         QCOMPARE(entryCount(*DataFile::openSealed(path, typed, DataFile::Secret::RecoveryKey)), entries);
     QCOMPARE(m_recoveryKey.size(), 39);
-    QVERIFY(!DataFile::openSealed(path, m_recoveryKey, DataFile::Secret::RecoveryKey)->path().isEmpty());
+    // Exactly its 32 letters and digits: one more is not the key.
+    for (const QString& typed : {m_recoveryKey + QLatin1Char('7'), m_recoveryKey.left(38)})
+        QVERIFY_THROWS_EXCEPTION(DbError, DataFile::openSealed(path, typed, DataFile::Secret::RecoveryKey));
 }
 
 void TestSealed::refusalsLeaveTheFileUnchanged_data() {
@@ -200,12 +256,264 @@ void TestSealed::failedSaveKeepsFileAndDatabaseAsTheyWere() {
 
 void TestSealed::decryptingKeepsEveryRowAndTheConnection() {
     const int entries = entryCount(*m_db);
-    Encryption::decrypt(*m_db);
+    Encryption::decrypt(*m_db, m_home->paths());
     QVERIFY(!m_db->seal());
     addEntry(*m_db, 9); // the same object goes on, on the plain file
     m_db.reset();
     QVERIFY(!DataFile::isSealed(m_home->paths().dataFile()));
     QCOMPARE(entryCount(*DataFile::open(m_home->paths().dataFile())), entries + 1);
+}
+
+void TestSealed::plainHomeWithCopies() {
+    m_db.reset();
+    m_home = std::make_unique<TestHome>();
+    QVERIFY(m_home->paths().prepare());
+    ScriptedDialogs dialogs;
+    m_db = DataFile(m_home->paths(), dialogs).openOrCreate();
+    addEntry(*m_db, 0);
+    LoginSecurity::add(*m_db, QStringLiteral("Ann"), Password);
+    Snapshots::take(*m_db, QStringLiteral("daily"), QDateTime(QDate(2026, 12, 1), QTime(9, 0)));
+    Snapshots::take(*m_db, QStringLiteral("import"), QDateTime(QDate(2026, 12, 2), QTime(9, 0)));
+    const QString data = m_home->paths().dataFile();
+    const QByteArray plain = fileBytes(data);
+    writeFile(Maintenance::oldFileOf(data), plain);
+    writeFile(m_home->paths().databaseDir() + QStringLiteral("/Tamarindledger-1 (Ann's conflicted copy 2026-12-03).mdb"),
+              plain);
+    QCOMPARE(plainFilesBelow(m_home->path()).size(), 5);
+}
+
+enum class Edge {
+    EncryptingSealsEveryCopy,
+    DecryptingLeavesNoSealedCopy,
+    PlainFileWhereAnEncryptedOneWas,
+    RestoringAPreLoginSnapshot,
+    PasswordChange,
+    NewRecoveryKey,
+    HugeCost,
+    VersionZero,
+    PasswordLength,
+    FirstVersionFile,
+};
+
+void TestSealed::edgesOfTheLogin_data() {
+    QTest::addColumn<Edge>("edge");
+    QTest::newRow("encrypting seals every copy in the home") << Edge::EncryptingSealsEveryCopy;
+    QTest::newRow("decrypting leaves no sealed copy") << Edge::DecryptingLeavesNoSealedCopy;
+    QTest::newRow("a plain file where an encrypted one was") << Edge::PlainFileWhereAnEncryptedOneWas;
+    QTest::newRow("restoring a snapshot from before the login") << Edge::RestoringAPreLoginSnapshot;
+    QTest::newRow("a password change makes new keys") << Edge::PasswordChange;
+    QTest::newRow("a new recovery key") << Edge::NewRecoveryKey;
+    QTest::newRow("a header asking a huge cost") << Edge::HugeCost;
+    QTest::newRow("version 0") << Edge::VersionZero;
+    QTest::newRow("1,024 characters of password") << Edge::PasswordLength;
+    QTest::newRow("a file of the first version") << Edge::FirstVersionFile;
+}
+
+void TestSealed::edgesOfTheLogin() {
+    QFETCH(Edge, edge);
+    if (edge == Edge::EncryptingSealsEveryCopy || edge == Edge::DecryptingLeavesNoSealedCopy ||
+        edge == Edge::RestoringAPreLoginSnapshot)
+        plainHomeWithCopies();
+    const HomePaths paths = m_home->paths();
+    const QString data = paths.dataFile();
+    const auto openWith = [&](const QString& secret, DataFile::Secret kind = DataFile::Secret::Password) {
+        return DataFile::openSealed(data, secret, kind);
+    };
+    switch (edge) {
+    case Edge::EncryptingSealsEveryCopy: {
+        QString recoveryKey;
+        const HomeCopies::Outcome copies =
+            Encryption::encrypt(*m_db, m_home->paths(), Password, recoveryKey, SealedFile::Cost::least());
+        QCOMPARE(copies.converted, 4);
+        QVERIFY(copies.text().isEmpty());
+        QCOMPARE(plainFilesBelow(m_home->path()), QStringList());
+        // Each copy still opens, under the file's key, and a snapshot restores.
+        const std::vector<Snapshots::Snapshot> kept = Snapshots::list(m_db->path());
+        QCOMPARE(kept.size(), std::size_t(2));
+        QCOMPARE(Database::openCopy(Maintenance::oldFileOf(m_db->path()), m_db->seal())
+                     ->scalar(QStringLiteral("SELECT count(*) FROM RATE WHERE CMNT = ?"), {Secret})
+                     .toInt(),
+                 1);
+        Snapshots::restore(*m_db, kept.back());
+        QCOMPARE(plainFilesBelow(m_home->path()), QStringList());
+        QVERIFY(EncryptedHome::expected(m_home->paths()));
+        break;
+    }
+    case Edge::DecryptingLeavesNoSealedCopy: {
+        QString recoveryKey;
+        Encryption::encrypt(*m_db, m_home->paths(), Password, recoveryKey, SealedFile::Cost::least());
+        const HomeCopies::Outcome copies = Encryption::decrypt(*m_db, m_home->paths());
+        QCOMPARE(copies.converted, 4);
+        QCOMPARE(sealedFilesBelow(m_home->path()), QStringList());
+        QVERIFY(!EncryptedHome::expected(m_home->paths()));
+        Snapshots::restore(*m_db, Snapshots::list(m_db->path()).back());
+        break;
+    }
+    case Edge::PlainFileWhereAnEncryptedOneWas: {
+        QVERIFY(EncryptedHome::expected(paths));
+        // The mark in the folder is gone with the file: the settings still know.
+        QFile::remove(paths.databaseDir() + QStringLiteral("/.encrypted"));
+        QVERIFY(EncryptedHome::expected(paths));
+        m_db.reset();
+        std::unique_ptr<Database> plain = Database::createInMemory();
+        DataFile::createBaseSchema(*plain);
+        writeFile(data, plain->image());
+        QVERIFY(EncryptedHome::plainFileFoundText(paths).contains(QStringLiteral("was encrypted")));
+        break;
+    }
+    case Edge::RestoringAPreLoginSnapshot: {
+        LoginSecurity::remove(*m_db);
+        Snapshots::take(*m_db, QStringLiteral("daily"), QDateTime(QDate(2026, 12, 4), QTime(9, 0)));
+        LoginSecurity::add(*m_db, QStringLiteral("Ann"), Password);
+        LoginSecurity::setShowUser(*m_db, true);
+        QString recoveryKey;
+        Encryption::encrypt(*m_db, paths, Password, recoveryKey, SealedFile::Cost::least());
+        const Snapshots::Snapshot beforeLogin = Snapshots::list(m_db->path()).front();
+        QVERIFY(beforeLogin.taken.date() == QDate(2026, 12, 4));
+        Snapshots::restore(*m_db, beforeLogin);
+        m_db.reset();
+        for (DataFile::Secret kind : {DataFile::Secret::Password, DataFile::Secret::RecoveryKey}) {
+            std::unique_ptr<Database> again = openWith(kind == DataFile::Secret::Password ? Password : recoveryKey, kind);
+            QVERIFY(LoginSecurity::verify(*again, QStringLiteral("ann"), Password));
+            QCOMPARE(LoginSecurity::read(*again).showUser, true);
+        }
+        QCOMPARE(DataFile::shownUser(data), QStringLiteral("Ann"));
+        break;
+    }
+    case Edge::PasswordChange: {
+        Snapshots::take(*m_db, QStringLiteral("import"));
+        const SealedFile before = *m_db->seal();
+        QString recoveryKey;
+        Encryption::changeLogin(*m_db, paths, QStringLiteral("Ann"), QStringLiteral("Other"), recoveryKey);
+        QVERIFY(recoveryKey.isEmpty());
+        QVERIFY(!m_db->seal()->sameFileKey(before));
+        // The old key, from an old copy and the old password, opens neither the file nor its snapshots.
+        QVERIFY_THROWS_EXCEPTION(DbError, before.open(fileBytes(data)));
+        for (const Snapshots::Snapshot& snapshot : Snapshots::list(data))
+            QVERIFY_THROWS_EXCEPTION(DbError, before.open(fileBytes(snapshot.path)));
+        Snapshots::restore(*m_db, Snapshots::list(data).front());
+        m_db.reset();
+        QVERIFY_THROWS_EXCEPTION(DbError, openWith(Password));
+        QCOMPARE(entryCount(*openWith(QStringLiteral("other"))), entryCount(*openWith(m_recoveryKey, DataFile::Secret::RecoveryKey)));
+        break;
+    }
+    case Edge::NewRecoveryKey: {
+        QString recoveryKey;
+        Encryption::changeKeys(*m_db, paths, m_db->seal()->rekeyed(Password, recoveryKey, SealedFile::Recovery::New));
+        QCOMPARE(recoveryKey.size(), 39);
+        m_db.reset();
+        QVERIFY_THROWS_EXCEPTION(DbError, openWith(m_recoveryKey, DataFile::Secret::RecoveryKey));
+        QVERIFY(openWith(recoveryKey, DataFile::Secret::RecoveryKey));
+        QVERIFY(openWith(Password));
+        break;
+    }
+    case Edge::HugeCost:
+    case Edge::VersionZero: {
+        m_db.reset();
+        QByteArray bytes = fileBytes(data);
+        if (edge == Edge::HugeCost) {
+            qToLittleEndian<quint64>(1000, bytes.data() + 10);
+            qToLittleEndian<quint64>(4ull << 30, bytes.data() + 18);
+        } else {
+            qToLittleEndian<quint16>(0, bytes.data() + 8);
+        }
+        fixChecksum(bytes);
+        writeFile(data, bytes);
+        rusage before{};
+        getrusage(RUSAGE_SELF, &before);
+        try {
+            openWith(Password);
+            QFAIL("opened");
+        } catch (const DbError& error) {
+            QCOMPARE(error.code(), SQLITE_CORRUPT);
+            QVERIFY2(error.text().contains(QStringLiteral("damaged")), qPrintable(error.text()));
+        }
+        rusage after{};
+        getrusage(RUSAGE_SELF, &after);
+        QVERIFY(after.ru_maxrss - before.ru_maxrss < 100 * 1024); // kilobytes: nothing was derived
+        QCOMPARE(fileBytes(data), bytes);
+        break;
+    }
+    case Edge::PasswordLength: {
+        const QString longest(LoginSecurity::MaxPasswordLength, QChar(0x15e)); // Ş: two bytes each
+        QVERIFY(LoginSecurity::passwordRefusal(longest).isEmpty());
+        QVERIFY(!LoginSecurity::passwordRefusal(longest + QLatin1Char('x')).isEmpty());
+        QVERIFY_THROWS_EXCEPTION(DbError, LoginSecurity::add(*m_db, QStringLiteral("Ann"), longest + QLatin1Char('x')));
+        QString recoveryKey;
+        Encryption::changeLogin(*m_db, paths, QStringLiteral("Ann"), longest, recoveryKey);
+        m_db.reset();
+        QVERIFY(LoginSecurity::verify(*openWith(longest.toLower()), QStringLiteral("Ann"), longest));
+        break;
+    }
+    case Edge::FirstVersionFile: {
+        m_db.reset();
+        QFile::remove(data);
+        QVERIFY(QFile::copy(QStringLiteral(SEALED_DIR "/version1.mdb"), data));
+        const QString firstKey = QStringLiteral("55CJ-B7K0-JTWA-64RV-R7DZ-XH3B-EN3Z-TZNZ");
+        QVERIFY(openWith(firstKey, DataFile::Secret::RecoveryKey));
+        m_db = openWith(QStringLiteral("pw-Old1"));
+        QCOMPARE(LoginSecurity::read(*m_db).user, QStringLiteral("Ann"));
+        // Its recovery key cannot follow a new file key: a new one is made, and told.
+        QString recoveryKey;
+        Encryption::changeLogin(*m_db, paths, QStringLiteral("Ann"), QStringLiteral("pw-New2"), recoveryKey);
+        QCOMPARE(recoveryKey.size(), 39);
+        m_db.reset();
+        QVERIFY_THROWS_EXCEPTION(DbError, openWith(firstKey, DataFile::Secret::RecoveryKey));
+        QVERIFY(openWith(recoveryKey, DataFile::Secret::RecoveryKey));
+        QVERIFY(openWith(QStringLiteral("pw-new2")));
+        break;
+    }
+    }
+}
+
+void TestSealed::mutatedFilesAreRefusedInWords() {
+    m_db.reset();
+    const QString path = m_home->paths().dataFile();
+    const QByteArray original = fileBytes(path);
+    QRandomGenerator random(20261214);
+    int refused = 0;
+    for (int round = 0; round < 3000; ++round) {
+        QByteArray bytes = original;
+        const int header = 400;
+        switch (random.bounded(4)) {
+        case 0: // flipped bytes
+            for (int flips = 1 + random.bounded(4); flips > 0; --flips)
+                bytes[random.bounded(header)] = char(random.bounded(256));
+            break;
+        case 1: // cut
+            bytes.truncate(random.bounded(header));
+            break;
+        case 2: // bytes put in
+            bytes.insert(random.bounded(header), QByteArray(1 + random.bounded(8), char(random.bounded(256))));
+            break;
+        default: // forged: changed, checksum made right again, the cost left as it was
+            bytes[26 + random.bounded(header - 26)] = char(random.bounded(256));
+            fixChecksum(bytes);
+            break;
+        }
+        if (bytes == original)
+            continue;
+        writeFile(path, bytes);
+        const bool recovery = round % 3 == 0;
+        try {
+            DataFile::openSealed(path, recovery ? m_recoveryKey : Password,
+                                 recovery ? DataFile::Secret::RecoveryKey : DataFile::Secret::Password);
+            QFAIL(qPrintable(QStringLiteral("round %1 opened a changed file").arg(round)));
+        } catch (const DbError& error) {
+            QVERIFY2(error.text().endsWith(QLatin1Char('.')) && error.text().size() > 20, qPrintable(error.text()));
+            ++refused;
+        }
+        QCOMPARE(fileBytes(path), bytes);
+    }
+    QVERIFY(refused > 2900);
+}
+
+void TestSealed::coreDumpsAreOff() {
+    QVERIFY(keepSecretsOutOfCoreDumps());
+    QCOMPARE(prctl(PR_GET_DUMPABLE, 0, 0, 0, 0), 0);
+    rlimit core{};
+    QCOMPARE(getrlimit(RLIMIT_CORE, &core), 0);
+    QCOMPARE(core.rlim_max, rlim_t(0));
 }
 
 QTEST_GUILESS_MAIN(TestSealed)

@@ -49,7 +49,7 @@ void TestSnapshots::restoringGivesBackTheRows() {
     if (encrypted) {
         QString recoveryKey;
         LoginSecurity::add(*db, QStringLiteral("Ann"), QStringLiteral("pw"));
-        Encryption::encrypt(*db, QStringLiteral("pw"), recoveryKey, SealedFile::Cost::least());
+        Encryption::encrypt(*db, home.paths(), QStringLiteral("pw"), recoveryKey, SealedFile::Cost::least());
     }
     const QByteArray before = rowsOf(*db);
     Snapshots::take(*db, QStringLiteral("import"), Noon);

@@ -46,6 +46,8 @@ void answerLogins(QStringList tries, bool showUser = false, bool encrypt = false
         const QStringList parts = tries.takeFirst().split(QLatin1Char('/'));
         login->findChild<QLineEdit*>(QStringLiteral("userEdit"))->setText(parts[0]);
         login->findChild<QLineEdit*>(QStringLiteral("passwordEdit"))->setText(parts[1]);
+        // A new password is typed twice; a third part types another the second time.
+        login->findChild<QLineEdit*>(QStringLiteral("confirmEdit"))->setText(parts.value(2, parts[1]));
         login->findChild<QCheckBox*>(QStringLiteral("showUserCheck"))->setChecked(showUser);
         login->findChild<QCheckBox*>(QStringLiteral("encryptCheck"))->setChecked(encrypt);
         if (tries.isEmpty()) // the last: the answerer ends after this click

@@ -1,0 +1,112 @@
+#include "HomeCopies.h"
+
+#include "ConflictedCopies.h"
+#include "DbError.h"
+#include "Files.h"
+#include "Maintenance.h"
+#include "Snapshots.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+namespace HomeCopies {
+
+namespace {
+
+QByteArray readWhole(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw DbError(SQLITE_CANTOPEN, file.errorString());
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFile::NoError)
+        throw DbError(SQLITE_IOERR, file.errorString());
+    return bytes;
+}
+
+bool opensUnder(const SealedFile& seal, const QByteArray& bytes) {
+    try {
+        QByteArray plain = seal.open(bytes);
+        wipe(plain);
+        return true;
+    } catch (const DbError&) {
+        return false;
+    }
+}
+
+} // namespace
+
+QStringList list(const QString& dataFile) {
+    QStringList copies;
+    for (const Snapshots::Snapshot& snapshot : Snapshots::list(dataFile))
+        copies << snapshot.path;
+    if (const QString old = Maintenance::oldFileOf(dataFile); QFileInfo::exists(old))
+        copies << old;
+    for (const DataFileSummary& copy : conflictedCopies(dataFile, nullptr))
+        copies << copy.path;
+    return copies;
+}
+
+Outcome convert(const QString& dataFile, const SealedFile* from, const SealedFile* to) {
+    Outcome outcome;
+    const QStringList syncCopies = [&] {
+        QStringList paths;
+        for (const DataFileSummary& copy : conflictedCopies(dataFile, nullptr))
+            paths << copy.path;
+        return paths;
+    }();
+    for (const QString& path : list(dataFile)) {
+        const QDateTime modified = QFileInfo(path).lastModified();
+        try {
+            QByteArray bytes = readWhole(path);
+            const bool sealed = SealedFile::isSealed(bytes);
+            if (!sealed && !to)
+                continue; // plain already
+            QByteArray plain;
+            if (sealed) {
+                if (!from)
+                    throw DbError(SQLITE_AUTH, QStringLiteral("sealed under an unknown key"));
+                // Under the key it is meant to have already: nothing to do.
+                if (to && opensUnder(*to, bytes))
+                    continue;
+                plain = from->open(bytes);
+            } else {
+                plain = bytes;
+            }
+            replaceFileWhole(path, to ? to->seal(plain) : plain);
+            wipe(plain);
+            wipe(bytes);
+            QFile file(path);
+            if (file.open(QIODevice::ReadWrite))
+                file.setFileTime(modified, QFileDevice::FileModificationTime);
+            ++outcome.converted;
+        } catch (const DbError&) {
+            if (syncCopies.contains(path)) {
+                outcome.leftAsTheyWere << path;
+                continue;
+            }
+            QFile::remove(path);
+            if (QFileInfo::exists(path))
+                outcome.leftAsTheyWere << path;
+            else
+                outcome.removed << path;
+        }
+    }
+    return outcome;
+}
+
+QString Outcome::text() const {
+    QStringList told;
+    if (!removed.isEmpty())
+        told << QStringLiteral("These copies could not be rewritten and were removed:\n%1")
+                    .arg(QDir::toNativeSeparators(removed.join(QLatin1Char('\n'))));
+    if (!leftAsTheyWere.isEmpty())
+        told << QStringLiteral("These copies could not be rewritten and are left as they were:\n%1")
+                    .arg(QDir::toNativeSeparators(leftAsTheyWere.join(QLatin1Char('\n'))));
+    return told.join(QStringLiteral("\n\n"));
+}
+
+} // namespace HomeCopies
