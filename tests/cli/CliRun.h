@@ -3,6 +3,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 // One run of the companion under test: its exit status and what it printed.
 struct Result {
@@ -21,4 +22,10 @@ inline Result runCli(const QStringList& arguments, const QByteArray& input = {},
     cli.waitForFinished();
     return {cli.exitCode(), QString::fromUtf8(cli.readAllStandardOutput()),
             QString::fromUtf8(cli.readAllStandardError())};
+}
+
+// The companions under test keep their settings apart from the user's.
+inline void keepSettingsApart() {
+    static QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
 }

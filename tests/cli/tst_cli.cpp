@@ -83,6 +83,7 @@ private:
 class TestCli : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { keepSettingsApart(); }
     void rate_data();
     void rate();
     void rateReadsAFile();

@@ -42,12 +42,19 @@ QStringList onHome(const TestHome& home, const QStringList& arguments) {
 class TestCliSealed : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { keepSettingsApart(); }
     void passwordChannels_data();
     void passwordChannels();
     void encryptAndDecrypt();
     void savesSurviveKills();
     void savesSurviveFaults_data();
     void savesSurviveFaults();
+    void onePasswordRule_data();
+    void onePasswordRule();
+    void endlessInputIsRefused();
+    void plainFileWhereAnEncryptedOneWas();
+    void newRecoveryKey();
+    void bothProgramsKeepSecretsOutOfCoreDumps();
 };
 
 void TestCliSealed::passwordChannels_data() {
@@ -84,6 +91,8 @@ void TestCliSealed::passwordChannels() {
         runCli(QStringList{QStringLiteral("accounts"), QStringLiteral("--home"), home.path()} + options, input);
     QCOMPARE(result.status, status);
     QVERIFY2((result.out + result.err).contains(told), qPrintable(result.out + result.err));
+    // Told in words, without the engine's code.
+    QVERIFY2(!result.err.contains(QStringLiteral("error 23")), qPrintable(result.err));
     QCOMPARE(fileBytes(home.paths().dataFile()), before);
 }
 
@@ -198,6 +207,149 @@ void TestCliSealed::savesSurviveFaults() {
         entries = now;
     }
     QVERIFY(reachedTheEnd);
+}
+
+namespace {
+
+// A plain home with a login-less sample: the companion encrypts it.
+void makePlainHome(const TestHome& home) {
+    ScriptedDialogs dialogs;
+    QVERIFY(home.paths().prepare());
+    DataFile(home.paths(), dialogs).openOrCreate();
+}
+
+QString recoveryKeyIn(const QString& told) {
+    return told.section(QStringLiteral("\n\n    "), 1).section(QLatin1Char('\n'), 0, 0);
+}
+
+} // namespace
+
+void TestCliSealed::onePasswordRule_data() {
+    QTest::addColumn<bool>("fromFile");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<int>("status");
+    // Counted in characters wherever it comes from: € is three bytes.
+    const QString longest(1024, QChar(0x20ac));
+    QTest::newRow("1,024 through standard input") << false << longest << 0;
+    QTest::newRow("1,024 through a file") << true << longest << 0;
+    QTest::newRow("1,025 through standard input") << false << longest + QLatin1Char('x') << 1;
+    QTest::newRow("1,025 through a file") << true << longest + QLatin1Char('x') << 1;
+}
+
+void TestCliSealed::onePasswordRule() {
+    QFETCH(bool, fromFile);
+    QFETCH(QString, password);
+    QFETCH(int, status);
+    TestHome home;
+    makePlainHome(home);
+    const QString data = home.paths().dataFile();
+    const QByteArray before = fileBytes(data);
+    QTemporaryDir secrets;
+    const QString passwordFile = secrets.filePath(QStringLiteral("password"));
+    writeFile(passwordFile, password.toUtf8() + "\n");
+    const QStringList given = fromFile ? QStringList{QStringLiteral("--password-file"), passwordFile}
+                                       : QStringList{QStringLiteral("--password-stdin")};
+    const QByteArray input = fromFile ? QByteArray() : password.toUtf8() + '\n';
+    const Result encrypted = runCli(QStringList{QStringLiteral("encrypt"), QStringLiteral("--home"), home.path(),
+                                                QStringLiteral("--user"), QStringLiteral("Ann")} + given,
+                                    input);
+    QCOMPARE(encrypted.status, status);
+    if (status != 0) {
+        QVERIFY2(encrypted.err.contains(QStringLiteral("longer than 1,024 characters")), qPrintable(encrypted.err));
+        QCOMPARE(fileBytes(data), before);
+        return;
+    }
+    // What one path set, the other opens.
+    const QStringList other = fromFile ? QStringList{QStringLiteral("--password-stdin")}
+                                       : QStringList{QStringLiteral("--password-file"), passwordFile};
+    const Result listed = runCli(QStringList{QStringLiteral("accounts"), QStringLiteral("--home"), home.path()} + other,
+                                 fromFile ? password.toUtf8() + '\n' : QByteArray());
+    QCOMPARE(listed.status, 0);
+    QVERIFY(listed.out.contains(QStringLiteral("A Sample")));
+}
+
+void TestCliSealed::endlessInputIsRefused() {
+    TestHome home;
+    makeSealedHome(home);
+    QProcess cli;
+    cli.setStandardInputFile(QStringLiteral("/dev/zero"));
+    cli.start(QStringLiteral(CLI_PATH), onHome(home, {QStringLiteral("accounts")}));
+    QVERIFY(cli.waitForFinished(20000));
+    QCOMPARE(cli.exitCode(), 1);
+    QVERIFY(cli.readAllStandardError().contains("longer than 1,024 characters"));
+}
+
+void TestCliSealed::plainFileWhereAnEncryptedOneWas() {
+    TestHome home;
+    makePlainHome(home);
+    const QString data = home.paths().dataFile();
+    const QByteArray plain = fileBytes(data);
+    const QByteArray typed = Password.toUtf8() + '\n';
+    QCOMPARE(runCli(onHome(home, {QStringLiteral("encrypt"), QStringLiteral("--user"), QStringLiteral("Ann")}), typed).status, 0);
+    // Anyone who can write the folder puts a plain file in its place, and takes away the mark there.
+    writeFile(data, plain);
+    QFile::remove(home.paths().databaseDir() + QStringLiteral("/.encrypted"));
+    for (const QStringList& command : {QStringList{QStringLiteral("accounts")},
+                                       QStringList{QStringLiteral("recalc")},
+                                       QStringList{QStringLiteral("entries"), QStringLiteral("--account"), QStringLiteral("A Sample")}}) {
+        const Result refused = runCli(onHome(home, command), typed);
+        QCOMPARE(refused.status, 1);
+        QVERIFY2(refused.err.contains(QStringLiteral("was encrypted, but the file there now is not")), qPrintable(refused.err));
+        QVERIFY(refused.out.isEmpty());
+        QCOMPARE(fileBytes(data), plain);
+    }
+    // Encrypting it again is the way back (this copy is from before the login, so it needs one).
+    QCOMPARE(runCli(onHome(home, {QStringLiteral("encrypt"), QStringLiteral("--user"), QStringLiteral("Ann")}), typed).status, 0);
+    QVERIFY(DataFile::isSealed(data));
+    QCOMPARE(runCli(onHome(home, {QStringLiteral("accounts")}), typed).status, 0);
+}
+
+void TestCliSealed::newRecoveryKey() {
+    TestHome home;
+    makePlainHome(home);
+    const QString data = home.paths().dataFile();
+    const QByteArray typed = Password.toUtf8() + '\n';
+    const QString first = recoveryKeyIn(
+        runCli(onHome(home, {QStringLiteral("encrypt"), QStringLiteral("--user"), QStringLiteral("Ann")}), typed).out);
+    const Result made = runCli(onHome(home, {QStringLiteral("new-recovery-key")}), typed);
+    QCOMPARE(made.status, 0);
+    const QString second = recoveryKeyIn(made.out);
+    QCOMPARE(second.size(), 39);
+    QVERIFY(second != first);
+    QVERIFY_THROWS_EXCEPTION(DbError, DataFile::openSealed(data, first, DataFile::Secret::RecoveryKey));
+    QVERIFY(DataFile::openSealed(data, second, DataFile::Secret::RecoveryKey));
+    QCOMPARE(runCli(onHome(home, {QStringLiteral("new-recovery-key")}), "wrong\n").status, 1);
+    QVERIFY(DataFile::openSealed(data, second, DataFile::Secret::RecoveryKey));
+}
+
+void TestCliSealed::bothProgramsKeepSecretsOutOfCoreDumps() {
+    TestHome home;
+    makePlainHome(home);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // Each waits: the companion for the password, the window for its tip of the day.
+    const QList<QStringList> programs{
+        {QStringLiteral(CLI_PATH), QStringLiteral("encrypt"), QStringLiteral("--home"), home.path(),
+         QStringLiteral("--user"), QStringLiteral("Ann"), QStringLiteral("--password-stdin")},
+        {QStringLiteral(APP_PATH), QStringLiteral("--home"), home.path()}};
+    for (const QStringList& program : programs) {
+        QProcess running;
+        running.setProcessEnvironment(environment);
+        running.start(program.first(), program.mid(1));
+        QVERIFY(running.waitForStarted());
+        const QString limits = QStringLiteral("/proc/%1/limits").arg(running.processId());
+        QByteArray coreLine;
+        for (int tries = 0; tries < 100 && !coreLine.endsWith("0                    bytes     "); ++tries) {
+            QThread::msleep(50);
+            const QList<QByteArray> lines = fileBytes(limits).split('\n');
+            for (const QByteArray& line : lines)
+                if (line.startsWith("Max core file size"))
+                    coreLine = line;
+        }
+        running.kill();
+        running.waitForFinished();
+        QVERIFY2(coreLine.simplified() == "Max core file size 0 0 bytes", coreLine.constData());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCliSealed)

@@ -1,5 +1,6 @@
 #include "HomePaths.h"
 
+#include "Program.h"
 #include "WholeFile.h"
 
 #include <QDir>
@@ -51,7 +52,8 @@ HomePaths::HomePaths(const QString& home, const QString& configDir)
     : m_home(QDir(home).absolutePath()), m_configDir(configDir) {}
 
 QString HomePaths::standardConfigDir() {
-    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    // Named, not taken from the running program: the companion shares the window's settings.
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/') + programTitle();
 }
 
 QString HomePaths::resolve(const QString& homeOption) {

@@ -5,6 +5,7 @@
 #include "core/program/AppContext.h"
 #include "core/storage/DataFile.h"
 #include "core/storage/LoginSecurity.h"
+#include "core/storage/Snapshots.h"
 #include "gui/help/HelpWindow.h"
 #include "gui/help/TipDialog.h"
 #include "gui/maintenance/BackupDialog.h"
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QInputDialog>
 #include <QTest>
 #include <QTimer>
 
@@ -76,6 +78,9 @@ private slots:
     void cancelledLoginShowsNothing();
     void addingAndRemovingTheLogin();
     void encryptedLoginOpensTheFileAndRemovingItDecrypts();
+    void passwordBoxesAfterARefusal();
+    void plainFileWhereAnEncryptedOneWas();
+    void restoreKeepsTheLogin();
     void backupDialog();
     void compactionFromTheMenu();
     void checkFromTheMenu();
@@ -258,6 +263,127 @@ void TestTools::encryptedLoginOpensTheFileAndRemovingItDecrypts() {
         QVERIFY(mdi.accountScreen());
         QCOMPARE(run.db().scalar(QStringLiteral("SELECT count(*) FROM ACCOUNT")).toInt(), 1);
     }
+}
+
+void TestTools::passwordBoxesAfterARefusal() {
+    TestHome home;
+    startWithLogin(home);
+    ScriptedDialogs dialogs;
+    AppContext context(home.paths(), dialogs, testToday);
+    context.database = DataFile::open(home.paths().dataFile());
+    const auto typeAndPress = [](LoginDialog& dialog, const QString& user, const QString& password, const QString& confirm) {
+        dialog.findChild<QLineEdit*>(QStringLiteral("userEdit"))->setText(user);
+        dialog.findChild<QLineEdit*>(QStringLiteral("passwordEdit"))->setText(password);
+        dialog.findChild<QLineEdit*>(QStringLiteral("confirmEdit"))->setText(confirm);
+        QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("loginButton")), Qt::LeftButton);
+    };
+    {
+        // A wrong password is cleared, and its box keeps the focus for the next try.
+        LoginDialog login(context, LoginDialog::Use::Login);
+        login.show();
+        QVERIFY(QTest::qWaitForWindowActive(&login));
+        typeAndPress(login, QStringLiteral("Ann"), QStringLiteral("wrong"), QString());
+        QCOMPARE(dialogs.texts().last(), QStringLiteral("User Name or Password is incorrect. Try Again!"));
+        QVERIFY(login.findChild<QLineEdit*>(QStringLiteral("passwordEdit"))->text().isEmpty());
+        QCOMPARE(QApplication::focusWidget(), login.findChild<QLineEdit*>(QStringLiteral("passwordEdit")));
+        QVERIFY(!login.findChild<QLineEdit*>(QStringLiteral("confirmEdit"))->isVisible());
+    }
+    LoginDialog change(context, LoginDialog::Use::Change);
+    change.show();
+    QVERIFY(QTest::qWaitForWindowActive(&change));
+    QLineEdit* password = change.findChild<QLineEdit*>(QStringLiteral("passwordEdit"));
+    QLineEdit* confirm = change.findChild<QLineEdit*>(QStringLiteral("confirmEdit"));
+    QVERIFY(confirm->isVisible());
+    // Typed twice: a mismatch stores nothing and asks for both again.
+    typeAndPress(change, QStringLiteral("Ann"), QStringLiteral("Third"), QStringLiteral("Thrid"));
+    QVERIFY(dialogs.texts().last().startsWith(QStringLiteral("The two passwords are not the same")));
+    QVERIFY(password->text().isEmpty() && confirm->text().isEmpty());
+    QCOMPARE(QApplication::focusWidget(), password);
+    QVERIFY(LoginSecurity::verify(*context.database, QStringLiteral("Ann"), QStringLiteral("Secret")));
+    // An empty box takes the focus.
+    typeAndPress(change, QString(), QStringLiteral("x"), QStringLiteral("x"));
+    QCOMPARE(QApplication::focusWidget(), change.findChild<QLineEdit*>(QStringLiteral("userEdit")));
+    typeAndPress(change, QStringLiteral("Ann"), QString(), QString());
+    QCOMPARE(QApplication::focusWidget(), password);
+    // The box holds the longest password the rule allows, and no more.
+    const QString longest(LoginSecurity::MaxPasswordLength, QChar(0x20ac));
+    typeAndPress(change, QStringLiteral("Ann"), longest + QLatin1Char('x'), longest + QLatin1Char('x'));
+    QCOMPARE(dialogs.texts().last(), QStringLiteral("The login's password has been changed."));
+    QVERIFY(LoginSecurity::verify(*context.database, QStringLiteral("Ann"), longest));
+}
+
+void TestTools::plainFileWhereAnEncryptedOneWas() {
+    TestHome home;
+    const QString data = home.paths().dataFile();
+    QByteArray plain;
+    {
+        Run run(home);
+        QCOMPARE(run.start.run(), std::nullopt);
+        plain = fileBytes(data);
+        answerLogins({QStringLiteral("Ann/Secret")}, false, true);
+        run.mdi().action(QStringLiteral("securityAction"))->trigger();
+        QVERIFY(DataFile::isSealed(data));
+    }
+    writeFile(data, plain);
+    const QStringList before = QDir(Snapshots::folderOf(data)).entryList(QDir::Files);
+    {
+        // Told, and ended as asked, with nothing written.
+        Run run(home);
+        run.dialogs.answers = {Dialogs::Answer::Cancel};
+        QCOMPARE(run.start.run(), std::optional(0));
+        QVERIFY(run.dialogs.texts().value(0).contains(QStringLiteral("was encrypted, but the file there now is not")));
+        QCOMPARE(run.dialogs.shown.value(0).buttons, Dialogs::Buttons::YesNoCancel);
+    }
+    QCOMPARE(fileBytes(data), plain);
+    {
+        // Only read: shown, never saved, and no plain snapshot beside the encrypted ones.
+        Run run(home);
+        run.dialogs.answers = {Dialogs::Answer::No};
+        QCOMPARE(run.start.run(), std::nullopt);
+        QVERIFY(run.mdi().accountScreen());
+        QVERIFY_THROWS_EXCEPTION(DbError, run.db().exec(QStringLiteral("DELETE FROM RATE")));
+    }
+    QCOMPARE(fileBytes(data), plain);
+    QCOMPARE(QDir(Snapshots::folderOf(data)).entryList(QDir::Files), before);
+    {
+        // Encrypted under a login given now: this copy is from before there was one.
+        Run run(home);
+        run.dialogs.answers = {Dialogs::Answer::Yes};
+        answerLogins({QStringLiteral("Ann/Secret")});
+        QCOMPARE(run.start.run(), std::nullopt);
+        QVERIFY(run.db().seal());
+        QVERIFY(run.mdi().accountScreen());
+    }
+    QVERIFY(DataFile::isSealed(data));
+    QVERIFY(DataFile::openSealed(data, QStringLiteral("secret"), DataFile::Secret::Password));
+}
+
+void TestTools::restoreKeepsTheLogin() {
+    TestHome home;
+    const QString data = home.paths().dataFile();
+    {
+        // The day's first snapshot is taken at this start, before there is a login.
+        Run run(home);
+        QCOMPARE(run.start.run(), std::nullopt);
+        answerLogins({QStringLiteral("Ann/Secret")}, true, true);
+        run.mdi().action(QStringLiteral("securityAction"))->trigger();
+        QVERIFY(DataFile::isSealed(data));
+        QTimer::singleShot(50, [] {
+            auto* choice = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+            QVERIFY(choice);
+            choice->setTextValue(choice->comboBoxItems().last()); // the oldest: the day's first
+            choice->accept();
+        });
+        run.dialogs.answers = {Dialogs::Answer::Yes};
+        run.mdi().action(QStringLiteral("restoreSnapshotAction"))->trigger();
+        QVERIFY(run.dialogs.texts().last().startsWith(QStringLiteral("The data file has been restored")));
+        QVERIFY(run.dialogs.shown.value(run.dialogs.shown.size() - 2).text.contains(QStringLiteral("The login stays")));
+    }
+    answerLogins({QStringLiteral("ann/secret")}, true);
+    Run run(home);
+    QCOMPARE(run.start.run(), std::nullopt);
+    QVERIFY(run.context.loginPassed);
+    QVERIFY(run.db().seal());
 }
 
 void TestTools::backupDialog() {
