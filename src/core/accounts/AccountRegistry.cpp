@@ -124,8 +124,9 @@ bool AccountRegistry::nameTakenByOther(const QString& name, int accountKey) {
 }
 
 void AccountRegistry::setLastVisited(int accountKey) {
-    // Already so: nothing is written, as when the program only was looked at.
-    if (m_db.scalar(QStringLiteral("SELECT count(*) FROM ACCOUNT WHERE (LST_VST <> 0) <> (ACCT_KY = ?)"), {accountKey})
+    // Already so, or a file only to be read: nothing is written, as when the program only was looked at.
+    if (m_db.isReadOnly() ||
+        m_db.scalar(QStringLiteral("SELECT count(*) FROM ACCOUNT WHERE (LST_VST <> 0) <> (ACCT_KY = ?)"), {accountKey})
             .toInt() == 0)
         return;
     Transaction transaction(m_db);

@@ -16,8 +16,12 @@ FailureInWords inWords(const DbError& error, const QString& dataFile) {
         if (QFileInfo(dataFile).exists() && !QFileInfo(dataFile).isWritable())
             return {QStringLiteral("the data file %1 is read-only").arg(file),
                     QStringLiteral("Make it writable, or start the program with another home.")};
-        return {QStringLiteral("the folder %1 is read-only").arg(folder),
-                QStringLiteral("Make it writable, or start the program with another home.")};
+        if (!QFileInfo(QFileInfo(dataFile).absolutePath()).isWritable())
+            return {QStringLiteral("the folder %1 is read-only").arg(folder),
+                    QStringLiteral("Make it writable, or start the program with another home.")};
+        // Both may be written: the file was opened only to read, as the user chose.
+        return {QStringLiteral("the data file %1 is open only to read").arg(file),
+                QStringLiteral("Nothing is saved while it is; start the program again to choose otherwise.")};
     case SQLITE_CANTOPEN:
         return {QStringLiteral("the data file %1 could not be opened").arg(file),
                 QStringLiteral("Check that the folder exists and that you may write to it.")};

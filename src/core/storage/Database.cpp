@@ -380,6 +380,8 @@ void Database::awaitPageCheck() {
     m_pageCheck.reset();
 }
 
+bool Database::isReadOnly() const { return sqlite3_db_readonly(static_cast<sqlite3*>(m_handle), "main") == 1; }
+
 bool Database::inTransaction() const { return sqlite3_get_autocommit(static_cast<sqlite3*>(m_handle)) == 0; }
 
 Transaction::Transaction(Database& db) : m_db(db), m_nested(db.inTransaction()), m_sealBefore(db.m_seal) {

@@ -86,6 +86,8 @@ public:
                     const std::function<void(const SqlRow&)>& visit);
     // First column of the first row; a null QVariant when there is no row.
     QVariant scalar(const QString& sql, const QVariantList& params = {});
+    // Opened only to read: every change fails.
+    bool isReadOnly() const;
     // True inside a transaction (or savepoint).
     bool inTransaction() const;
     // Closes and opens the connection again; a transaction left open ends

@@ -134,8 +134,10 @@ void LoginDialog::add() {
         }
         QApplication::restoreOverrideCursor();
     }
-    inform(m_use == Use::Change ? QStringLiteral("The login's password has been changed.")
-                                : QStringLiteral("The Login information has been added to the database."));
+    // Encrypting again is told by the recovery key's message alone.
+    if (m_use != Use::Encrypt)
+        inform(m_use == Use::Change ? QStringLiteral("The login's password has been changed.")
+                                    : QStringLiteral("The Login information has been added to the database."));
     if (notEncrypted)
         m_context.tellFailure(*notEncrypted, m_use == Use::Change
                                                  ? QStringLiteral("The data file was not encrypted; it is as it "

@@ -385,7 +385,7 @@ void MainWindow::recordStartupScreen() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    if (m_context.database)
+    if (m_context.database && !m_context.database->isReadOnly())
         runCommand([this] { recordStartupScreen(); }, QStringLiteral("The screen shown was not recorded for the next start"));
     // Each screen asks its own closing questions and may keep the program
     // open; the details first, since their account screen goes with them.

@@ -341,7 +341,16 @@ void TestTools::plainFileWhereAnEncryptedOneWas() {
         run.dialogs.answers = {Dialogs::Answer::No};
         QCOMPARE(run.start.run(), std::nullopt);
         QVERIFY(run.mdi().accountScreen());
-        QVERIFY_THROWS_EXCEPTION(DbError, run.db().exec(QStringLiteral("DELETE FROM RATE")));
+        try {
+            run.db().exec(QStringLiteral("DELETE FROM RATE"));
+            QFAIL("changed");
+        } catch (const DbError& error) {
+            QVERIFY(inWords(error, data).reason.contains(QStringLiteral("is open only to read")));
+        }
+        // Ending records nothing, so it tells of nothing not recorded.
+        const qsizetype told = run.dialogs.texts().size();
+        run.mdi().close();
+        QCOMPARE(run.dialogs.texts().size(), told);
     }
     QCOMPARE(fileBytes(data), plain);
     QCOMPARE(QDir(Snapshots::folderOf(data)).entryList(QDir::Files), before);
