@@ -7,6 +7,7 @@
 #include "core/storage/Database.h"
 #include "core/storage/DataFile.h"
 #include "core/storage/EncryptedHome.h"
+#include "core/storage/Encryption.h"
 #include "core/storage/LoginSecurity.h"
 #include "core/storage/NameKey.h"
 
@@ -120,8 +121,8 @@ std::unique_ptr<Database> unlocked(const QCommandLineParser& parser, const HomeP
         return opening == Opening::Unchecked ? DataFile::unlock(path, *password, DataFile::Secret::Password)
                                              : DataFile::openToRead(path, *password);
     std::unique_ptr<Database> db = DataFile::openSealed(path, *password, DataFile::Secret::Password);
-    // Homes encrypted by an earlier version learn it here.
-    EncryptedHome::remember(paths, true);
+    if (const QString told = Encryption::settleOpened(*db, paths).text(); !told.isEmpty())
+        QTextStream(stderr) << told << Qt::endl;
     return db;
 }
 

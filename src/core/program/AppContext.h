@@ -19,7 +19,7 @@ struct AppContext {
 
     // A failure of the data file told to the user and logged (see databaseFailure).
     void tellFailure(const DbError& error, const QString& notDone) {
-        dialogs.message(databaseFailure(error, notDone, paths.dataFile(), log));
+        dialogs.message(databaseFailure(error, notDone, paths.dataFile(), log, database && database->isReadOnly()));
     }
 
     HomePaths paths;

@@ -8,20 +8,19 @@
 
 #include <sqlite3.h>
 
-FailureInWords inWords(const DbError& error, const QString& dataFile) {
+FailureInWords inWords(const DbError& error, const QString& dataFile, bool openedToRead) {
     const QString file = QDir::toNativeSeparators(dataFile);
     const QString folder = QDir::toNativeSeparators(QFileInfo(dataFile).absolutePath());
     switch (error.code() & 0xff) {
     case SQLITE_READONLY:
+        if (openedToRead)
+            return {QStringLiteral("the data file %1 is open only to read").arg(file),
+                    QStringLiteral("Nothing is saved while it is; start the program again to choose otherwise.")};
         if (QFileInfo(dataFile).exists() && !QFileInfo(dataFile).isWritable())
             return {QStringLiteral("the data file %1 is read-only").arg(file),
                     QStringLiteral("Make it writable, or start the program with another home.")};
-        if (!QFileInfo(QFileInfo(dataFile).absolutePath()).isWritable())
-            return {QStringLiteral("the folder %1 is read-only").arg(folder),
-                    QStringLiteral("Make it writable, or start the program with another home.")};
-        // Both may be written: the file was opened only to read, as the user chose.
-        return {QStringLiteral("the data file %1 is open only to read").arg(file),
-                QStringLiteral("Nothing is saved while it is; start the program again to choose otherwise.")};
+        return {QStringLiteral("the folder %1 is read-only").arg(folder),
+                QStringLiteral("Make it writable, or start the program with another home.")};
     case SQLITE_CANTOPEN:
         return {QStringLiteral("the data file %1 could not be opened").arg(file),
                 QStringLiteral("Check that the folder exists and that you may write to it.")};
@@ -56,9 +55,9 @@ FailureInWords inWords(const DbError& error, const QString& dataFile) {
 }
 
 Dialogs::Message databaseFailure(const DbError& error, const QString& notDone, const QString& dataFile,
-                                 const ErrorLog& log) {
+                                 const ErrorLog& log, bool openedToRead) {
     log.logError(QStringLiteral("Database"), 0, error.code(), error.text());
-    const FailureInWords words = inWords(error, dataFile);
+    const FailureInWords words = inWords(error, dataFile, openedToRead);
     return {Dialogs::Icon::Critical, Dialogs::Buttons::Ok, Dialogs::Answer::Ok, programTitle(),
             QStringLiteral("%1: %2. %3").arg(notDone, words.reason, words.remedy)};
 }

@@ -12,7 +12,8 @@
 #include <map>
 
 DataFileSummary summariseDataFile(const QString& path, const SealedFile* seal) {
-    DataFileSummary summary{path, QFileInfo(path).lastModified(), std::nullopt, std::nullopt};
+    DataFileSummary summary{path, QFileInfo(path).lastModified(), std::nullopt, std::nullopt,
+                            seal && !SealedFile::isSealedFile(path)};
     try {
         // Read only: a copy is the user's to keep or drop, never ours to change.
         const std::unique_ptr<Database> db = Database::openCopy(path, seal);
@@ -53,6 +54,8 @@ QString summaryLine(const DataFileSummary& file) {
                                                countText(*file.entries, QStringLiteral("entry"), QStringLiteral("entries")));
     else
         line += QStringLiteral(", not readable as a data file");
+    if (file.plainBesideEncrypted)
+        line += QStringLiteral(", not encrypted: anyone who gets it reads it");
     return line;
 }
 

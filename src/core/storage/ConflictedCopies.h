@@ -16,6 +16,8 @@ struct DataFileSummary {
     QDateTime modified;
     std::optional<qint64> accounts;
     std::optional<qint64> entries;
+    // Plain while the data file is encrypted: readable by anyone who gets it.
+    bool plainBesideEncrypted = false;
 };
 // Plain copies are read as they are, encrypted ones under `seal` (the data
 // file's own, which a synced copy shares); nothing is ever written to them.

@@ -191,7 +191,7 @@ std::unique_ptr<Database> Database::openCopy(const QString& path, const SealedFi
                                            .arg(QDir::toNativeSeparators(path), file.errorString()));
     QByteArray plain = seal->open(file.readAll());
     std::unique_ptr<Database> db = fromImage(plain);
-    sodium_memzero(plain.data(), size_t(plain.size()));
+    wipe(plain);
     db->exec(QStringLiteral("PRAGMA query_only = ON"));
     return db;
 }
@@ -202,14 +202,15 @@ void Database::sealWith(const SealedFile& seal) {
     m_persistedDigest = contentDigest(seal, plain);
     connectTo(QStringLiteral("file:%1?mode=memory").arg(m_connection));
     load(plain);
-    sodium_memzero(plain.data(), size_t(plain.size()));
+    wipe(plain);
     setMemoryPragmas();
     m_seal = seal;
 }
 
 void Database::unseal() {
-    const QByteArray plain = image();
+    QByteArray plain = image();
     replaceFileWhole(m_path, plain);
+    wipe(plain);
     m_seal.reset();
     connectTo(QUrl::fromLocalFile(m_path).toString(QUrl::FullyEncoded) + QStringLiteral("?mode=rw"));
     setConnectionPragmas();
@@ -243,11 +244,11 @@ void Database::persist() {
     // Nothing changed since the file was last written: no write, so a full
     // disk does not stop work that only reads.
     if (digest == m_persistedDigest) {
-        sodium_memzero(plain.data(), size_t(plain.size()));
+        wipe(plain);
         return;
     }
     const QByteArray sealed = m_seal->seal(plain);
-    sodium_memzero(plain.data(), size_t(plain.size()));
+    wipe(plain);
     replaceFileWhole(m_path, sealed);
     m_persistedDigest = digest;
 }

@@ -33,6 +33,13 @@ HomeCopies::Outcome encrypt(Database& db, const HomePaths& paths, const QString&
     return encrypt(db, paths, SealedFile::create(password, recoveryKey, cost));
 }
 
+HomeCopies::Outcome settleOpened(Database& db, const HomePaths& paths) {
+    if (!db.seal())
+        return {};
+    EncryptedHome::remember(paths, true);
+    return HomeCopies::sealPlainCopies(db.path(), *db.seal());
+}
+
 HomeCopies::Outcome decrypt(Database& db, const HomePaths& paths) {
     const std::optional<SealedFile> before = db.seal() ? std::optional(*db.seal()) : std::nullopt;
     db.unseal();

@@ -22,6 +22,11 @@ HomeCopies::Outcome encrypt(Database& db, const HomePaths& paths, const SealedFi
 HomeCopies::Outcome encrypt(Database& db, const HomePaths& paths, const QString& password, QString& recoveryKey,
                             SealedFile::Cost cost = SealedFile::Cost::tuned());
 
+// A home whose encrypted data file was just opened under its key: it is
+// remembered as encrypted, and copies an encryption cut short left plain are
+// sealed. Cheap when there is nothing to do; writes nothing then.
+HomeCopies::Outcome settleOpened(Database& db, const HomePaths& paths);
+
 // Writes the encrypted data file, and its copies, as plain SQLite files.
 HomeCopies::Outcome decrypt(Database& db, const HomePaths& paths);
 

@@ -50,51 +50,67 @@ QStringList list(const QString& dataFile) {
     return copies;
 }
 
+namespace {
+
+QStringList syncCopiesOf(const QString& dataFile) {
+    QStringList paths;
+    for (const DataFileSummary& copy : conflictedCopies(dataFile, nullptr))
+        paths << copy.path;
+    return paths;
+}
+
+void convertOne(const QString& path, bool syncCopy, const SealedFile* from, const SealedFile* to, Outcome& outcome) {
+    const QDateTime modified = QFileInfo(path).lastModified();
+    try {
+        QByteArray bytes = readWhole(path);
+        const bool sealed = SealedFile::isSealed(bytes);
+        if (!sealed && !to)
+            return; // plain already
+        QByteArray plain;
+        if (sealed) {
+            if (!from)
+                throw DbError(SQLITE_AUTH, QStringLiteral("sealed under an unknown key"));
+            // Under the key it is meant to have already: nothing to do.
+            if (to && opensUnder(*to, bytes))
+                return;
+            plain = from->open(bytes);
+        } else {
+            plain = bytes;
+        }
+        replaceFileWhole(path, to ? to->seal(plain) : plain);
+        wipe(plain);
+        wipe(bytes);
+        QFile file(path);
+        if (file.open(QIODevice::ReadWrite))
+            file.setFileTime(modified, QFileDevice::FileModificationTime);
+        ++outcome.converted;
+    } catch (const DbError&) {
+        // A sync tool's copy may hold the other machine's work: never ours to remove.
+        if (syncCopy) {
+            outcome.leftAsTheyWere << path;
+            return;
+        }
+        QFile::remove(path);
+        (QFileInfo::exists(path) ? outcome.leftAsTheyWere : outcome.removed) << path;
+    }
+}
+
+} // namespace
+
 Outcome convert(const QString& dataFile, const SealedFile* from, const SealedFile* to) {
     Outcome outcome;
-    const QStringList syncCopies = [&] {
-        QStringList paths;
-        for (const DataFileSummary& copy : conflictedCopies(dataFile, nullptr))
-            paths << copy.path;
-        return paths;
-    }();
-    for (const QString& path : list(dataFile)) {
-        const QDateTime modified = QFileInfo(path).lastModified();
-        try {
-            QByteArray bytes = readWhole(path);
-            const bool sealed = SealedFile::isSealed(bytes);
-            if (!sealed && !to)
-                continue; // plain already
-            QByteArray plain;
-            if (sealed) {
-                if (!from)
-                    throw DbError(SQLITE_AUTH, QStringLiteral("sealed under an unknown key"));
-                // Under the key it is meant to have already: nothing to do.
-                if (to && opensUnder(*to, bytes))
-                    continue;
-                plain = from->open(bytes);
-            } else {
-                plain = bytes;
-            }
-            replaceFileWhole(path, to ? to->seal(plain) : plain);
-            wipe(plain);
-            wipe(bytes);
-            QFile file(path);
-            if (file.open(QIODevice::ReadWrite))
-                file.setFileTime(modified, QFileDevice::FileModificationTime);
-            ++outcome.converted;
-        } catch (const DbError&) {
-            if (syncCopies.contains(path)) {
-                outcome.leftAsTheyWere << path;
-                continue;
-            }
-            QFile::remove(path);
-            if (QFileInfo::exists(path))
-                outcome.leftAsTheyWere << path;
-            else
-                outcome.removed << path;
-        }
-    }
+    const QStringList syncCopies = syncCopiesOf(dataFile);
+    for (const QString& path : list(dataFile))
+        convertOne(path, syncCopies.contains(path), from, to, outcome);
+    return outcome;
+}
+
+Outcome sealPlainCopies(const QString& dataFile, const SealedFile& seal) {
+    Outcome outcome;
+    const QStringList syncCopies = syncCopiesOf(dataFile);
+    for (const QString& path : list(dataFile))
+        if (!SealedFile::isSealedFile(path))
+            convertOne(path, syncCopies.contains(path), nullptr, &seal, outcome);
     return outcome;
 }
 

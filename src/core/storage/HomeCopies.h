@@ -26,5 +26,8 @@ struct Outcome {
 // Every copy read as it is (plain, or sealed under `from`) and written again
 // under `to` (plain when nullptr), each in one step, with its time kept.
 Outcome convert(const QString& dataFile, const SealedFile* from, const SealedFile* to);
+// Every copy still plain sealed under `seal`, as an encryption cut short
+// left them; only the first bytes of the others are read.
+Outcome sealPlainCopies(const QString& dataFile, const SealedFile& seal);
 
 } // namespace HomeCopies

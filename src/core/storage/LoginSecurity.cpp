@@ -58,19 +58,25 @@ void store(Database& db, const Login& login) {
 
 void add(Database& db, const QString& user, const QString& password) { store(db, {user, hashPassword(password)}); }
 
-bool verify(Database& db, const QString& user, const QString& password) {
-    startSodium();
+Login stored(Database& db) {
     QSqlQuery q = db.query(QStringLiteral("SELECT USR, PWD FROM APPLICATION"));
     if (!q.next() || q.value(0).isNull() || q.value(1).isNull())
-        return false;
-    if (q.value(0).toString().toLower() != user.toLower())
-        return false;
-    const QByteArray hash = q.value(1).toString().toLatin1();
-    QByteArray secret = password.toLower().toUtf8();
-    const bool matches = crypto_pwhash_str_verify(hash.constData(), secret.constData(), quint64(secret.size())) == 0;
-    wipe(secret);
-    return matches;
+        return {};
+    return {q.value(0).toString(), q.value(1).toString().toLatin1()};
 }
+
+bool matches(const Login& stored, const QString& user, const QString& password) {
+    if (stored.user.isEmpty() || stored.user.toLower() != user.toLower())
+        return false;
+    startSodium();
+    QByteArray secret = password.toLower().toUtf8();
+    const bool same =
+        crypto_pwhash_str_verify(stored.passwordHash.constData(), secret.constData(), quint64(secret.size())) == 0;
+    wipe(secret);
+    return same;
+}
+
+bool verify(Database& db, const QString& user, const QString& password) { return matches(stored(db), user, password); }
 
 void remove(Database& db) { db.exec(QStringLiteral("UPDATE APPLICATION SET USR = NULL, PWD = NULL")); }
 

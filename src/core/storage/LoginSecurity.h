@@ -31,6 +31,10 @@ void store(Database& db, const Login& login);
 void add(Database& db, const QString& user, const QString& password);
 // Both compared without regard to case.
 bool verify(Database& db, const QString& user, const QString& password);
+// The same in two steps, the slow one touching no database: the stored
+// login (empty when none), then whether a user and password match it.
+Login stored(Database& db);
+bool matches(const Login& stored, const QString& user, const QString& password);
 void remove(Database& db);
 void setShowUser(Database& db, bool show);
 

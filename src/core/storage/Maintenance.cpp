@@ -126,11 +126,15 @@ void vacuumInto(Database& db, const QString& target) {
 void sealedCopy(Database& db, const QString& target) {
     const SealedFile& seal = *db.seal();
     const QMap<QString, qint64> counts = rowCounts(db);
-    replaceFileWhole(target, seal.seal(db.image()));
+    QByteArray image = db.image();
+    replaceFileWhole(target, seal.seal(image));
+    wipe(image);
     QFile written(target);
     if (!written.open(QIODevice::ReadOnly))
         fileFailure(QStringLiteral("The file %1 could not be read back").arg(target), written.errorString());
-    std::unique_ptr<Database> check = Database::openSealed(target, seal, seal.open(written.readAll()));
+    QByteArray readBack = seal.open(written.readAll());
+    std::unique_ptr<Database> check = Database::openSealed(target, seal, readBack);
+    wipe(readBack);
     const QString integrity = check->scalar(QStringLiteral("PRAGMA integrity_check")).toString();
     if (integrity != QLatin1String("ok") || rowCounts(*check) != counts) {
         QFile::remove(target);

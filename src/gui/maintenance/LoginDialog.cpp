@@ -3,7 +3,6 @@
 #include "core/program/AppContext.h"
 #include "core/program/Program.h"
 #include "core/storage/DataFile.h"
-#include "core/storage/EncryptedHome.h"
 #include "core/storage/Encryption.h"
 #include "core/storage/LoginSecurity.h"
 #include "gui/widgets/BusyWork.h"
@@ -179,11 +178,13 @@ LoginDialog::Unlocked LoginDialog::unlock(const QString& secret, bool recoveryKe
         QApplication::setOverrideCursor(Qt::WaitCursor);
         const auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
         std::unique_ptr<Database> db = DataFile::openSealed(path, bytes, *seal);
-        EncryptedHome::remember(m_context.paths, true);
         // The password opened the file; the name must be the login's too.
         if (!recoveryKey && LoginSecurity::read(*db).user.toLower() != m_ui->userEdit->text().toLower())
             return Unlocked::Wrong;
+        const HomeCopies::Outcome copies = Encryption::settleOpened(*db, m_context.paths);
         m_context.database = std::move(db);
+        if (const QString told = copies.text(); !told.isEmpty())
+            inform(told, true);
         return Unlocked::Opened;
     } catch (const DbError& error) {
         if (error.code() != SQLITE_AUTH) {
@@ -221,8 +222,14 @@ void LoginDialog::login() {
             return; // told and closed: the file cannot be opened at all
         m_context.loginPassed = unlocked == Unlocked::Opened;
     } else {
-        m_context.loginPassed =
-            LoginSecurity::verify(*m_context.database, m_ui->userEdit->text(), m_ui->passwordEdit->text());
+        const LoginSecurity::Login stored = LoginSecurity::stored(*m_context.database);
+        const QString user = m_ui->userEdit->text();
+        const QString password = m_ui->passwordEdit->text();
+        bool matches = false;
+        // The password's hash is worked out on another thread: the window stays drawn meanwhile.
+        runWhileBusy(this, QStringLiteral("Checking the password…"),
+                     [&] { matches = LoginSecurity::matches(stored, user, password); });
+        m_context.loginPassed = matches;
     }
     if (m_context.loginPassed) {
         try {

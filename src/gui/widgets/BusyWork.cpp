@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QThread>
 
@@ -27,11 +28,16 @@ void runWhileBusy(QWidget* parent, const QString& text, const std::function<void
     QEventLoop loop;
     QObject::connect(thread, &QThread::finished, &loop, &QEventLoop::quit);
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    // The window that was active gets the keyboard back, its focus where it was.
+    const QPointer<QWidget> active = QApplication::activeWindow();
     busy.show();
     thread->start();
     loop.exec(QEventLoop::ExcludeUserInputEvents);
     thread->wait();
     delete thread;
+    busy.hide();
+    if (active)
+        active->activateWindow();
     QApplication::restoreOverrideCursor();
     if (failure)
         std::rethrow_exception(failure);

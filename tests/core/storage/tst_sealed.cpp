@@ -293,6 +293,7 @@ enum class Edge {
     VersionZero,
     PasswordLength,
     FirstVersionFile,
+    EncryptionCutShort,
 };
 
 void TestSealed::edgesOfTheLogin_data() {
@@ -307,12 +308,13 @@ void TestSealed::edgesOfTheLogin_data() {
     QTest::newRow("version 0") << Edge::VersionZero;
     QTest::newRow("1,024 characters of password") << Edge::PasswordLength;
     QTest::newRow("a file of the first version") << Edge::FirstVersionFile;
+    QTest::newRow("an encryption cut short") << Edge::EncryptionCutShort;
 }
 
 void TestSealed::edgesOfTheLogin() {
     QFETCH(Edge, edge);
     if (edge == Edge::EncryptingSealsEveryCopy || edge == Edge::DecryptingLeavesNoSealedCopy ||
-        edge == Edge::RestoringAPreLoginSnapshot)
+        edge == Edge::RestoringAPreLoginSnapshot || edge == Edge::EncryptionCutShort)
         plainHomeWithCopies();
     const HomePaths paths = m_home->paths();
     const QString data = paths.dataFile();
@@ -443,6 +445,17 @@ void TestSealed::edgesOfTheLogin() {
         Encryption::changeLogin(*m_db, paths, QStringLiteral("Ann"), longest, recoveryKey);
         m_db.reset();
         QVERIFY(LoginSecurity::verify(*openWith(longest.toLower()), QStringLiteral("Ann"), longest));
+        break;
+    }
+    case Edge::EncryptionCutShort: {
+        // Killed after the data file was sealed, before its copies were: the next opening seals them.
+        m_db->sealWith(SealedFile::create(Password, m_recoveryKey, SealedFile::Cost::least()));
+        QCOMPARE(plainFilesBelow(m_home->path()).size(), 4);
+        m_db = openWith(Password);
+        QCOMPARE(Encryption::settleOpened(*m_db, paths).converted, 4);
+        QCOMPARE(plainFilesBelow(m_home->path()), QStringList());
+        QVERIFY(EncryptedHome::expected(paths));
+        QCOMPARE(Encryption::settleOpened(*m_db, paths).converted, 0);
         break;
     }
     case Edge::FirstVersionFile: {

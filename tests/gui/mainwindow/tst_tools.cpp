@@ -285,7 +285,7 @@ void TestTools::passwordBoxesAfterARefusal() {
         typeAndPress(login, QStringLiteral("Ann"), QStringLiteral("wrong"), QString());
         QCOMPARE(dialogs.texts().last(), QStringLiteral("User Name or Password is incorrect. Try Again!"));
         QVERIFY(login.findChild<QLineEdit*>(QStringLiteral("passwordEdit"))->text().isEmpty());
-        QCOMPARE(QApplication::focusWidget(), login.findChild<QLineEdit*>(QStringLiteral("passwordEdit")));
+        QTRY_COMPARE(QApplication::focusWidget(), login.findChild<QLineEdit*>(QStringLiteral("passwordEdit")));
         QVERIFY(!login.findChild<QLineEdit*>(QStringLiteral("confirmEdit"))->isVisible());
     }
     LoginDialog change(context, LoginDialog::Use::Change);
@@ -345,7 +345,7 @@ void TestTools::plainFileWhereAnEncryptedOneWas() {
             run.db().exec(QStringLiteral("DELETE FROM RATE"));
             QFAIL("changed");
         } catch (const DbError& error) {
-            QVERIFY(inWords(error, data).reason.contains(QStringLiteral("is open only to read")));
+            QVERIFY(inWords(error, data, run.db().isReadOnly()).reason.contains(QStringLiteral("is open only to read")));
         }
         // Ending records nothing, so it tells of nothing not recorded.
         const qsizetype told = run.dialogs.texts().size();
