@@ -20,10 +20,12 @@ namespace {
 QByteArray readWhole(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw DbError(SQLITE_CANTOPEN, file.errorString());
+        throw DbError(SQLITE_CANTOPEN, QStringLiteral("The copy %1 could not be read: %2.")
+                                           .arg(QDir::toNativeSeparators(path), file.errorString()));
     QByteArray bytes = file.readAll();
     if (file.error() != QFile::NoError)
-        throw DbError(SQLITE_IOERR, file.errorString());
+        throw DbError(SQLITE_IOERR, QStringLiteral("The copy %1 could not be read: %2.")
+                                        .arg(QDir::toNativeSeparators(path), file.errorString()));
     return bytes;
 }
 
@@ -68,11 +70,13 @@ void convertOne(const QString& path, bool syncCopy, const SealedFile* from, cons
             return; // plain already
         QByteArray plain;
         if (sealed) {
-            if (!from)
-                throw DbError(SQLITE_AUTH, QStringLiteral("sealed under an unknown key"));
             // Under the key it is meant to have already: nothing to do.
             if (to && opensUnder(*to, bytes))
                 return;
+            if (!from || !opensUnder(*from, bytes))
+                throw DbError(SQLITE_AUTH, QStringLiteral("The copy %1 is encrypted under a key the data file does "
+                                                          "not have, or is damaged.")
+                                               .arg(QDir::toNativeSeparators(path)));
             plain = from->open(bytes);
         } else {
             plain = bytes;
@@ -84,7 +88,8 @@ void convertOne(const QString& path, bool syncCopy, const SealedFile* from, cons
         if (file.open(QIODevice::ReadWrite))
             file.setFileTime(modified, QFileDevice::FileModificationTime);
         ++outcome.converted;
-    } catch (const DbError&) {
+    } catch (const DbError& error) {
+        outcome.cause = error.text();
         // A sync tool's copy may hold the other machine's work: never ours to remove.
         if (syncCopy) {
             outcome.leftAsTheyWere << path;
@@ -116,6 +121,8 @@ Outcome sealPlainCopies(const QString& dataFile, const SealedFile& seal) {
 
 QString Outcome::text() const {
     QStringList told;
+    if (!cause.isEmpty())
+        told << cause;
     if (!removed.isEmpty())
         told << QStringLiteral("These copies could not be rewritten and were removed:\n%1")
                     .arg(QDir::toNativeSeparators(removed.join(QLatin1Char('\n'))));

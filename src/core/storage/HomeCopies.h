@@ -19,6 +19,8 @@ struct Outcome {
     QStringList removed;
     // A sync tool's copies that could not be read or rewritten: the user's, never removed.
     QStringList leftAsTheyWere;
+    // Why the last of those could not be rewritten, as the system said it.
+    QString cause;
     // What happened to the copies, in words; "" when there was nothing to tell.
     QString text() const;
 };
