@@ -82,20 +82,14 @@ std::optional<QString> typedWithoutEcho(const char* prompt) {
         hidden.c_lflag &= ~tcflag_t(ECHO);
         tcsetattr(STDIN_FILENO, TCSAFLUSH, &hidden);
     }
-    std::optional<QString> line;
-    try {
-        if (std::cin.peek() != EOF)
-            line = passwordLine(nextOfStandardInput);
-    } catch (const DbError&) {
+    const auto echoAgain = qScopeGuard([&] {
         if (terminal)
             tcsetattr(STDIN_FILENO, TCSAFLUSH, &before);
         std::fputs("\n", stderr);
-        throw;
-    }
-    if (terminal)
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &before);
-    std::fputs("\n", stderr);
-    return line;
+    });
+    if (std::cin.peek() == EOF)
+        return std::nullopt;
+    return passwordLine(nextOfStandardInput);
 }
 
 enum class Opening { Checked, Unchecked, ToRead };

@@ -8,7 +8,6 @@
 #include "core/storage/LoginSecurity.h"
 #include "core/storage/Maintenance.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
 
@@ -24,11 +23,11 @@ void printRecoveryKey(const QString& done, const QString& recoveryKey) {
 }
 
 void tellCopies(const HomeCopies::Outcome& copies) {
-    if (const QString told = copies.text(); !told.isEmpty())
-        out() << told << Qt::endl;
     out() << "The snapshots and kept copies in the home are encrypted too. Copies outside the home (backups, a sync "
              "tool's history) stay as they were: readable by anyone who gets them."
           << Qt::endl;
+    if (const QString told = copies.text(); !told.isEmpty())
+        out() << told << Qt::endl;
 }
 
 } // namespace
@@ -134,15 +133,9 @@ int newRecoveryKey(const QStringList& arguments) {
         if (!password)
             return refuse(QStringLiteral("no password was given"));
         const auto wiped = qScopeGuard([&password] { wipe(*password); });
-        const QByteArray bytes = [&] {
-            QFile file(paths->dataFile());
-            if (!file.open(QIODevice::ReadOnly))
-                throw DbError(SQLITE_CANTOPEN, file.errorString());
-            return file.readAll();
-        }();
+        const QByteArray bytes = DataFile::readFile(paths->dataFile());
         const SealedFile seal = SealedFile::unlockWithPassword(bytes, *password);
-        std::unique_ptr<Database> db = DataFile::openUnlocked(paths->dataFile(), bytes, seal);
-        DataFile::verify(*db);
+        std::unique_ptr<Database> db = DataFile::openSealed(paths->dataFile(), bytes, seal);
         QString recoveryKey;
         const SealedFile next = seal.rekeyed(*password, recoveryKey, SealedFile::Recovery::New);
         const HomeCopies::Outcome copies = Encryption::changeKeys(*db, *paths, next);

@@ -35,8 +35,6 @@ public:
     static std::unique_ptr<Database> openSealed(const QString& path, const QByteArray& bytes, const SealedFile& seal);
     // The whole file; throws DbError naming the cause.
     static QByteArray readFile(const QString& path);
-    // The database of an encrypted file whose bytes `seal` unlocked, unchecked.
-    static std::unique_ptr<Database> openUnlocked(const QString& path, const QByteArray& bytes, const SealedFile& seal);
     // The database of an encrypted file, unchecked: for the file check.
     static std::unique_ptr<Database> unlock(const QString& path, const QString& secret, Secret kind);
     static bool isSealed(const QString& path) { return SealedFile::isSealedFile(path); }
@@ -56,6 +54,8 @@ public:
 
 private:
     void createDataFile();
+    // The database of an encrypted file whose bytes `seal` unlocked, unchecked.
+    static std::unique_ptr<Database> openUnlocked(const QString& path, const QByteArray& bytes, const SealedFile& seal);
 
     const HomePaths& m_paths;
     Dialogs& m_dialogs;

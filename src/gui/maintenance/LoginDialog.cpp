@@ -92,12 +92,8 @@ void LoginDialog::add() {
         return;
     }
     // A file that has a login is encrypted under that login only.
-    if (m_use == Use::Encrypt && !LoginSecurity::read(db).user.isEmpty() &&
-        !LoginSecurity::verify(db, user, password)) {
-        inform(QStringLiteral("User Name or Password is incorrect. Try Again!"));
-        retype({m_ui->passwordEdit, m_ui->confirmEdit});
-        return;
-    }
+    const LoginSecurity::Login existing = m_use == Use::Encrypt ? LoginSecurity::stored(db) : LoginSecurity::Login{};
+    bool notTheLogin = false;
     const bool encrypt = m_use == Use::Encrypt || (m_ui->encryptCheck->isVisible() && m_ui->encryptCheck->isChecked());
     // The keys are derived on another thread: the window stays drawn meanwhile.
     LoginSecurity::Login login{user, {}};
@@ -107,12 +103,21 @@ void LoginDialog::add() {
     HomeCopies::Outcome copies;
     try {
         runWhileBusy(this, QStringLiteral("Deriving the keys from the password…"), [&] {
+            notTheLogin = !existing.user.isEmpty() && !LoginSecurity::matches(existing, user, password);
+            if (notTheLogin)
+                return;
             login.passwordHash = LoginSecurity::hashPassword(password);
             if (current)
                 seal = current->rekeyed(password, recoveryKey);
             else if (encrypt)
                 seal = SealedFile::create(password, recoveryKey);
         });
+        if (notTheLogin) {
+            wipe(password);
+            inform(QStringLiteral("User Name or Password is incorrect. Try Again!"));
+            retype({m_ui->passwordEdit, m_ui->confirmEdit});
+            return;
+        }
         // An encrypted file takes the new keys in the same save as the new password.
         copies = Encryption::changeLogin(db, m_context.paths, login, current ? seal : std::nullopt);
         LoginSecurity::setShowUser(db, m_ui->showUserCheck->isChecked());

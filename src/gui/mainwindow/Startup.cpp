@@ -169,7 +169,7 @@ std::optional<int> Startup::openDataFile() {
         } else if (QFileInfo::exists(path) && EncryptedHome::expected(m_context.paths)) {
             if (const std::optional<int> status = answerPlainDataFile())
                 return status;
-            if (m_readOnly)
+            if (m_context.database->isReadOnly())
                 return std::nullopt; // no upgrade and no snapshot: nothing is written
         } else {
             m_context.database = DataFile(m_context.paths, m_context.dialogs).openOrCreate();
@@ -193,7 +193,6 @@ std::optional<int> Startup::answerPlainDataFile() {
     const QString path = m_context.paths.dataFile();
     if (answer == Dialogs::Answer::No) {
         m_context.database = DataFile::openToRead(path);
-        m_readOnly = true;
         return std::nullopt;
     }
     if (answer != Dialogs::Answer::Yes)

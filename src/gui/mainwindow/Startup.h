@@ -30,7 +30,6 @@ private:
     // A plain data file where an encrypted one was: the user chooses before anything is written.
     std::optional<int> answerPlainDataFile();
     void takeDailySnapshot();
-    bool m_readOnly = false;
     // The data file could not be used: the window closed, the failure told,
     // and for damage the check offered; the exit status.
     int refuseDataFile(const DbError& error);
