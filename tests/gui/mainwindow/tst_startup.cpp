@@ -146,6 +146,7 @@ void TestStartup::menuBar_data() {
     QTest::newRow("exportHtmlAction") << "exportHtmlAction" << "&Export to HTML Report" << "";
     QTest::newRow("reminderLeadTimeAction") << "reminderLeadTimeAction" << "Set &Reminder Alert" << "";
     QTest::newRow("changePasswordAction") << "changePasswordAction" << "Change Login &Password…" << "";
+    QTest::newRow("newRecoveryKeyAction") << "newRecoveryKeyAction" << "New Recovery &Key…" << "";
     QTest::newRow("restoreSnapshotAction") << "restoreSnapshotAction" << "Restore from a Sna&pshot…" << "";
     QTest::newRow("backupAction") << "backupAction" << "&Backup Database to a File" << "";
     QTest::newRow("compactAction") << "compactAction" << "&Compact Database" << "";

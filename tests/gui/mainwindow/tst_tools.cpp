@@ -81,6 +81,7 @@ private slots:
     void passwordBoxesAfterARefusal();
     void plainFileWhereAnEncryptedOneWas();
     void restoreKeepsTheLogin();
+    void newRecoveryKeyFromTheMenu();
     void backupDialog();
     void compactionFromTheMenu();
     void checkFromTheMenu();
@@ -393,6 +394,29 @@ void TestTools::restoreKeepsTheLogin() {
     QCOMPARE(run.start.run(), std::nullopt);
     QVERIFY(run.context.loginPassed);
     QVERIFY(run.db().seal());
+}
+
+void TestTools::newRecoveryKeyFromTheMenu() {
+    TestHome home;
+    const QString data = home.paths().dataFile();
+    Run run(home);
+    QCOMPARE(run.start.run(), std::nullopt);
+    QVERIFY(!run.mdi().action(QStringLiteral("newRecoveryKeyAction"))->isEnabled());
+    answerLogins({QStringLiteral("Ann/Secret")}, false, true);
+    run.mdi().action(QStringLiteral("securityAction"))->trigger();
+    const QString first = run.dialogs.texts().last().section(QStringLiteral("\n\n"), 1, 1);
+    QVERIFY(run.mdi().action(QStringLiteral("newRecoveryKeyAction"))->isEnabled());
+    // Asked, then the login given again: a new key, told once; the old one opens nothing.
+    run.dialogs.answers = {Dialogs::Answer::Yes};
+    answerLogins({QStringLiteral("Ann/Secret")});
+    run.mdi().action(QStringLiteral("newRecoveryKeyAction"))->trigger();
+    const QString told = run.dialogs.texts().last();
+    QVERIFY2(told.startsWith(QStringLiteral("The data file has a new recovery key")), qPrintable(told));
+    const QString second = told.section(QStringLiteral("\n\n"), 1, 1);
+    QCOMPARE(second.size(), 39);
+    QVERIFY_THROWS_EXCEPTION(DbError, DataFile::openSealed(data, first, DataFile::Secret::RecoveryKey));
+    QVERIFY(DataFile::openSealed(data, second, DataFile::Secret::RecoveryKey));
+    QVERIFY(DataFile::openSealed(data, QStringLiteral("secret"), DataFile::Secret::Password));
 }
 
 void TestTools::backupDialog() {
