@@ -173,9 +173,21 @@ std::optional<int> accountKey(Database& db, const QString& name) {
 
 int noAccount(const QString& name) { return refuse(QStringLiteral("there is no account named \"%1\"").arg(name)); }
 
+namespace {
+
+bool toldInWords(const DbError& e) {
+    const int code = e.code() & 0xff;
+    return code == SQLITE_AUTH || code == SQLITE_TOOBIG;
+}
+
+} // namespace
+
+QString failureText(const DbError& e) {
+    return toldInWords(e) ? e.text() : QStringLiteral("%1 (error %2)").arg(e.text()).arg(e.code());
+}
+
 int databaseFailure(const HomePaths& paths, const DbError& e) {
-    // A wrong password, a refused one, a plain file where an encrypted one was: the text says it all.
-    if (const int code = e.code() & 0xff; code == SQLITE_AUTH || code == SQLITE_TOOBIG)
+    if (toldInWords(e))
         return refuse(e.text());
     FailureInWords words = inWords(e, paths.dataFile());
     if (const int code = e.code() & 0xff; code == SQLITE_CORRUPT || code == SQLITE_NOTADB)

@@ -40,6 +40,10 @@ std::unique_ptr<Database> openHomeDataToRead(const QCommandLineParser& parser, c
 std::optional<int> accountKey(Database& db, const QString& name);
 // Tells there is no such account; returns Refused.
 int noAccount(const QString& name);
+// A failure's text for a message, with the engine's code for whoever scripts
+// it; a wrong or refused password, or a plain file where an encrypted one
+// was, is told in words alone.
+QString failureText(const DbError& e);
 // The words the window uses, and the engine's own text for whoever scripts it.
 int databaseFailure(const HomePaths& paths, const DbError& e);
 // An amount as a script reads it, with a point and four decimals; null for "--".

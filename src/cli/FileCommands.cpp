@@ -37,7 +37,7 @@ int backupDataFile(const QStringList& arguments) {
         std::unique_ptr<Database> db = openHomeData(parser, *paths);
         Maintenance::backupDataFile(*db, target);
     } catch (const DbError& e) {
-        return refuse(QStringLiteral("The backup could not be made: %1 (error %2)").arg(e.text()).arg(e.code()));
+        return refuse(QStringLiteral("The backup could not be made: %1").arg(failureText(e)));
     }
     out() << "The data file has been copied to " << target << Qt::endl;
     return Done;
@@ -63,9 +63,7 @@ int compactDataFile(const QStringList& arguments) {
         std::unique_ptr<Database> db = openHomeData(parser, *paths);
         Maintenance::compactDataFile(db);
     } catch (const DbError& e) {
-        return refuse(QStringLiteral("The data file has not been compacted and is as it was: %1 (error %2)")
-                          .arg(e.text())
-                          .arg(e.code()));
+        return refuse(QStringLiteral("The data file has not been compacted and is as it was: %1").arg(failureText(e)));
     }
     out() << "The data file has been compacted; the file as it was is kept as " << paths->dataFile()
           << "_old" << Qt::endl;
@@ -115,9 +113,7 @@ int restoreSnapshot(const QStringList& arguments) {
         std::unique_ptr<Database> db = openHomeData(parser, *paths);
         Snapshots::restore(*db, *found);
     } catch (const DbError& e) {
-        return refuse(QStringLiteral("The data file has not been restored and is as it was: %1 (error %2)")
-                          .arg(e.text())
-                          .arg(e.code()));
+        return refuse(QStringLiteral("The data file has not been restored and is as it was: %1").arg(failureText(e)));
     }
     out() << "The data file has been restored from " << Snapshots::describe(*found) << Qt::endl;
     return Done;

@@ -106,7 +106,7 @@ int decryptDataFile(const QStringList& arguments) {
                    .arg(target));
         Maintenance::writePlainCopy(*db, target);
     } catch (const DbError& e) {
-        return refuse(QStringLiteral("No plain copy was written: %1 (error %2)").arg(e.text()).arg(e.code()));
+        return refuse(QStringLiteral("No plain copy was written: %1").arg(failureText(e)));
     }
     out() << "A plain copy of the data file has been written to " << target << Qt::endl;
     return Done;

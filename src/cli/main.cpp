@@ -171,7 +171,7 @@ int recalc(const QStringList& arguments) {
         out() << changed << (changed == 1 ? " entry changed" : " entries changed") << Qt::endl;
         return 0;
     } catch (const DbError& e) {
-        return refuse(QStringLiteral("%1: %2 (error %3)").arg(paths.dataFile(), e.text()).arg(e.code()));
+        return refuse(QStringLiteral("%1: %2").arg(paths.dataFile(), failureText(e)));
     }
 }
 
@@ -195,7 +195,7 @@ int check(const QStringList& arguments) {
         out() << result.report() << Qt::endl;
         return result.findings.isEmpty() ? 0 : 1;
     } catch (const DbError& e) {
-        out() << QStringLiteral("The data file cannot be checked: %1 (error %2)").arg(e.text()).arg(e.code()) << Qt::endl;
+        out() << QStringLiteral("The data file cannot be checked: %1").arg(failureText(e)) << Qt::endl;
         return 1;
     }
 }
