@@ -108,8 +108,12 @@ std::unique_ptr<Database> unlocked(const QCommandLineParser& parser, const HomeP
                                                : DataFile::openToRead(path);
     std::optional<QString> password = passwordFrom(parser, false);
     if (!password)
-        throw DbError(SQLITE_AUTH, QStringLiteral("The data file is encrypted: give its password with --password-stdin "
-                                                  "or --password-file FILE, or type it on a terminal."));
+        throw DbError(SQLITE_AUTH, parser.isSet(PasswordStdinOption)
+                                       ? QStringLiteral("The data file is encrypted, and standard input held no "
+                                                        "password: give it as the first line.")
+                                       : QStringLiteral("The data file is encrypted: give its password with "
+                                                        "--password-stdin or --password-file FILE, or type it on a "
+                                                        "terminal."));
     const auto wiped = qScopeGuard([&password] { wipe(*password); });
     if (opening != Opening::Checked)
         return opening == Opening::Unchecked ? DataFile::unlock(path, *password, DataFile::Secret::Password)

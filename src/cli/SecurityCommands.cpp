@@ -15,8 +15,9 @@
 
 namespace {
 
-void printRecoveryKey(const QString& done, const QString& recoveryKey) {
-    out() << done << ". Its recovery key, shown only this once:\n\n    " << recoveryKey
+// `told` ends where the key follows: "…, shown only this once:".
+void printRecoveryKey(const QString& told, const QString& recoveryKey) {
+    out() << told << "\n\n    " << recoveryKey
           << "\n\nWrite it down or print it, and keep it apart from the computer: it opens the file if the "
              "password is lost."
           << Qt::endl;
@@ -73,7 +74,7 @@ int encryptDataFile(const QStringList& arguments) {
                 LoginSecurity::remove(*db);
             throw;
         }
-        printRecoveryKey(QStringLiteral("The data file is encrypted"), recoveryKey);
+        printRecoveryKey(QStringLiteral("The data file is encrypted. Its recovery key, shown only this once:"), recoveryKey);
         tellCopies(copies);
     } catch (const DbError& e) {
         return refuse(QStringLiteral("The data file has not been encrypted and is as it was: %1").arg(e.text()));
@@ -139,7 +140,7 @@ int newRecoveryKey(const QStringList& arguments) {
         QString recoveryKey;
         const SealedFile next = seal.rekeyed(*password, recoveryKey, SealedFile::Recovery::New);
         const HomeCopies::Outcome copies = Encryption::changeKeys(*db, *paths, next);
-        printRecoveryKey(QStringLiteral("The data file has a new recovery key"), recoveryKey);
+        printRecoveryKey(QStringLiteral("The data file has a new recovery key, shown only this once:"), recoveryKey);
         if (const QString told = copies.text(); !told.isEmpty())
             out() << told << Qt::endl;
     } catch (const DbError& e) {

@@ -9,20 +9,22 @@ namespace Encryption {
 namespace {
 
 // The data file is under `seal` now: the copies follow it.
-HomeCopies::Outcome copiesFollow(Database& db, const HomePaths& paths, const std::optional<SealedFile>& before) {
+HomeCopies::Outcome copiesFollow(Database& db, const HomePaths& paths, const std::optional<SealedFile>& before,
+                                 const std::vector<SealedFile>& earlier = {}) {
     const SealedFile* now = db.seal();
     EncryptedHome::remember(paths, now != nullptr);
-    return HomeCopies::convert(db.path(), before ? &*before : nullptr, now);
+    return HomeCopies::convert(db.path(), before ? &*before : nullptr, now, earlier);
 }
 
 } // namespace
 
-HomeCopies::Outcome encrypt(Database& db, const HomePaths& paths, const SealedFile& seal) {
+HomeCopies::Outcome encrypt(Database& db, const HomePaths& paths, const SealedFile& seal,
+                            const std::vector<SealedFile>& earlier) {
     SealedFile shown = seal;
     const LoginSecurity::Settings login = LoginSecurity::read(db);
     shown.setShownUser(login.showUser ? login.user : QString());
     db.sealWith(shown);
-    return copiesFollow(db, paths, std::nullopt);
+    return copiesFollow(db, paths, std::nullopt, earlier);
 }
 
 HomeCopies::Outcome encrypt(Database& db, const HomePaths& paths, const QString& password, QString& recoveryKey,
@@ -30,7 +32,7 @@ HomeCopies::Outcome encrypt(Database& db, const HomePaths& paths, const QString&
     const LoginSecurity::Settings login = LoginSecurity::read(db);
     if (login.user.isEmpty() || !LoginSecurity::verify(db, login.user, password))
         throw DbError(SQLITE_AUTH, QStringLiteral("The password is wrong."));
-    return encrypt(db, paths, SealedFile::create(password, recoveryKey, cost));
+    return encrypt(db, paths, SealedFile::create(password, recoveryKey, cost), HomeCopies::earlierKeys(db.path(), password));
 }
 
 HomeCopies::Outcome settleOpened(Database& db, const HomePaths& paths) {

@@ -15,8 +15,11 @@
 // Each throws DbError; the data file is then as it was.
 namespace Encryption {
 
-// Encrypts the open plain data file under `seal`, made for the login's password.
-HomeCopies::Outcome encrypt(Database& db, const HomePaths& paths, const SealedFile& seal);
+// Encrypts the open plain data file under `seal`, made for the login's
+// password; copies sealed under `earlier` keys (HomeCopies::earlierKeys) are
+// sealed under it too.
+HomeCopies::Outcome encrypt(Database& db, const HomePaths& paths, const SealedFile& seal,
+                            const std::vector<SealedFile>& earlier = {});
 // The same, with the password checked against the login first (SQLITE_AUTH
 // when wrong) and the seal made here; `recoveryKey` receives its text.
 HomeCopies::Outcome encrypt(Database& db, const HomePaths& paths, const QString& password, QString& recoveryKey,

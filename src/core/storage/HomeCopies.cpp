@@ -10,8 +10,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <sqlite3.h>
+
+#include <optional>
 
 namespace HomeCopies {
 
@@ -61,28 +64,33 @@ QStringList syncCopiesOf(const QString& dataFile) {
     return paths;
 }
 
-void convertOne(const QString& path, bool syncCopy, const SealedFile* from, const SealedFile* to, Outcome& outcome) {
+// The plain content of a sealed copy under the first of the keys that opens it.
+std::optional<QByteArray> openedUnder(const QByteArray& bytes, const std::vector<const SealedFile*>& keys) {
+    for (const SealedFile* key : keys)
+        if (key && opensUnder(*key, bytes))
+            return key->open(bytes);
+    return std::nullopt;
+}
+
+void convertOne(const QString& path, bool syncCopy, const std::vector<const SealedFile*>& from, const SealedFile* to,
+                Outcome& outcome) {
     const QDateTime modified = QFileInfo(path).lastModified();
+    bool sealed = false;
     try {
         QByteArray bytes = readWhole(path);
-        const bool sealed = SealedFile::isSealed(bytes);
+        sealed = SealedFile::isSealed(bytes);
         if (!sealed && !to)
             return; // plain already
-        QByteArray plain;
-        if (sealed) {
-            // Under the key it is meant to have already: nothing to do.
-            if (to && opensUnder(*to, bytes))
-                return;
-            if (!from || !opensUnder(*from, bytes))
-                throw DbError(SQLITE_AUTH, QStringLiteral("The copy %1 is encrypted under a key the data file does "
-                                                          "not have, or is damaged.")
-                                               .arg(QDir::toNativeSeparators(path)));
-            plain = from->open(bytes);
-        } else {
-            plain = bytes;
-        }
-        replaceFileWhole(path, to ? to->seal(plain) : plain);
-        wipe(plain);
+        // Under the key it is meant to have already: nothing to do.
+        if (sealed && to && opensUnder(*to, bytes))
+            return;
+        std::optional<QByteArray> plain = sealed ? openedUnder(bytes, from) : std::optional(bytes);
+        if (!plain)
+            throw DbError(SQLITE_AUTH, QStringLiteral("The copy %1 is encrypted under a key the data file does not "
+                                                      "have, or is damaged.")
+                                           .arg(QDir::toNativeSeparators(path)));
+        replaceFileWhole(path, to ? to->seal(*plain) : *plain);
+        wipe(*plain);
         wipe(bytes);
         QFile file(path);
         if (file.open(QIODevice::ReadWrite))
@@ -90,8 +98,10 @@ void convertOne(const QString& path, bool syncCopy, const SealedFile* from, cons
         ++outcome.converted;
     } catch (const DbError& error) {
         outcome.cause = error.text();
-        // A sync tool's copy may hold the other machine's work: never ours to remove.
-        if (syncCopy) {
+        // Only a plain copy of ours that could not be sealed goes: it would be
+        // readable by anyone. A sealed one stays for whoever has its key, and a
+        // sync tool's copy may hold the other machine's work.
+        if (syncCopy || sealed || !to) {
             outcome.leftAsTheyWere << path;
             return;
         }
@@ -102,12 +112,38 @@ void convertOne(const QString& path, bool syncCopy, const SealedFile* from, cons
 
 } // namespace
 
-Outcome convert(const QString& dataFile, const SealedFile* from, const SealedFile* to) {
+Outcome convert(const QString& dataFile, const SealedFile* from, const SealedFile* to,
+                const std::vector<SealedFile>& earlier) {
+    std::vector<const SealedFile*> keys{from};
+    for (const SealedFile& key : earlier)
+        keys.push_back(&key);
     Outcome outcome;
     const QStringList syncCopies = syncCopiesOf(dataFile);
     for (const QString& path : list(dataFile))
-        convertOne(path, syncCopies.contains(path), from, to, outcome);
+        convertOne(path, syncCopies.contains(path), keys, to, outcome);
     return outcome;
+}
+
+std::vector<SealedFile> earlierKeys(const QString& dataFile, const QString& password) {
+    std::vector<SealedFile> keys;
+    QSet<QByteArray> tried;
+    for (const QString& path : list(dataFile)) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        // The header suffices to unlock; the body is read only to see whether a key found opens it.
+        const QByteArray header = file.read(4096);
+        const QByteArray wrapping = SealedFile::passwordWrapping(header);
+        if (wrapping.isEmpty() || tried.contains(wrapping))
+            continue;
+        tried.insert(wrapping);
+        try {
+            keys.push_back(SealedFile::unlockWithPassword(header, password));
+        } catch (const DbError&) {
+            // Another password's, or damaged: left as it is.
+        }
+    }
+    return keys;
 }
 
 Outcome sealPlainCopies(const QString& dataFile, const SealedFile& seal) {
@@ -115,7 +151,7 @@ Outcome sealPlainCopies(const QString& dataFile, const SealedFile& seal) {
     const QStringList syncCopies = syncCopiesOf(dataFile);
     for (const QString& path : list(dataFile))
         if (!SealedFile::isSealedFile(path))
-            convertOne(path, syncCopies.contains(path), nullptr, &seal, outcome);
+            convertOne(path, syncCopies.contains(path), {}, &seal, outcome);
     return outcome;
 }
 

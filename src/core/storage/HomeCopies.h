@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <vector>
+
 // The copies of the data file a home keeps beside it: the snapshots, the
 // file as it was before the last compaction ("_old") and the copies a sync
 // tool left. When the file's encryption is turned on or off or its key
@@ -25,9 +27,16 @@ struct Outcome {
     QString text() const;
 };
 
-// Every copy read as it is (plain, or sealed under `from`) and written again
-// under `to` (plain when nullptr), each in one step, with its time kept.
-Outcome convert(const QString& dataFile, const SealedFile* from, const SealedFile* to);
+// Every copy read as it is (plain, or sealed under `from` or one of the
+// `earlier` keys) and written again under `to` (plain when nullptr), each in
+// one step, with its time kept. A plain copy that cannot be sealed is removed,
+// unless a sync tool's; a sealed one that cannot be read is left as it is.
+Outcome convert(const QString& dataFile, const SealedFile* from, const SealedFile* to,
+                const std::vector<SealedFile>& earlier = {});
+// The keys of copies sealed under an earlier key that `password` opens, as
+// when a plain file put in place of an encrypted one is encrypted again: one
+// key derivation for each password wrapping found. Slow; touches no database.
+std::vector<SealedFile> earlierKeys(const QString& dataFile, const QString& password);
 // Every copy still plain sealed under `seal`, as an encryption cut short
 // left them; only the first bytes of the others are read.
 Outcome sealPlainCopies(const QString& dataFile, const SealedFile& seal);

@@ -339,6 +339,12 @@ SealedFile SealedFile::unlock(const QByteArray& fileBytes, Secret kind, const QS
 
 QString SealedFile::shownUserOf(const QByteArray& fileBytes) { return readHeader(fileBytes).shownUser; }
 
+QByteArray SealedFile::passwordWrapping(const QByteArray& fileBytes) {
+    if (!isSealed(fileBytes) || fileBytes.size() < FixedSize + WrapSize)
+        return {};
+    return fileBytes.left(FixedSize + WrapSize);
+}
+
 QByteArray SealedFile::headerBytes() const {
     QByteArray header(Magic, MagicSize);
     uchar number[8];

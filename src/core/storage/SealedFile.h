@@ -56,6 +56,9 @@ public:
     void setShownUser(const QString& user) { m_shownUser = user; }
     QString shownUser() const { return m_shownUser; }
     static QString shownUserOf(const QByteArray& fileBytes);
+    // What a password unlocks in a file's header (its cost, salt and wrap):
+    // alike for files under the same password wrapping. Empty when not sealed.
+    static QByteArray passwordWrapping(const QByteArray& fileBytes);
     // Whether both are under the same file key.
     bool sameFileKey(const SealedFile& other) const { return m_fileKey == other.m_fileKey; }
 

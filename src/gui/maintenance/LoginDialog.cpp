@@ -28,11 +28,18 @@ LoginDialog::LoginDialog(AppContext& context, Use use, QWidget* parent)
         m_ui->passwordLabel->setText(QStringLiteral("New &Password:"));
         setWindowTitle(QStringLiteral("Change Login Password"));
     }
+    // A file found plain that has a login is encrypted under it: no new password to confirm.
+    const bool hasLogin = context.database && !LoginSecurity::read(*context.database).user.isEmpty();
     if (use == Use::Encrypt) {
         m_ui->loginButton->setText(QStringLiteral("&Encrypt"));
         setWindowTitle(QStringLiteral("Encrypt the Data File"));
+        m_ui->hintLabel->setText(hasLogin ? QStringLiteral("Give the login of this data file: it is encrypted with "
+                                                           "its password.")
+                                          : QStringLiteral("This data file has no login. Choose one: the data file "
+                                                           "is encrypted with its password."));
     }
-    const bool newPassword = use == Use::Add || use == Use::Change || use == Use::Encrypt;
+    m_ui->hintLabel->setVisible(use == Use::Encrypt);
+    const bool newPassword = use == Use::Add || use == Use::Change || (use == Use::Encrypt && !hasLogin);
     m_ui->confirmLabel->setVisible(newPassword);
     m_ui->confirmEdit->setVisible(newPassword);
     // Wide enough for its whole caption.
@@ -45,6 +52,9 @@ LoginDialog::LoginDialog(AppContext& context, Use use, QWidget* parent)
         m_ui->showUserCheck->setChecked(true);
         m_ui->userEdit->setText(settings.user);
     }
+    // A new password keeps the login's name unless another is typed.
+    if (use == Use::Change)
+        m_ui->userEdit->setText(settings.user);
     m_ui->encryptCheck->setVisible((use == Use::Add || use == Use::Change) && !context.database->seal());
     // Offered on a change too, but taken only when asked for.
     m_ui->encryptCheck->setChecked(use == Use::Add);
@@ -86,19 +96,23 @@ void LoginDialog::add() {
         (user.isEmpty() ? m_ui->userEdit : m_ui->passwordEdit)->setFocus();
         return; // nothing stored: the user goes on typing
     }
-    if (m_ui->confirmEdit->text() != password) {
+    if (m_ui->confirmEdit->isVisibleTo(this) && m_ui->confirmEdit->text() != password) {
         inform(QStringLiteral("The two passwords are not the same. Type the password again in both boxes."));
         retype({m_ui->passwordEdit, m_ui->confirmEdit});
         return;
     }
     // A file that has a login is encrypted under that login only.
     const LoginSecurity::Login existing = m_use == Use::Encrypt ? LoginSecurity::stored(db) : LoginSecurity::Login{};
+    const QString before = LoginSecurity::read(db).user;
+    const bool renamed = !before.isEmpty() && before.toLower() != user.toLower();
     bool notTheLogin = false;
-    const bool encrypt = m_use == Use::Encrypt || (m_ui->encryptCheck->isVisible() && m_ui->encryptCheck->isChecked());
+    const bool encrypt = m_use == Use::Encrypt || (m_ui->encryptCheck->isVisibleTo(this) && m_ui->encryptCheck->isChecked());
     // The keys are derived on another thread: the window stays drawn meanwhile.
     LoginSecurity::Login login{user, {}};
     const std::optional<SealedFile> current = db.seal() ? std::optional(*db.seal()) : std::nullopt;
     std::optional<SealedFile> seal;
+    std::vector<SealedFile> earlier;
+    const QString dataFile = db.path();
     QString recoveryKey;
     HomeCopies::Outcome copies;
     try {
@@ -107,10 +121,12 @@ void LoginDialog::add() {
             if (notTheLogin)
                 return;
             login.passwordHash = LoginSecurity::hashPassword(password);
-            if (current)
+            if (current) {
                 seal = current->rekeyed(password, recoveryKey);
-            else if (encrypt)
+            } else if (encrypt) {
                 seal = SealedFile::create(password, recoveryKey);
+                earlier = HomeCopies::earlierKeys(dataFile, password);
+            }
         });
         if (notTheLogin) {
             wipe(password);
@@ -132,16 +148,18 @@ void LoginDialog::add() {
     if (!current && seal) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         try {
-            copies = Encryption::encrypt(db, m_context.paths, *seal);
+            copies = Encryption::encrypt(db, m_context.paths, *seal, earlier);
         } catch (const DbError& error) {
             notEncrypted = error;
         }
         QApplication::restoreOverrideCursor();
     }
     // Encrypting again is told by the recovery key's message alone.
-    if (m_use != Use::Encrypt)
-        inform(m_use == Use::Change ? QStringLiteral("The login's password has been changed.")
-                                    : QStringLiteral("The Login information has been added to the database."));
+    if (m_use == Use::Change)
+        inform(renamed ? QStringLiteral("The login's password has been changed, and its user name is now %1.").arg(user)
+                       : QStringLiteral("The login's password has been changed."));
+    else if (m_use == Use::Add)
+        inform(QStringLiteral("The Login information has been added to the database."));
     if (notEncrypted)
         m_context.tellFailure(*notEncrypted, m_use == Use::Change
                                                  ? QStringLiteral("The data file was not encrypted; it is as it "

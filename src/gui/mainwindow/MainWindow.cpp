@@ -33,6 +33,9 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent)
     : QMainWindow(parent), m_ui(std::make_unique<Ui::MainWindow>()), m_context(context),
       m_maintenance(context, this) {
     m_ui->setupUi(this);
+    // A data file opened only to read says so before anything is typed into it.
+    if (m_context.database && m_context.database->isReadOnly())
+        setWindowTitle(QStringLiteral("%1 (open only to read: nothing is saved)").arg(programTitle()));
     qApp->installEventFilter(new ContextMenuKeys(this));
     WindowPlacement(m_context.paths.windowSettings()).restore(*this);
     m_ui->mdiArea->setViewMode(QMdiArea::SubWindowView);

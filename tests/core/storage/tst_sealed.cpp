@@ -294,6 +294,7 @@ enum class Edge {
     PasswordLength,
     FirstVersionFile,
     EncryptionCutShort,
+    CopyUnderAnUnknownKey,
 };
 
 void TestSealed::edgesOfTheLogin_data() {
@@ -309,6 +310,7 @@ void TestSealed::edgesOfTheLogin_data() {
     QTest::newRow("1,024 characters of password") << Edge::PasswordLength;
     QTest::newRow("a file of the first version") << Edge::FirstVersionFile;
     QTest::newRow("an encryption cut short") << Edge::EncryptionCutShort;
+    QTest::newRow("a copy under a key not given") << Edge::CopyUnderAnUnknownKey;
 }
 
 void TestSealed::edgesOfTheLogin() {
@@ -456,6 +458,27 @@ void TestSealed::edgesOfTheLogin() {
         QCOMPARE(plainFilesBelow(m_home->path()), QStringList());
         QVERIFY(EncryptedHome::expected(paths));
         QCOMPARE(Encryption::settleOpened(*m_db, paths).converted, 0);
+        break;
+    }
+    case Edge::CopyUnderAnUnknownKey: {
+        // Sealed under another password: never removed, and told.
+        QString otherKey;
+        const SealedFile other = SealedFile::create(QStringLiteral("other"), otherKey, SealedFile::Cost::least());
+        const QString foreign = Snapshots::folderOf(data) + QStringLiteral("/20261201-090000-000_import_1-1.snapshot");
+        QDir().mkpath(Snapshots::folderOf(data));
+        writeFile(foreign, other.seal(m_db->image()));
+        QString recoveryKey;
+        const HomeCopies::Outcome copies =
+            Encryption::changeLogin(*m_db, paths, QStringLiteral("Ann"), QStringLiteral("Third"), recoveryKey);
+        QCOMPARE(copies.leftAsTheyWere, QStringList{foreign});
+        QVERIFY(copies.removed.isEmpty());
+        QVERIFY(copies.text().contains(QStringLiteral("left as they were")));
+        QVERIFY(other.open(fileBytes(foreign)).startsWith("SQLite format 3"));
+        // Encrypting again after a decryption finds it by the password that opens it.
+        Encryption::decrypt(*m_db, paths);
+        LoginSecurity::add(*m_db, QStringLiteral("Ann"), QStringLiteral("other"));
+        Encryption::encrypt(*m_db, paths, QStringLiteral("other"), recoveryKey, SealedFile::Cost::least());
+        QVERIFY(Database::openCopy(foreign, m_db->seal()));
         break;
     }
     case Edge::FirstVersionFile: {

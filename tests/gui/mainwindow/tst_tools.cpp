@@ -295,6 +295,8 @@ void TestTools::passwordBoxesAfterARefusal() {
     QLineEdit* password = change.findChild<QLineEdit*>(QStringLiteral("passwordEdit"));
     QLineEdit* confirm = change.findChild<QLineEdit*>(QStringLiteral("confirmEdit"));
     QVERIFY(confirm->isVisible());
+    // The login's name stays unless another is typed.
+    QCOMPARE(change.findChild<QLineEdit*>(QStringLiteral("userEdit"))->text(), QStringLiteral("Ann"));
     // Typed twice: a mismatch stores nothing and asks for both again.
     typeAndPress(change, QStringLiteral("Ann"), QStringLiteral("Third"), QStringLiteral("Thrid"));
     QVERIFY(dialogs.texts().last().startsWith(QStringLiteral("The two passwords are not the same")));
@@ -342,6 +344,7 @@ void TestTools::plainFileWhereAnEncryptedOneWas() {
         run.dialogs.answers = {Dialogs::Answer::No};
         QCOMPARE(run.start.run(), std::nullopt);
         QVERIFY(run.mdi().accountScreen());
+        QVERIFY(run.mdi().windowTitle().contains(QStringLiteral("open only to read")));
         try {
             run.db().exec(QStringLiteral("DELETE FROM RATE"));
             QFAIL("changed");
@@ -363,6 +366,9 @@ void TestTools::plainFileWhereAnEncryptedOneWas() {
         QCOMPARE(run.start.run(), std::nullopt);
         QVERIFY(run.db().seal());
         QVERIFY(run.mdi().accountScreen());
+        // The snapshots sealed under the earlier key, which this password opens, follow the new one: none is lost.
+        for (const QString& name : before)
+            QVERIFY(Database::openCopy(QDir(Snapshots::folderOf(data)).filePath(name), run.db().seal()));
     }
     QVERIFY(DataFile::isSealed(data));
     QVERIFY(DataFile::openSealed(data, QStringLiteral("secret"), DataFile::Secret::Password));
