@@ -15,7 +15,8 @@ Settings read(Database& db);
 
 // The same password rule everywhere a password is set or typed: the window,
 // a password file, standard input. Empty when the password may be used.
-inline constexpr int MaxPasswordLength = SealedFile::MaxPasswordLength;
+// The longest password, in characters (UTF-16 units, as a text box counts them).
+inline constexpr int MaxPasswordLength = 1024;
 QString passwordRefusal(const QString& password);
 QString tooLongPasswordText();
 

@@ -33,9 +33,6 @@ public:
         static Cost most();
     };
 
-    // The longest password, in characters (UTF-16 units, as a text box counts).
-    static constexpr int MaxPasswordLength = 1024;
-
     // Whether the bytes start as an encrypted data file does.
     static bool isSealed(const QByteArray& fileStart);
     static bool isSealedFile(const QString& path);

@@ -17,6 +17,9 @@
 LoginDialog::LoginDialog(AppContext& context, Use use, QWidget* parent)
     : QDialog(parent), m_ui(std::make_unique<Ui::LoginDialog>()), m_context(context), m_use(use) {
     m_ui->setupUi(this);
+    // The one password rule, as a password file and standard input have it.
+    m_ui->passwordEdit->setMaxLength(LoginSecurity::MaxPasswordLength);
+    m_ui->confirmEdit->setMaxLength(LoginSecurity::MaxPasswordLength);
     if (use == Use::Add)
         m_ui->loginButton->setText(QStringLiteral("Add &Login"));
     if (use == Use::Verify) {
