@@ -32,7 +32,8 @@ HomeCopies::Outcome encrypt(Database& db, const HomePaths& paths, const QString&
     const LoginSecurity::Settings login = LoginSecurity::read(db);
     if (login.user.isEmpty() || !LoginSecurity::verify(db, login.user, password))
         throw DbError(SQLITE_AUTH, QStringLiteral("The password is wrong."));
-    return encrypt(db, paths, SealedFile::create(password, recoveryKey, cost), HomeCopies::earlierKeys(db.path(), password));
+    return encrypt(db, paths, SealedFile::create(password, recoveryKey, cost),
+                   HomeCopies::earlierKeys(db.path(), password));
 }
 
 HomeCopies::Outcome settleOpened(Database& db, const HomePaths& paths) {
