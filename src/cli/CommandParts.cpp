@@ -10,6 +10,7 @@
 #include "core/storage/Encryption.h"
 #include "core/storage/LoginSecurity.h"
 #include "core/storage/NameKey.h"
+#include "core/storage/WriterLock.h"
 
 #include <QFile>
 #include <QScopeGuard>
@@ -118,7 +119,10 @@ std::unique_ptr<Database> unlocked(const QCommandLineParser& parser, const HomeP
     if (opening != Opening::Checked)
         return opening == Opening::Unchecked ? DataFile::unlock(path, *password, DataFile::Secret::Password)
                                              : DataFile::openToRead(path, *password);
+    // Taken before the file is read: no other program saves between this read and this command's save.
+    auto lock = std::make_unique<WriterLock>(path);
     std::unique_ptr<Database> db = DataFile::openSealed(path, *password, DataFile::Secret::Password);
+    db->holdWriterLock(std::move(lock));
     if (const QString told = Encryption::settleOpened(*db, paths).text(); !told.isEmpty())
         QTextStream(stderr) << told << Qt::endl;
     return db;

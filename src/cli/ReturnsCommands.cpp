@@ -1,6 +1,7 @@
 #include "ReturnsCommands.h"
 
 #include "CommandParts.h"
+#include "core/program/SingleInstance.h"
 #include "Console.h"
 #include "core/accounts/AccountEntries.h"
 #include "core/money/Dates.h"
@@ -147,6 +148,9 @@ int importIndex(const QStringList& arguments) {
     const QString name = parser.value(nameOption).trimmed();
     if (const QString refusal = BenchmarkIndexes::nameRefusal(name); !refusal.isEmpty())
         return refuse(refusal);
+    SingleInstance instance(paths->lockFile());
+    if (const std::optional<QString> refusal = instance.acquire())
+        return refuse(*refusal);
     const QString path = parser.positionalArguments().constFirst();
     const BenchmarkIndexes::ReadLevels read = BenchmarkIndexes::readLevels(CsvTable::open(path));
     if (!read.problems.empty()) {

@@ -18,13 +18,13 @@ namespace {
 const QString Password = QStringLiteral("pw-Ş3cret");
 
 // The sample home, its data file encrypted under Password at the least cost.
-void makeSealedHome(const TestHome& home) {
+void makeSealedHome(const TestHome& home, SealedFile::Cost cost = SealedFile::Cost::least()) {
     ScriptedDialogs dialogs;
     QVERIFY(home.paths().prepare());
     std::unique_ptr<Database> plain = DataFile(home.paths(), dialogs).openOrCreate();
     LoginSecurity::add(*plain, QStringLiteral("Ann"), Password);
     QString recoveryKey;
-    plain->sealWith(SealedFile::create(Password, recoveryKey, SealedFile::Cost::least()));
+    plain->sealWith(SealedFile::create(Password, recoveryKey, cost));
 }
 
 qint64 sealedEntryCount(const QString& dataFile) {
@@ -55,6 +55,7 @@ private slots:
     void plainFileWhereAnEncryptedOneWas();
     void newRecoveryKey();
     void bothProgramsKeepSecretsOutOfCoreDumps();
+    void writersThroughALinkTakeTurns();
 };
 
 void TestCliSealed::passwordChannels_data() {
@@ -349,6 +350,55 @@ void TestCliSealed::bothProgramsKeepSecretsOutOfCoreDumps() {
         running.kill();
         running.waitForFinished();
         QVERIFY2(coreLine.simplified() == "Max core file size 0 0 bytes", coreLine.constData());
+    }
+}
+
+void TestCliSealed::writersThroughALinkTakeTurns() {
+    // Two homes whose database folders are one, through a link: each its own
+    // program lock, one data file. Every change lands, or its writer says it did not.
+    TestHome home;
+    // The real cost: each writer reads the file, then spends half a second on the key, so both hold it at once.
+    makeSealedHome(home, SealedFile::Cost::tuned());
+    TestHome linked;
+    QVERIFY(QFile::link(home.paths().databaseDir(), linked.paths().databaseDir()));
+    const QString data = home.paths().dataFile();
+    QTemporaryDir inputs;
+    QByteArray entries = "Date,Investment\n";
+    for (int day = 0; day < 1500; ++day)
+        entries += QDate(2040, 1, 1).addDays(day).toString(Qt::ISODate).toLatin1() + ",100\n";
+    writeFile(inputs.filePath(QStringLiteral("entries.csv")), entries);
+    QByteArray levels = "Date,Level\n";
+    for (int day = 0; day < 1500; ++day)
+        levels += QDate(2040, 1, 1).addDays(day).toString(Qt::ISODate).toLatin1() + ",100\n";
+    writeFile(inputs.filePath(QStringLiteral("levels.csv")), levels);
+    for (int round = 0; round < 3; ++round) {
+        const QString account = QStringLiteral("Big %1").arg(round);
+        const QString index = QStringLiteral("Index %1").arg(round);
+        QProcess import;
+        import.start(QStringLiteral(CLI_PATH),
+                     onHome(home, {QStringLiteral("import"), QStringLiteral("--account"), account,
+                                   QStringLiteral("--create"), inputs.filePath(QStringLiteral("entries.csv"))}));
+        QProcess indexImport;
+        indexImport.start(QStringLiteral(CLI_PATH),
+                          onHome(linked, {QStringLiteral("import-index"), QStringLiteral("--name"), index,
+                                          inputs.filePath(QStringLiteral("levels.csv"))}));
+        for (QProcess* writer : {&import, &indexImport}) {
+            QVERIFY(writer->waitForStarted());
+            writer->write(Password.toUtf8() + '\n');
+            QVERIFY(writer->waitForBytesWritten());
+            writer->closeWriteChannel();
+        }
+        QVERIFY(import.waitForFinished(120000) && indexImport.waitForFinished(120000));
+        std::unique_ptr<Database> db = DataFile::openSealed(data, Password, DataFile::Secret::Password);
+        const int importedEntries =
+            db->scalar(QStringLiteral("SELECT count(*) FROM RATE JOIN ACCOUNT USING (ACCT_KY) WHERE ACCT_NM = ?"),
+                       {account})
+                .toInt();
+        const int importedLevels =
+            db->scalar(QStringLiteral("SELECT count(*) FROM BENCHMARK_LEVEL WHERE NAME = ?"), {index}).toInt();
+        QCOMPARE(importedEntries, import.exitCode() == 0 ? 1500 : 0);
+        QCOMPARE(importedLevels, indexImport.exitCode() == 0 ? 1500 : 0);
+        QVERIFY2(import.exitCode() == 0 || indexImport.exitCode() == 0, "neither writer saved");
     }
 }
 

@@ -58,7 +58,7 @@ std::unique_ptr<Database> DataFile::unlock(const QString& path, const QString& s
 
 std::unique_ptr<Database> DataFile::openUnlocked(const QString& path, const QByteArray& bytes, const SealedFile& seal) {
     QByteArray image = seal.open(bytes);
-    std::unique_ptr<Database> db = Database::openSealed(path, seal, image);
+    std::unique_ptr<Database> db = Database::openSealed(path, seal, image, bytes);
     wipe(image);
     return db;
 }

@@ -3,6 +3,7 @@
 #include "Collation.h"
 #include "Files.h"
 #include "PageCheck.h"
+#include "WriterLock.h"
 
 #include <QAtomicInt>
 #include <QCryptographicHash>
@@ -23,6 +24,9 @@
 namespace {
 
 QAtomicInt connectionCounter;
+
+// Enough of an encrypted file to hold its header and the nonce of its save.
+constexpr int FileStartSize = 4096;
 
 sqlite3* handleOf(const QSqlDatabase& db) {
     const QVariant v = db.driver()->handle();
@@ -162,14 +166,32 @@ void Database::setMemoryPragmas() {
     exec(QStringLiteral("PRAGMA temp_store = MEMORY"));
 }
 
-std::unique_ptr<Database> Database::openSealed(const QString& path, const SealedFile& seal, const QByteArray& image) {
+std::unique_ptr<Database> Database::openSealed(const QString& path, const SealedFile& seal, const QByteArray& image,
+                                               const QByteArray& fileStart) {
     std::unique_ptr<Database> db = createInMemory();
     db->load(image);
     db->setMemoryPragmas();
     db->m_path = QFileInfo(path).absoluteFilePath();
     db->m_seal = seal;
     db->m_persistedDigest = contentDigest(seal, image);
+    db->m_fileStart = fileStart.left(FileStartSize);
     return db;
+}
+
+void Database::holdWriterLock(std::unique_ptr<WriterLock> lock) { m_heldWriterLock = std::move(lock); }
+
+void Database::writeSealedFile(const QByteArray& bytes) {
+    const std::unique_ptr<WriterLock> lock = m_heldWriterLock ? nullptr : std::make_unique<WriterLock>(m_path);
+    if (m_seal) {
+        QFile file(m_path);
+        if (file.open(QIODevice::ReadOnly) && file.read(FileStartSize) != m_fileStart)
+            throw DbError(SQLITE_BUSY, QStringLiteral("The data file was saved by another program since it was "
+                                                      "read here, so this change was not saved: saving it would "
+                                                      "lose the other. Open the data file again to go on from what "
+                                                      "it holds now."));
+    }
+    replaceFileWhole(m_path, bytes);
+    m_fileStart = bytes.left(FileStartSize);
 }
 
 std::unique_ptr<Database> Database::fromImage(const QByteArray& image) {
@@ -198,7 +220,7 @@ std::unique_ptr<Database> Database::openCopy(const QString& path, const SealedFi
 
 void Database::sealWith(const SealedFile& seal) {
     QByteArray plain = image();
-    replaceFileWhole(m_path, seal.seal(plain));
+    writeSealedFile(seal.seal(plain));
     m_persistedDigest = contentDigest(seal, plain);
     connectTo(QStringLiteral("file:%1?mode=memory").arg(m_connection));
     load(plain);
@@ -209,7 +231,7 @@ void Database::sealWith(const SealedFile& seal) {
 
 void Database::unseal() {
     QByteArray plain = image();
-    replaceFileWhole(m_path, plain);
+    writeSealedFile(plain);
     wipe(plain);
     m_seal.reset();
     connectTo(QUrl::fromLocalFile(m_path).toString(QUrl::FullyEncoded) + QStringLiteral("?mode=rw"));
@@ -220,7 +242,7 @@ void Database::unseal() {
 void Database::replaceContent(const QByteArray& image) {
     // An encrypted file is written first; a plain one takes the pages in one transaction.
     if (m_seal) {
-        replaceFileWhole(m_path, m_seal->seal(image));
+        writeSealedFile(m_seal->seal(image));
         m_persistedDigest = contentDigest(*m_seal, image);
     }
     load(image);
@@ -249,7 +271,7 @@ void Database::persist() {
     }
     const QByteArray sealed = m_seal->seal(plain);
     wipe(plain);
-    replaceFileWhole(m_path, sealed);
+    writeSealedFile(sealed);
     m_persistedDigest = digest;
 }
 

@@ -14,6 +14,7 @@
 #include <unordered_map>
 
 class PageCheck;
+class WriterLock;
 
 // One row of a fast read: typed columns straight from the engine.
 class SqlRow {
@@ -52,7 +53,11 @@ public:
     // An encrypted data file at `path` holding the SQLite image. The plain
     // database lives in memory only; each commit seals the whole of it into
     // the file before it counts as done (see replaceFileWhole).
-    static std::unique_ptr<Database> openSealed(const QString& path, const SealedFile& seal, const QByteArray& image);
+    // `fileStart`: the first bytes of the file as read, which tell each save
+    // apart (a fresh nonce each); a save refuses to replace a file that no
+    // longer starts so, as another program saved it meanwhile.
+    static std::unique_ptr<Database> openSealed(const QString& path, const SealedFile& seal, const QByteArray& image,
+                                                const QByteArray& fileStart);
     // The file encrypted under the seal from now on, written at once; this
     // object stays the same database. Throws DbError; the file is then as it was.
     void sealWith(const SealedFile& seal);
@@ -86,6 +91,9 @@ public:
                     const std::function<void(const SqlRow&)>& visit);
     // First column of the first row; a null QVariant when there is no row.
     QVariant scalar(const QString& sql, const QVariantList& params = {});
+    // An encrypted file's saves under `lock` from now on, taken before the
+    // file was read: a companion's whole read-change-write is one writer's.
+    void holdWriterLock(std::unique_ptr<WriterLock> lock);
     // Opened only to read: every change fails.
     bool isReadOnly() const;
     // True inside a transaction (or savepoint).
@@ -122,6 +130,9 @@ private:
     void setMemoryPragmas();
     // Seals the image into the file; throws DbError, leaving the file as it was.
     void persist();
+    // The encrypted file replaced by `bytes`, one writer at a time, unless
+    // another program saved it since it was read here (SQLITE_BUSY).
+    void writeSealedFile(const QByteArray& bytes);
     // Begins or ends a transaction: never itself wrapped in one.
     void control(const QString& sql);
     void setConnectionPragmas();
@@ -133,6 +144,9 @@ private:
     std::optional<SealedFile> m_seal;
     // Of the content an encrypted file holds now; a save that would write the same is skipped.
     QByteArray m_persistedDigest;
+    // How the encrypted file began when last read or written here.
+    QByteArray m_fileStart;
+    std::unique_ptr<WriterLock> m_heldWriterLock;
     std::unique_ptr<PageCheck> m_pageCheck;
     std::unordered_map<std::type_index, std::shared_ptr<void>> m_keptStates;
 };

@@ -132,8 +132,9 @@ void sealedCopy(Database& db, const QString& target) {
     QFile written(target);
     if (!written.open(QIODevice::ReadOnly))
         fileFailure(QStringLiteral("The file %1 could not be read back").arg(target), written.errorString());
-    QByteArray readBack = seal.open(written.readAll());
-    std::unique_ptr<Database> check = Database::openSealed(target, seal, readBack);
+    const QByteArray writtenBytes = written.readAll();
+    QByteArray readBack = seal.open(writtenBytes);
+    std::unique_ptr<Database> check = Database::openSealed(target, seal, readBack, writtenBytes);
     wipe(readBack);
     const QString integrity = check->scalar(QStringLiteral("PRAGMA integrity_check")).toString();
     if (integrity != QLatin1String("ok") || rowCounts(*check) != counts) {

@@ -91,6 +91,7 @@ private slots:
     void edgesOfTheLogin_data();
     void edgesOfTheLogin();
     void mutatedFilesAreRefusedInWords();
+    void aSecondWriterNeverLosesTheFirst();
     void coreDumpsAreOff();
 
 private:
@@ -140,8 +141,9 @@ void TestSealed::nothingPlainReachesTheDisk() {
     m_db->exec(QStringLiteral("VACUUM")); // a statement that would make a temporary file
     QMap<QString, QByteArray> written = filesBelow(m_home->path());
     written.insert(filesBelow(m_temporary->path()));
-    // The marks that the home is encrypted, in its folder and in the settings.
+    // The marks that the home is encrypted, in its folder and in the settings, and the writers' lock.
     written.remove(m_home->paths().databaseDir() + QStringLiteral("/.encrypted"));
+    written.remove(m_home->paths().databaseDir() + QStringLiteral("/.Tamarindledger-1.mdb.writer"));
     written.remove(m_home->paths().windowSettings());
     QCOMPARE(written.keys(), QStringList{m_home->paths().dataFile()});
     QVERIFY(written.first().size() > 4096);
@@ -542,6 +544,29 @@ void TestSealed::mutatedFilesAreRefusedInWords() {
         QCOMPARE(fileBytes(path), bytes);
     }
     QVERIFY(refused > 2900);
+}
+
+void TestSealed::aSecondWriterNeverLosesTheFirst() {
+    // Two programs hold the same encrypted file in memory, as a window and a
+    // companion on a second home that reaches it through a link.
+    const QString path = m_home->paths().dataFile();
+    std::unique_ptr<Database> other = DataFile::openSealed(path, Password, DataFile::Secret::Password);
+    addEntry(*m_db, 1);
+    try {
+        addEntry(*other, 2);
+        QFAIL("the second save replaced the first");
+    } catch (const DbError& error) {
+        QCOMPARE(error.code(), SQLITE_BUSY);
+        QVERIFY2(error.text().contains(QStringLiteral("saved by another program")), qPrintable(error.text()));
+    }
+    QCOMPARE(entryCount(*other), entryCount(*m_db) - 1); // the refused change went back too
+    m_db.reset();
+    other.reset();
+    std::unique_ptr<Database> again = DataFile::openSealed(path, Password, DataFile::Secret::Password);
+    QCOMPARE(again->scalar(QStringLiteral("SELECT count(*) FROM RATE WHERE DT = '2030-01-02'")).toInt(), 1);
+    QCOMPARE(again->scalar(QStringLiteral("SELECT count(*) FROM RATE WHERE DT = '2030-01-03'")).toInt(), 0);
+    // Opened again, it saves.
+    addEntry(*again, 2);
 }
 
 void TestSealed::coreDumpsAreOff() {
