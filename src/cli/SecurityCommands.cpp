@@ -63,16 +63,14 @@ int encryptDataFile(const QStringList& arguments) {
             return refuse(QStringLiteral("no password was given"));
         const auto wiped = qScopeGuard([&password] { wipe(*password); });
         QString recoveryKey;
-        if (!hasLogin)
-            LoginSecurity::add(*db, parser.value(user).trimmed(), *password);
         HomeCopies::Outcome copies;
-        try {
+        if (hasLogin) {
             copies = Encryption::encrypt(*db, *paths, *password, recoveryKey);
-        } catch (const DbError&) {
-            // The login and the encryption land together or not at all.
-            if (!hasLogin)
-                LoginSecurity::remove(*db);
-            throw;
+        } else {
+            // The new login and the encryption land together, in one save, or not at all.
+            const LoginSecurity::Login login{parser.value(user).trimmed(), LoginSecurity::hashPassword(*password)};
+            const SealedFile seal = SealedFile::create(*password, recoveryKey);
+            copies = Encryption::encrypt(*db, *paths, seal, login, HomeCopies::earlierKeys(db->path(), *password));
         }
         printRecoveryKey(QStringLiteral("The data file is encrypted. Its recovery key, shown only this once:"), recoveryKey);
         tellCopies(copies);

@@ -56,6 +56,7 @@ private slots:
     void newRecoveryKey();
     void bothProgramsKeepSecretsOutOfCoreDumps();
     void writersThroughALinkTakeTurns();
+    void encryptKilledAtRandom();
 };
 
 void TestCliSealed::passwordChannels_data() {
@@ -400,6 +401,42 @@ void TestCliSealed::writersThroughALinkTakeTurns() {
         QCOMPARE(importedLevels, indexImport.exitCode() == 0 ? 1500 : 0);
         QVERIFY2(import.exitCode() == 0 || indexImport.exitCode() == 0, "neither writer saved");
     }
+}
+
+void TestCliSealed::encryptKilledAtRandom() {
+    TestHome home;
+    makePlainHome(home);
+    const QString data = home.paths().dataFile();
+    const QByteArray plain = fileBytes(data);
+    const QStringList encrypt = onHome(home, {QStringLiteral("encrypt"), QStringLiteral("--user"), QStringLiteral("Ann")});
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(runCli(encrypt, Password.toUtf8() + '\n').status, 0);
+    const int runMicroseconds = int(timer.nsecsElapsed() / 1000);
+    QRandomGenerator random(1412);
+    int sealed = 0;
+    for (int run = 0; run < 50; ++run) {
+        writeFile(data, plain);
+        QProcess cli;
+        cli.start(QStringLiteral(CLI_PATH), encrypt);
+        QVERIFY(cli.waitForStarted());
+        cli.write(Password.toUtf8() + '\n');
+        cli.waitForBytesWritten();
+        cli.closeWriteChannel();
+        QThread::usleep(random.bounded(runMicroseconds * 6 / 5));
+        ::kill(pid_t(cli.processId()), SIGKILL);
+        cli.waitForFinished();
+        QFile::remove(home.paths().lockFile());
+        // The old plain file without a login, or the sealed one with it: never a plain file asking for a login.
+        if (DataFile::isSealed(data)) {
+            ++sealed;
+            QCOMPARE(LoginSecurity::read(*DataFile::openSealed(data, Password, DataFile::Secret::Password)).user,
+                     QStringLiteral("Ann"));
+        } else {
+            QCOMPARE(LoginSecurity::read(*DataFile::openToRead(data)).user, QString());
+        }
+    }
+    qInfo() << sealed << "of 50 killed encryptions had sealed the file";
 }
 
 QTEST_GUILESS_MAIN(TestCliSealed)

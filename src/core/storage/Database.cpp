@@ -220,11 +220,15 @@ std::unique_ptr<Database> Database::openCopy(const QString& path, const SealedFi
 
 void Database::sealWith(const SealedFile& seal) {
     QByteArray plain = image();
-    writeSealedFile(seal.seal(plain));
-    m_persistedDigest = contentDigest(seal, plain);
-    connectTo(QStringLiteral("file:%1?mode=memory").arg(m_connection));
-    load(plain);
+    sealWith(seal, plain);
     wipe(plain);
+}
+
+void Database::sealWith(const SealedFile& seal, const QByteArray& image) {
+    writeSealedFile(seal.seal(image));
+    m_persistedDigest = contentDigest(seal, image);
+    connectTo(QStringLiteral("file:%1?mode=memory").arg(m_connection));
+    load(image);
     setMemoryPragmas();
     m_seal = seal;
 }

@@ -61,6 +61,8 @@ public:
     // The file encrypted under the seal from now on, written at once; this
     // object stays the same database. Throws DbError; the file is then as it was.
     void sealWith(const SealedFile& seal);
+    // The same with `image` as the content, in place of this database's.
+    void sealWith(const SealedFile& seal, const QByteArray& image);
     // The file written as plain SQLite again and opened as such. Throws DbError.
     void unseal();
     // The content replaced by a SQLite image, in one step. Throws DbError;

@@ -19,11 +19,17 @@ HomeCopies::Outcome copiesFollow(Database& db, const HomePaths& paths, const std
 } // namespace
 
 HomeCopies::Outcome encrypt(Database& db, const HomePaths& paths, const SealedFile& seal,
-                            const std::vector<SealedFile>& earlier) {
+                            const std::optional<LoginSecurity::Login>& login, const std::vector<SealedFile>& earlier) {
+    // The login goes into a copy in memory, sealed whole: the plain file never holds it alone.
+    const std::unique_ptr<Database> next = db.copyInMemory();
+    if (login)
+        LoginSecurity::store(*next, *login);
+    const LoginSecurity::Settings settings = LoginSecurity::read(*next);
     SealedFile shown = seal;
-    const LoginSecurity::Settings login = LoginSecurity::read(db);
-    shown.setShownUser(login.showUser ? login.user : QString());
-    db.sealWith(shown);
+    shown.setShownUser(settings.showUser ? settings.user : QString());
+    QByteArray image = next->image();
+    db.sealWith(shown, image);
+    wipe(image);
     return copiesFollow(db, paths, std::nullopt, earlier);
 }
 
@@ -32,7 +38,7 @@ HomeCopies::Outcome encrypt(Database& db, const HomePaths& paths, const QString&
     const LoginSecurity::Settings login = LoginSecurity::read(db);
     if (login.user.isEmpty() || !LoginSecurity::verify(db, login.user, password))
         throw DbError(SQLITE_AUTH, QStringLiteral("The password is wrong."));
-    return encrypt(db, paths, SealedFile::create(password, recoveryKey, cost),
+    return encrypt(db, paths, SealedFile::create(password, recoveryKey, cost), std::nullopt,
                    HomeCopies::earlierKeys(db.path(), password));
 }
 

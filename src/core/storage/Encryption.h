@@ -16,9 +16,11 @@
 namespace Encryption {
 
 // Encrypts the open plain data file under `seal`, made for the login's
-// password; copies sealed under `earlier` keys (HomeCopies::earlierKeys) are
-// sealed under it too.
+// password, with `login` stored in the same save when given: the sealed file
+// holding it replaces the plain one in one step, or nothing changes. Copies
+// sealed under `earlier` keys (HomeCopies::earlierKeys) follow the new one.
 HomeCopies::Outcome encrypt(Database& db, const HomePaths& paths, const SealedFile& seal,
+                            const std::optional<LoginSecurity::Login>& login = std::nullopt,
                             const std::vector<SealedFile>& earlier = {});
 // The same, with the password checked against the login first (SQLITE_AUTH
 // when wrong) and the seal made here; `recoveryKey` receives its text.

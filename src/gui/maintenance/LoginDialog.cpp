@@ -137,25 +137,29 @@ void LoginDialog::add() {
             retype({m_ui->passwordEdit, m_ui->confirmEdit});
             return;
         }
-        // An encrypted file takes the new keys in the same save as the new password.
-        copies = Encryption::changeLogin(db, m_context.paths, login, current ? seal : std::nullopt);
-        LoginSecurity::setShowUser(db, m_ui->showUserCheck->isChecked());
+        // One save holds the new login with the new keys, or with the file newly encrypted, or neither.
+        if (!current && seal)
+            copies = Encryption::encrypt(db, m_context.paths, *seal, login, earlier);
+        else
+            copies = Encryption::changeLogin(db, m_context.paths, login, seal);
     } catch (const DbError& error) {
         wipe(password);
-        m_context.tellFailure(error, QStringLiteral("The login was not saved; what you typed is still in the box"));
+        m_context.tellFailure(error, seal && !current ? QStringLiteral("The login was not saved and the data file "
+                                                                       "was not encrypted; what you typed is still "
+                                                                       "in the box")
+                                                      : QStringLiteral("The login was not saved; what you typed is "
+                                                                       "still in the box"));
         return;
     }
     wipe(password);
     m_context.loginRequired = true;
-    std::optional<DbError> notEncrypted;
-    if (!current && seal) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        try {
-            copies = Encryption::encrypt(db, m_context.paths, *seal, earlier);
-        } catch (const DbError& error) {
-            notEncrypted = error;
-        }
-        QApplication::restoreOverrideCursor();
+    if (m_use == Use::Encrypt)
+        m_context.loginPassed = true;
+    try {
+        LoginSecurity::setShowUser(db, m_ui->showUserCheck->isChecked());
+    } catch (const DbError& error) {
+        // The login stands; only the tick is not kept.
+        m_context.tellFailure(error, QStringLiteral("The \"Show User Name\" choice was not saved"));
     }
     // Encrypting again is told by the recovery key's message alone.
     if (m_use == Use::Change)
@@ -163,13 +167,7 @@ void LoginDialog::add() {
                        : QStringLiteral("The login's password has been changed."));
     else if (m_use == Use::Add)
         inform(QStringLiteral("The Login information has been added to the database."));
-    if (notEncrypted)
-        m_context.tellFailure(*notEncrypted, m_use == Use::Change
-                                                 ? QStringLiteral("The data file was not encrypted; it is as it "
-                                                                  "was, with the new password saved")
-                                                 : QStringLiteral("The data file was not encrypted; it is as it "
-                                                                  "was, with the login added"));
-    else if (!recoveryKey.isEmpty())
+    if (!recoveryKey.isEmpty())
         inform(QStringLiteral("%1 Its recovery key, shown only this once:\n\n%2\n\n"
                               "Write it down or print it, and keep it apart from the computer: it opens the data "
                               "file if the password is forgotten.%3")
@@ -183,12 +181,7 @@ void LoginDialog::add() {
                true);
     if (const QString told = copies.text(); !told.isEmpty())
         inform(told, true);
-    if (m_use == Use::Encrypt)
-        m_context.loginPassed = !notEncrypted;
-    if (notEncrypted && m_use == Use::Encrypt)
-        reject();
-    else
-        accept();
+    accept();
 }
 
 LoginDialog::Unlocked LoginDialog::unlock(const QString& secret, bool recoveryKey) {
