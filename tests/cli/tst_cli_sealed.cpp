@@ -13,6 +13,8 @@
 
 #include <csignal>
 
+#include <sys/stat.h>
+
 namespace {
 
 const QString Password = QStringLiteral("pw-Ş3cret");
@@ -57,6 +59,7 @@ private slots:
     void bothProgramsKeepSecretsOutOfCoreDumps();
     void writersThroughALinkTakeTurns();
     void encryptKilledAtRandom();
+    void outputsThatAreNoFiles();
 };
 
 void TestCliSealed::passwordChannels_data() {
@@ -437,6 +440,26 @@ void TestCliSealed::encryptKilledAtRandom() {
         }
     }
     qInfo() << sealed << "of 50 killed encryptions had sealed the file";
+}
+
+void TestCliSealed::outputsThatAreNoFiles() {
+    TestHome home;
+    makeSealedHome(home);
+    QTemporaryDir outside;
+    const QString pipe = outside.filePath(QStringLiteral("pipe"));
+    QVERIFY(::mkfifo(QFile::encodeName(pipe).constData(), 0600) == 0);
+    for (const QString& target : {QStringLiteral("/dev/null"), pipe, outside.path()})
+        for (const QStringList& command :
+             {QStringList{QStringLiteral("backup")}, QStringList{QStringLiteral("decrypt")},
+              QStringList{QStringLiteral("export"), QStringLiteral("--account"), QStringLiteral("A Sample")}}) {
+            const Result refused =
+                runCli(onHome(home, command + QStringList{QStringLiteral("--output"), target}), Password.toUtf8() + '\n');
+            QCOMPARE(refused.status, 1);
+            QVERIFY2(refused.err.contains(QStringLiteral("not a file")), qPrintable(refused.err));
+        }
+    QVERIFY(QFileInfo(QStringLiteral("/dev/null")).exists() && !QFileInfo(QStringLiteral("/dev/null")).isFile());
+    struct stat found {};
+    QVERIFY(::stat(QFile::encodeName(pipe).constData(), &found) == 0 && S_ISFIFO(found.st_mode));
 }
 
 QTEST_GUILESS_MAIN(TestCliSealed)

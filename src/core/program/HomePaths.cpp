@@ -101,5 +101,8 @@ QString HomePaths::refusalToWrite(const QString& path) const {
     if (target == realPath(lockFile()))
         return QStringLiteral("it is the lock that keeps a second copy of the program off this home; "
                               "choose another file");
+    // A device, a pipe or a socket would take the data somewhere no file of the user's is.
+    if (const QFileInfo existing(target); existing.exists() && !existing.isFile())
+        return QStringLiteral("it is not a file but a folder, a device, a pipe or a socket; choose a file");
     return QString();
 }

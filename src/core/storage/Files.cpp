@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 void syncFolderOf(const QString& file) {
@@ -37,18 +38,40 @@ namespace {
 QString unfinishedSaveOf(const QString& path) { return path + QStringLiteral(".saving"); }
 } // namespace
 
-void removeUnfinishedSave(const QString& path) { QFile::remove(unfinishedSaveOf(path)); }
+QString writtenPath(const QString& path) {
+    const QFileInfo info(path);
+    return info.isSymLink() && info.exists() ? info.canonicalFilePath() : path;
+}
 
-void replaceFileWhole(const QString& path, const QByteArray& bytes) {
+void removeUnfinishedSave(const QString& path) {
+    // Only a file a save left: a link or a folder of that name is not ours to remove.
+    const QString building = unfinishedSaveOf(writtenPath(path));
+    struct stat found {};
+    if (::lstat(QFile::encodeName(building).constData(), &found) == 0 && S_ISREG(found.st_mode))
+        QFile::remove(building);
+}
+
+void replaceFileWhole(const QString& given, const QByteArray& bytes) {
+    const QString path = writtenPath(given);
     const QString building = unfinishedSaveOf(path);
     const QByteArray name = QFile::encodeName(building);
+    // What a save left is replaced; anything else there is never followed nor removed.
+    struct stat found {};
+    if (::lstat(name.constData(), &found) == 0) {
+        if (!S_ISREG(found.st_mode))
+            throw DbError(SQLITE_CANTOPEN, QStringLiteral("The file %1 could not be saved: %2 is in the way, and it "
+                                                          "is a link or a folder, not a file a save left. Move it "
+                                                          "away, then try again.")
+                                               .arg(path, building));
+        ::unlink(name.constData());
+    }
     const auto failed = [&](const QString& step, int cause) {
         ::unlink(name.constData());
         throw DbError(cause == ENOSPC ? SQLITE_FULL : SQLITE_IOERR,
                       QStringLiteral("The file %1 could not be %2 (%3).")
                           .arg(path, step, QString::fromLocal8Bit(std::strerror(cause))));
     };
-    const int handle = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int handle = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (handle < 0)
         failed(QStringLiteral("written"), errno);
     qsizetype done = 0;

@@ -9,7 +9,11 @@ void syncFolderOf(const QString& file);
 // Puts a file's bytes on the disk; false (errno set) when the disk refused.
 bool syncFile(const QString& file);
 
-// Writes the bytes to a new file beside `path`, private to the user, syncs
+// The file a save of `path` replaces: the target of a link, so that the
+// link stays a link; `path` itself otherwise.
+QString writtenPath(const QString& path);
+
+// Writes the bytes to a new file beside `path` (beside a link's target), private to the user, syncs
 // it, renames it over `path` and syncs the folder: a kill at any moment
 // leaves the old file or the new one, never a part. Throws DbError naming
 // the cause; `path` is then as it was.

@@ -183,7 +183,8 @@ void writePlainCopy(Database& db, const QString& target) {
 }
 
 void compactDataFile(std::unique_ptr<Database>& db) {
-    const QString data = db->path();
+    // A data file that is a link is compacted where it points: the link stays.
+    const QString data = writtenPath(db->path());
     const QString old = oldFileOf(data);
     const QString compact = data + QStringLiteral("_compact");
     const QStringList made = {compact, compact + QStringLiteral("-journal")};

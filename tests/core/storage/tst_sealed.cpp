@@ -4,6 +4,7 @@
 #include "core/storage/DataFile.h"
 #include "core/storage/EncryptedHome.h"
 #include "core/storage/Encryption.h"
+#include "core/storage/Files.h"
 #include "core/storage/LoginSecurity.h"
 #include "core/storage/Maintenance.h"
 #include "core/storage/SealedFile.h"
@@ -92,6 +93,8 @@ private slots:
     void edgesOfTheLogin();
     void mutatedFilesAreRefusedInWords();
     void aSecondWriterNeverLosesTheFirst();
+    void oddFilesAtTheDataFilesPlace_data();
+    void oddFilesAtTheDataFilesPlace();
     void coreDumpsAreOff();
 
 private:
@@ -567,6 +570,63 @@ void TestSealed::aSecondWriterNeverLosesTheFirst() {
     QCOMPARE(again->scalar(QStringLiteral("SELECT count(*) FROM RATE WHERE DT = '2030-01-03'")).toInt(), 0);
     // Opened again, it saves.
     addEntry(*again, 2);
+}
+
+void TestSealed::oddFilesAtTheDataFilesPlace_data() {
+    QTest::addColumn<QString>("odd");
+    QTest::newRow("the data file is a link") << "link";
+    QTest::newRow("a save's leftover is a link") << "saving link";
+    QTest::newRow("a save's leftover is a folder") << "saving folder";
+    QTest::newRow("a plain data file that is a link, compacted") << "plain link";
+}
+
+void TestSealed::oddFilesAtTheDataFilesPlace() {
+    QFETCH(QString, odd);
+    const QString path = m_home->paths().dataFile();
+    QTemporaryDir elsewhere;
+    const QString outside = elsewhere.filePath(QStringLiteral("outside"));
+    writeFile(outside, "someone else's file");
+    if (odd == QLatin1String("link") || odd == QLatin1String("plain link")) {
+        if (odd == QLatin1String("plain link"))
+            Encryption::decrypt(*m_db, m_home->paths());
+        m_db.reset();
+        const QString target = elsewhere.filePath(QStringLiteral("real.mdb"));
+        QVERIFY(QFile::rename(path, target));
+        QVERIFY(QFile::link(target, path));
+        if (odd == QLatin1String("link")) {
+            m_db = DataFile::openSealed(path, Password, DataFile::Secret::Password);
+            addEntry(*m_db, 1);
+        } else {
+            m_db = DataFile::open(path);
+            Maintenance::compactDataFile(m_db);
+        }
+        // Written through: the link stays a link, its target holds the change.
+        QVERIFY(QFileInfo(path).isSymLink());
+        QCOMPARE(QFileInfo(path).symLinkTarget(), target);
+        if (odd == QLatin1String("link"))
+            QCOMPARE(DataFile::openSealed(target, Password, DataFile::Secret::Password)
+                         ->scalar(QStringLiteral("SELECT count(*) FROM RATE WHERE DT = '2030-01-02'"))
+                         .toInt(),
+                     1);
+        return;
+    }
+    const QString leftover = path + QStringLiteral(".saving");
+    if (odd == QLatin1String("saving link"))
+        QVERIFY(QFile::link(outside, leftover));
+    else
+        QVERIFY(QDir().mkdir(leftover));
+    const QByteArray before = fileBytes(path);
+    try {
+        addEntry(*m_db, 1);
+        QFAIL("saved through the leftover");
+    } catch (const DbError& error) {
+        QVERIFY2(error.text().contains(QStringLiteral("is in the way")), qPrintable(error.text()));
+    }
+    QCOMPARE(fileBytes(path), before);
+    QCOMPARE(fileBytes(outside), QByteArray("someone else's file"));
+    // At the next start it is left for the user, not removed.
+    removeUnfinishedSave(path);
+    QVERIFY(QFileInfo(leftover).isSymLink() || QFileInfo(leftover).isDir());
 }
 
 void TestSealed::coreDumpsAreOff() {
