@@ -109,12 +109,13 @@ int restoreSnapshot(const QStringList& arguments) {
     SingleInstance instance(paths->lockFile());
     if (const std::optional<QString> refusal = instance.acquire())
         return refuse(*refusal);
+    Snapshots::Snapshot restored;
     try {
         std::unique_ptr<Database> db = openHomeData(parser, *paths);
-        Snapshots::restore(*db, *found);
+        restored = Snapshots::restore(*db, *found);
     } catch (const DbError& e) {
         return refuse(QStringLiteral("The data file has not been restored and is as it was: %1").arg(failureText(e)));
     }
-    out() << "The data file has been restored from " << Snapshots::describe(*found) << Qt::endl;
+    out() << "The data file has been restored from " << Snapshots::describe(restored) << Qt::endl;
     return Done;
 }

@@ -100,18 +100,42 @@ void takeDailyIfDue(Database& db, const QDateTime& now) {
     take(db, Daily, now);
 }
 
-void restore(Database& db, const Snapshot& snapshot, const QDateTime& now) {
+namespace {
+
+// The snapshot's database in memory, checked whole: every page and index, and every reference.
+std::unique_ptr<Database> openChecked(Database& db, const Snapshot& snapshot) {
     const std::unique_ptr<Database> copy = Database::openCopy(snapshot.path, db.seal());
-    // Checked whole before anything changes.
     DataFile::verify(*copy);
+    if (const QString found = copy->scalar(QStringLiteral("PRAGMA integrity_check(1)")).toString();
+        found != QLatin1String("ok"))
+        throw DbError::damagedFile(found);
+    if (const QVariant broken = copy->scalar(QStringLiteral("SELECT \"table\" FROM pragma_foreign_key_check"));
+        !broken.isNull())
+        throw DbError::damagedFile(QStringLiteral("rows of %1 refer to rows that are not there").arg(broken.toString()));
     QByteArray image = copy->image();
-    const std::unique_ptr<Database> restored = Database::fromImage(image);
+    std::unique_ptr<Database> restored = Database::fromImage(image);
     wipe(image);
+    return restored;
+}
+
+Snapshot counted(Database& content, Snapshot snapshot) {
+    snapshot.accounts = count(content, QStringLiteral("SELECT count(*) FROM ACCOUNT WHERE ACCT_NM <> '|'"));
+    snapshot.entries = count(content, QStringLiteral("SELECT count(*) FROM RATE"));
+    return snapshot;
+}
+
+} // namespace
+
+Snapshot inspect(Database& db, const Snapshot& snapshot) { return counted(*openChecked(db, snapshot), snapshot); }
+
+Snapshot restore(Database& db, const Snapshot& snapshot, const QDateTime& now) {
+    const std::unique_ptr<Database> restored = openChecked(db, snapshot);
     keepLogin(db, *restored);
     take(db, QStringLiteral("restore"), now);
-    image = restored->image();
+    QByteArray image = restored->image();
     db.replaceContent(image);
     wipe(image);
+    return counted(*restored, snapshot);
 }
 
 QString describe(const Snapshot& snapshot) {

@@ -33,9 +33,15 @@ void take(Database& db, const QString& reason, const QDateTime& now = QDateTime:
 // The daily copy, unless one was taken on this day already.
 void takeDailyIfDue(Database& db, const QDateTime& now = QDateTime::currentDateTime());
 
-// Replaces the database's content with the snapshot's, after a snapshot of
-// the state it replaces. Throws DbError; the data file is then as it was.
-void restore(Database& db, const Snapshot& snapshot, const QDateTime& now = QDateTime::currentDateTime());
+// The snapshot opened (under the data file's key when encrypted) and checked
+// whole, with its references, and its counts as it holds them, not as its
+// name says. Throws DbError naming what is wrong.
+Snapshot inspect(Database& db, const Snapshot& snapshot);
+
+// Replaces the database's content with the snapshot's, once inspected, after
+// a snapshot of the state it replaces; returns it as inspected. Throws
+// DbError; the data file is then as it was.
+Snapshot restore(Database& db, const Snapshot& snapshot, const QDateTime& now = QDateTime::currentDateTime());
 
 // "12/13/2026 20:15, import: 3 accounts, 1,204 entries" in the user's locale.
 QString describe(const Snapshot& snapshot);

@@ -159,17 +159,27 @@ bool MaintenanceCommands::restoreSnapshot() {
                                                  described, 0, false, &chosen);
     if (!chosen)
         return false;
-    const Snapshots::Snapshot& snapshot = kept[std::size_t(described.indexOf(choice))];
+    // Checked, and told by what it holds, before the question.
+    Snapshots::Snapshot snapshot;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        snapshot = Snapshots::inspect(*m_context.database, kept[std::size_t(described.indexOf(choice))]);
+    } catch (const DbError& error) {
+        QApplication::restoreOverrideCursor();
+        m_context.tellFailure(error, QStringLiteral("The snapshot cannot be restored; the data file is as it was"));
+        return false;
+    }
+    QApplication::restoreOverrideCursor();
     if (m_context.dialogs.message({Dialogs::Icon::Question, Dialogs::Buttons::YesNo, Dialogs::Answer::No, caption,
                                    QStringLiteral("Restore the data file as it was then (%1)? Its state now is kept "
                                                   "as a snapshot first, so this can be undone. The login stays as it "
                                                   "is now (user name, password, encryption and recovery key), "
                                                   "whatever the snapshot held.")
-                                       .arg(choice)}) != Dialogs::Answer::Yes)
+                                       .arg(Snapshots::describe(snapshot))}) != Dialogs::Answer::Yes)
         return false;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        Snapshots::restore(*m_context.database, snapshot);
+        snapshot = Snapshots::restore(*m_context.database, snapshot);
     } catch (const DbError& error) {
         QApplication::restoreOverrideCursor();
         m_context.tellFailure(error, QStringLiteral("The data file was not restored and is as it was"));
@@ -177,7 +187,8 @@ bool MaintenanceCommands::restoreSnapshot() {
     }
     QApplication::restoreOverrideCursor();
     m_context.dialogs.message({Dialogs::Icon::Information, Dialogs::Buttons::Ok, Dialogs::Answer::Ok, caption,
-                               QStringLiteral("The data file has been restored from %1.").arg(choice)});
+                               QStringLiteral("The data file has been restored from %1.")
+                                   .arg(Snapshots::describe(snapshot))});
     return true;
 }
 

@@ -14,7 +14,9 @@ private slots:
     void restoringGivesBackTheRows_data();
     void restoringGivesBackTheRows();
     void pruningKeepsSevenDailyAndTenEvents();
+    void aDamagedSnapshotChangesNothing_data();
     void aDamagedSnapshotChangesNothing();
+    void aSwappedSnapshotIsToldByWhatItHolds();
 };
 
 namespace {
@@ -95,20 +97,68 @@ void TestSnapshots::pruningKeepsSevenDailyAndTenEvents() {
     QCOMPARE(oldestDaily->taken, Noon.addDays(5));
 }
 
+void TestSnapshots::aDamagedSnapshotChangesNothing_data() {
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<bool>("encrypted");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("cut in half") << "cut" << false << "";
+    QTest::newRow("entries of no account") << "references" << false << "refer to rows that are not there";
+    QTest::newRow("one byte flipped, encrypted") << "flip" << true << "damaged";
+}
+
 void TestSnapshots::aDamagedSnapshotChangesNothing() {
+    QFETCH(QString, damage);
+    QFETCH(bool, encrypted);
+    QFETCH(QString, told);
+    TestHome home;
+    QVERIFY(home.paths().prepare());
+    ScriptedDialogs dialogs;
+    std::unique_ptr<Database> db = DataFile(home.paths(), dialogs).openOrCreate();
+    if (encrypted) {
+        QString recoveryKey;
+        LoginSecurity::add(*db, QStringLiteral("Ann"), QStringLiteral("pw"));
+        Encryption::encrypt(*db, home.paths(), QStringLiteral("pw"), recoveryKey, SealedFile::Cost::least());
+    }
+    Snapshots::take(*db, QStringLiteral("import"), Noon);
+    const Snapshots::Snapshot snapshot = Snapshots::list(db->path()).front();
+    QByteArray bytes = fileBytes(snapshot.path);
+    if (damage == QLatin1String("cut")) {
+        bytes.truncate(bytes.size() / 2);
+    } else if (damage == QLatin1String("flip")) {
+        bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 1);
+    } else {
+        std::unique_ptr<Database> broken = db->copyInMemory();
+        broken->exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
+        broken->exec(QStringLiteral("DELETE FROM ACCOUNT WHERE ACCT_NM = 'A Sample'"));
+        bytes = broken->image();
+    }
+    writeFile(snapshot.path, bytes);
+    const QByteArray before = fileBytes(db->path());
+    try {
+        Snapshots::restore(*db, snapshot, Noon.addSecs(60));
+        QFAIL("restored");
+    } catch (const DbError& error) {
+        QVERIFY2(error.text().contains(told), qPrintable(error.text()));
+    }
+    QCOMPARE(fileBytes(db->path()), before);
+    QCOMPARE(Snapshots::list(db->path()).size(), std::size_t(1));
+}
+
+void TestSnapshots::aSwappedSnapshotIsToldByWhatItHolds() {
     TestHome home;
     QVERIFY(home.paths().prepare());
     ScriptedDialogs dialogs;
     std::unique_ptr<Database> db = DataFile(home.paths(), dialogs).openOrCreate();
     Snapshots::take(*db, QStringLiteral("import"), Noon);
-    const Snapshots::Snapshot snapshot = Snapshots::list(db->path()).front();
-    QByteArray bytes = fileBytes(snapshot.path);
-    bytes.truncate(bytes.size() / 2);
-    writeFile(snapshot.path, bytes);
-    const QByteArray before = fileBytes(db->path());
-    QVERIFY_THROWS_EXCEPTION(DbError, Snapshots::restore(*db, snapshot, Noon.addSecs(60)));
-    QCOMPARE(fileBytes(db->path()), before);
-    QCOMPARE(Snapshots::list(db->path()).size(), std::size_t(1));
+    const QString swapped = Snapshots::folderOf(db->path()) + QStringLiteral("/20261213-110000-000_import_3-231.snapshot");
+    QVERIFY(QFile::rename(Snapshots::list(db->path()).front().path, swapped));
+    const Snapshots::Snapshot named = Snapshots::list(db->path()).front();
+    QCOMPARE(named.entries, 231);
+    QCOMPARE(Snapshots::inspect(*db, named).entries, 31);
+    const Snapshots::Snapshot restored = Snapshots::restore(*db, named, Noon.addSecs(60));
+    QCOMPARE(restored.accounts, 1);
+    QVERIFY2(Snapshots::describe(restored).endsWith(QStringLiteral("1 account, 31 entries")),
+             qPrintable(Snapshots::describe(restored)));
 }
 
 QTEST_GUILESS_MAIN(TestSnapshots)
