@@ -9,7 +9,9 @@
 #include "core/storage/EncryptedHome.h"
 #include "core/storage/Encryption.h"
 #include "core/storage/LoginSecurity.h"
+#include "core/program/SingleInstance.h"
 #include "core/storage/NameKey.h"
+#include "core/storage/Snapshots.h"
 #include "core/storage/WriterLock.h"
 
 #include <QFile>
@@ -171,6 +173,13 @@ std::unique_ptr<Database> openHomeDataUnchecked(const QCommandLineParser& parser
 
 std::unique_ptr<Database> openHomeDataToRead(const QCommandLineParser& parser, const HomePaths& paths) {
     return unlocked(parser, paths, Opening::ToRead);
+}
+
+std::optional<QString> holdHome(SingleInstance& instance, const HomePaths& paths) {
+    std::optional<QString> refusal = instance.acquire();
+    if (!refusal)
+        Snapshots::removeUnfinished(paths.dataFile());
+    return refusal;
 }
 
 std::optional<int> accountKey(Database& db, const QString& name) {

@@ -11,6 +11,7 @@
 #include <optional>
 
 class Database;
+class SingleInstance;
 class DbError;
 
 // What the companion's commands on a home share: their options, their help
@@ -36,6 +37,9 @@ std::unique_ptr<Database> openHomeData(const QCommandLineParser& parser, const H
 std::unique_ptr<Database> openHomeDataUnchecked(const QCommandLineParser& parser, const HomePaths& paths);
 // The same for a command that only reads: nothing written, no scan of the whole file.
 std::unique_ptr<Database> openHomeDataToRead(const QCommandLineParser& parser, const HomePaths& paths);
+// The home taken for a command that writes (see SingleInstance::acquire),
+// and what a program killed midway left there removed.
+std::optional<QString> holdHome(SingleInstance& instance, const HomePaths& paths);
 // The key of the named account; nullopt when there is none.
 std::optional<int> accountKey(Database& db, const QString& name);
 // Tells there is no such account; returns Refused.

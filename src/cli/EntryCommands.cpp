@@ -37,7 +37,7 @@ void printListing(bool asJson, const QJsonArray& rows, const QStringList& lines)
 
 int undoLastImport(const QCommandLineParser& parser, const HomePaths& paths, const QString& name) {
     SingleInstance instance(paths.lockFile());
-    if (const std::optional<QString> refusal = instance.acquire())
+    if (const std::optional<QString> refusal = holdHome(instance, paths))
         return refuse(*refusal);
     try {
         std::unique_ptr<Database> db = openHomeData(parser, paths);
@@ -217,7 +217,7 @@ int importEntries(const QStringList& arguments) {
                                      "--date-format day-first or --date-format month-first"));
 
     SingleInstance instance(paths->lockFile());
-    if (const std::optional<QString> refusal = instance.acquire())
+    if (const std::optional<QString> refusal = holdHome(instance, *paths))
         return refuse(*refusal);
     try {
         std::unique_ptr<Database> db = openHomeData(parser, *paths);

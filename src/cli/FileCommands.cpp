@@ -57,7 +57,7 @@ int compactDataFile(const QStringList& arguments) {
     if (!paths)
         return failure;
     SingleInstance instance(paths->lockFile());
-    if (const std::optional<QString> refusal = instance.acquire())
+    if (const std::optional<QString> refusal = holdHome(instance, *paths))
         return refuse(*refusal);
     try {
         std::unique_ptr<Database> db = openHomeData(parser, *paths);
@@ -107,7 +107,7 @@ int restoreSnapshot(const QStringList& arguments) {
     if (found == kept.end())
         return refuse(QStringLiteral("there is no snapshot named \"%1\"").arg(name));
     SingleInstance instance(paths->lockFile());
-    if (const std::optional<QString> refusal = instance.acquire())
+    if (const std::optional<QString> refusal = holdHome(instance, *paths))
         return refuse(*refusal);
     Snapshots::Snapshot restored;
     try {

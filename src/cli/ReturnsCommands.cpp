@@ -149,7 +149,7 @@ int importIndex(const QStringList& arguments) {
     if (const QString refusal = BenchmarkIndexes::nameRefusal(name); !refusal.isEmpty())
         return refuse(refusal);
     SingleInstance instance(paths->lockFile());
-    if (const std::optional<QString> refusal = instance.acquire())
+    if (const std::optional<QString> refusal = holdHome(instance, *paths))
         return refuse(*refusal);
     const QString path = parser.positionalArguments().constFirst();
     const BenchmarkIndexes::ReadLevels read = BenchmarkIndexes::readLevels(CsvTable::open(path));

@@ -50,7 +50,7 @@ int encryptDataFile(const QStringList& arguments) {
     if (DataFile::isSealed(paths->dataFile()))
         return refuse(QStringLiteral("the data file %1 is encrypted already").arg(paths->dataFile()));
     SingleInstance instance(paths->lockFile());
-    if (const std::optional<QString> refusal = instance.acquire())
+    if (const std::optional<QString> refusal = holdHome(instance, *paths))
         return refuse(*refusal);
     try {
         // Plain, so opened as such, even where an encrypted file was: encrypting it is the way back.
@@ -125,7 +125,7 @@ int newRecoveryKey(const QStringList& arguments) {
     if (!DataFile::isSealed(paths->dataFile()))
         return refuse(QStringLiteral("the data file %1 is not encrypted, so it has no recovery key").arg(paths->dataFile()));
     SingleInstance instance(paths->lockFile());
-    if (const std::optional<QString> refusal = instance.acquire())
+    if (const std::optional<QString> refusal = holdHome(instance, *paths))
         return refuse(*refusal);
     try {
         std::optional<QString> password = passwordFrom(parser, false);

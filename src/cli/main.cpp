@@ -143,7 +143,7 @@ int recalc(const QStringList& arguments) {
         return failure;
     const HomePaths& paths = *found;
     SingleInstance instance(paths.lockFile());
-    if (const std::optional<QString> refusal = instance.acquire())
+    if (const std::optional<QString> refusal = holdHome(instance, paths))
         return refuse(*refusal);
     try {
         std::unique_ptr<Database> db = openHomeData(parser, paths);

@@ -56,6 +56,13 @@ void keepLogin(Database& db, Database& restored) {
 
 } // namespace
 
+void removeUnfinished(const QString& dataFile) {
+    removeUnfinishedSave(dataFile);
+    const QDir folder(folderOf(dataFile));
+    for (const QString& name : folder.entryList({QLatin1Char('*') + Suffix + QStringLiteral(".saving")}, QDir::Files))
+        removeUnfinishedSave(folder.filePath(name.chopped(int(QStringLiteral(".saving").size()))));
+}
+
 QString folderOf(const QString& dataFile) { return QFileInfo(dataFile).absolutePath() + QStringLiteral("/snapshots"); }
 
 std::vector<Snapshot> list(const QString& dataFile) {

@@ -27,6 +27,10 @@ QString folderOf(const QString& dataFile);
 // Newest first.
 std::vector<Snapshot> list(const QString& dataFile);
 
+// What a program killed midway left beside the data file and among the
+// snapshots: the parts of saves that never finished. Only under the home's lock.
+void removeUnfinished(const QString& dataFile);
+
 // Keeps a copy of the database as it is now. Throws DbError naming the
 // cause; the work it guards should then not start.
 void take(Database& db, const QString& reason, const QDateTime& now = QDateTime::currentDateTime());

@@ -8,7 +8,6 @@
 #include "core/storage/DataFile.h"
 #include "core/storage/EncryptedHome.h"
 #include "core/storage/FileCheck.h"
-#include "core/storage/Files.h"
 #include "core/storage/ConflictedCopies.h"
 #include "core/storage/SchemaUpgrade.h"
 #include "core/storage/Snapshots.h"
@@ -54,7 +53,7 @@ std::optional<int> Startup::run() {
                          *refusal});
         return 1;
     }
-    removeUnfinishedSave(m_context.paths.dataFile());
+    Snapshots::removeUnfinished(m_context.paths.dataFile());
     // From here a signal to end is answered: during start-up by cancelling
     // the dialog shown and going no further.
     m_endingSignals = std::make_unique<EndingSignals>([this] { endOnSignal(); });

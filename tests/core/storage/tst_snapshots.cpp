@@ -6,6 +6,7 @@
 #include "core/storage/LoginSecurity.h"
 #include "core/storage/Snapshots.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 
 class TestSnapshots : public QObject {
@@ -17,6 +18,7 @@ private slots:
     void aDamagedSnapshotChangesNothing_data();
     void aDamagedSnapshotChangesNothing();
     void aSwappedSnapshotIsToldByWhatItHolds();
+    void unfinishedSavesAreRemoved();
 };
 
 namespace {
@@ -159,6 +161,25 @@ void TestSnapshots::aSwappedSnapshotIsToldByWhatItHolds() {
     QCOMPARE(restored.accounts, 1);
     QVERIFY2(Snapshots::describe(restored).endsWith(QStringLiteral("1 account, 31 entries")),
              qPrintable(Snapshots::describe(restored)));
+}
+
+void TestSnapshots::unfinishedSavesAreRemoved() {
+    TestHome home;
+    QVERIFY(home.paths().prepare());
+    ScriptedDialogs dialogs;
+    std::unique_ptr<Database> db = DataFile(home.paths(), dialogs).openOrCreate();
+    Snapshots::take(*db, QStringLiteral("import"), Noon);
+    const QString folder = Snapshots::folderOf(db->path());
+    // What kills left: a snapshot and a save never finished; a link of that name is someone else's.
+    writeFile(folder + QStringLiteral("/20261213-130000-000_import_1-31.snapshot.saving"), "part of a copy");
+    writeFile(db->path() + QStringLiteral(".saving"), "part of a save");
+    QTemporaryDir elsewhere;
+    QVERIFY(QFile::link(elsewhere.path(), folder + QStringLiteral("/20261213-140000-000_import_1-31.snapshot.saving")));
+    Snapshots::removeUnfinished(db->path());
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+             (QStringList{QStringLiteral("20261213-120000-000_import_1-31.snapshot"),
+                          QStringLiteral("20261213-140000-000_import_1-31.snapshot.saving")}));
+    QVERIFY(!QFileInfo::exists(db->path() + QStringLiteral(".saving")));
 }
 
 QTEST_GUILESS_MAIN(TestSnapshots)
