@@ -522,6 +522,9 @@ void TestCli::checkReportsWhatItFinds_data() {
                                     << "Rates: 1 entries of \"A Sample\" differ from their recomputation";
     QTest::newRow("an entry of no account") << "INSERT INTO RATE (ACCT_KY, DT, BLNCE) VALUES (99, '2020-01-01', 1)" << 1
                                             << "Relation: the entry of 2020-01-01 belongs to account 99";
+    QTest::newRow("an import profile of no account")
+        << "INSERT INTO IMPORT_PROFILE (ACCT_KY, NAME, SETTINGS, USED) VALUES (99, 'Bank', '{}', 1)"
+        << 1 << "Relation: a row of IMPORT_PROFILE points at no row of ACCOUNT";
     QTest::newRow("a name key not its name's") << "UPDATE ACCOUNT SET ACCT_NM_KEY = 'someone else'" << 1
         << "Names: the account \"A Sample\" is stored with the comparison key \"someone else\"";
     QTest::newRow("names apart only in case")

@@ -40,11 +40,14 @@ void checkIntegrity(Database& db, QStringList& findings) {
 void checkRelations(Database& db, QStringList& findings) {
     QSqlQuery q = db.query(QStringLiteral("PRAGMA foreign_key_check"));
     const QStringList lines = rowsOf(q, [](const QSqlQuery& row) {
-        // Entries have no row number of their own: they are named by account and date.
+        const QString table = row.value(0).toString();
+        // Entries are named by account and date below; other tables without row numbers are named by table.
         if (row.value(1).isNull())
-            return QString();
+            return table == QLatin1String("RATE")
+                       ? QString()
+                       : QStringLiteral("Relation: a row of %1 points at no row of %2").arg(table, row.value(2).toString());
         return QStringLiteral("Relation: row %1 of %2 points at no row of %3")
-            .arg(row.value(1).toString(), row.value(0).toString(), row.value(2).toString());
+            .arg(row.value(1).toString(), table, row.value(2).toString());
     });
     for (const QString& line : lines)
         if (!line.isEmpty())
