@@ -34,7 +34,8 @@ int backupDataFile(const QStringList& arguments) {
     if (const QString refusal = paths->refusalToWrite(target); !refusal.isEmpty())
         return refuse(QStringLiteral("cannot write %1: %2").arg(target, refusal));
     try {
-        std::unique_ptr<Database> db = openHomeData(parser, *paths);
+        // Only read: a home in a read-only folder is copied too.
+        std::unique_ptr<Database> db = openHomeDataToRead(parser, *paths);
         Maintenance::backupDataFile(*db, target);
     } catch (const DbError& e) {
         return refuse(QStringLiteral("The backup could not be made: %1").arg(failureText(e)));

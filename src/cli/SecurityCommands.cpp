@@ -100,7 +100,8 @@ int decryptDataFile(const QStringList& arguments) {
     if (const QString refusal = paths->refusalToWrite(target); !refusal.isEmpty())
         return refuse(QStringLiteral("cannot write %1: %2").arg(target, refusal));
     try {
-        std::unique_ptr<Database> db = openHomeData(parser, *paths);
+        // Only read: a home in a read-only folder is copied too.
+        std::unique_ptr<Database> db = openHomeDataToRead(parser, *paths);
         refuse(QStringLiteral("Warning: %1 will not be encrypted: anyone who gets it reads every account and amount.")
                    .arg(target));
         Maintenance::writePlainCopy(*db, target);

@@ -13,6 +13,11 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
+
+#include <fcntl.h>
+#include <unistd.h>
+
 DataFile::DataFile(const HomePaths& paths, Dialogs& dialogs)
     : m_paths(paths), m_dialogs(dialogs) {}
 
@@ -79,8 +84,16 @@ std::unique_ptr<Database> DataFile::openSealed(const QString& path, const QStrin
 std::unique_ptr<Database> DataFile::openSealed(const QString& path, const QByteArray& bytes, const SealedFile& seal) {
     std::unique_ptr<Database> db = openUnlocked(path, bytes, seal);
     verify(*db);
+    // A read-only file is refused as a plain one is, not replaced by the first save. Opened to
+    // write (and closed unwritten), as the engine tries a plain file: the system's own answer.
+    const int probe = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
+    if (probe >= 0)
+        ::close(probe);
+    if (probe < 0 && (errno == EACCES || errno == EPERM || errno == EROFS))
+        throw DbError(SQLITE_READONLY, QStringLiteral("The data file %1 is read-only, so no change could be saved.")
+                                           .arg(path));
     // Each save is a new file beside it, renamed over it.
-    const QFileInfo folder(QFileInfo(path).absolutePath());
+    const QFileInfo folder(QFileInfo(writtenPath(path)).absolutePath());
     if (!folder.isWritable())
         throw DbError(SQLITE_READONLY, QStringLiteral("The folder %1 cannot be written (read-only, or no permission), "
                                                       "so no change could be saved.")

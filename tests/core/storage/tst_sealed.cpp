@@ -95,6 +95,7 @@ private slots:
     void aSecondWriterNeverLosesTheFirst();
     void oddFilesAtTheDataFilesPlace_data();
     void oddFilesAtTheDataFilesPlace();
+    void readOnlyFileAndFolder();
     void coreDumpsAreOff();
 
 private:
@@ -627,6 +628,34 @@ void TestSealed::oddFilesAtTheDataFilesPlace() {
     // At the next start it is left for the user, not removed.
     removeUnfinishedSave(path);
     QVERIFY(QFileInfo(leftover).isSymLink() || QFileInfo(leftover).isDir());
+}
+
+void TestSealed::readOnlyFileAndFolder() {
+    m_db.reset();
+    const QString path = m_home->paths().dataFile();
+    const QString folder = m_home->paths().databaseDir();
+    const QString outside = m_home->path() + QStringLiteral("/copies");
+    QVERIFY(QDir().mkdir(outside));
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner));
+    const QByteArray before = fileBytes(path);
+    {
+        const UnprivilegedFiles asTheUser(m_temporary->path()); // the home lives below it
+        // Refused as a plain read-only file is, never replaced by a save.
+        try {
+            DataFile::openSealed(path, Password, DataFile::Secret::Password);
+            QFAIL("opened to write");
+        } catch (const DbError& error) {
+            QVERIFY2(error.code() == SQLITE_READONLY, qPrintable(error.text()));
+        }
+        // Copied from, though: a backup reads only.
+        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+        std::unique_ptr<Database> db = DataFile::openToRead(path, Password);
+        Maintenance::backupDataFile(*db, outside + QStringLiteral("/backup.mdb"));
+        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    QCOMPARE(fileBytes(path), before);
+    QCOMPARE(unixMode(path), 0400);
+    QVERIFY(DataFile::isSealed(outside + QStringLiteral("/backup.mdb")));
 }
 
 void TestSealed::coreDumpsAreOff() {
