@@ -31,6 +31,11 @@ FailureInWords inWords(const DbError& error, const QString& dataFile, bool opene
         return {QStringLiteral("the disk that holds %1 could not be read or written").arg(folder),
                 QStringLiteral("Check the disk, then try again.")};
     case SQLITE_BUSY:
+        if (error.code() == SQLITE_BUSY_SNAPSHOT)
+            return {QStringLiteral("another program saved the data file %1 since this one read it, and saving over "
+                                   "it would lose that").arg(file),
+                    QStringLiteral("Start the program again to go on from what the file holds now.")};
+        [[fallthrough]];
     case SQLITE_LOCKED:
         return {QStringLiteral("another program is using the data file"),
                 QStringLiteral("Close that program, then try again.")};

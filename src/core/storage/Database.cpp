@@ -185,7 +185,7 @@ void Database::writeSealedFile(const QByteArray& bytes) {
     if (m_seal) {
         QFile file(m_path);
         if (file.open(QIODevice::ReadOnly) && file.read(FileStartSize) != m_fileStart)
-            throw DbError(SQLITE_BUSY, QStringLiteral("The data file was saved by another program since it was "
+            throw DbError(SQLITE_BUSY_SNAPSHOT, QStringLiteral("The data file was saved by another program since it was "
                                                       "read here, so this change was not saved: saving it would "
                                                       "lose the other. Open the data file again to go on from what "
                                                       "it holds now."));

@@ -1,6 +1,7 @@
 #include "ScriptedDialogs.h"
 #include "TestHome.h"
 #include "core/program/CoreDumps.h"
+#include "core/program/DatabaseFailure.h"
 #include "core/storage/DataFile.h"
 #include "core/storage/EncryptedHome.h"
 #include "core/storage/Encryption.h"
@@ -560,8 +561,9 @@ void TestSealed::aSecondWriterNeverLosesTheFirst() {
         addEntry(*other, 2);
         QFAIL("the second save replaced the first");
     } catch (const DbError& error) {
-        QCOMPARE(error.code(), SQLITE_BUSY);
+        QCOMPARE(error.code(), SQLITE_BUSY_SNAPSHOT);
         QVERIFY2(error.text().contains(QStringLiteral("saved by another program")), qPrintable(error.text()));
+        QVERIFY(inWords(error, path).reason.startsWith(QStringLiteral("another program saved the data file")));
     }
     QCOMPARE(entryCount(*other), entryCount(*m_db) - 1); // the refused change went back too
     m_db.reset();
