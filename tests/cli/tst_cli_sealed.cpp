@@ -189,6 +189,7 @@ void TestCliSealed::savesSurviveFaults_data() {
     QTest::addColumn<QString>("fault");
     QTest::newRow("a write fails") << "TAMARIND_FAIL_WRITE";
     QTest::newRow("a sync fails") << "TAMARIND_FAIL_SYNC";
+    QTest::newRow("a folder's sync fails") << "TAMARIND_FAIL_FOLDER_SYNC";
 }
 
 void TestCliSealed::savesSurviveFaults() {
@@ -205,7 +206,10 @@ void TestCliSealed::savesSurviveFaults() {
         const Result result = runCli(importOneEntry(home, at), Password.toUtf8() + '\n', environment);
         reachedTheEnd = !result.err.contains(QStringLiteral("fault injected"));
         const qint64 now = sealedEntryCount(data);
-        QCOMPARE(now, result.status == 0 ? entries + 1 : entries);
+        // A folder that could not be synced after the rename holds the new file, not surely on the disk:
+        // told as a failure all the same. Success is never told for a change the file lacks.
+        if (result.status == 0 || fault != QLatin1String("TAMARIND_FAIL_FOLDER_SYNC"))
+            QCOMPARE(now, result.status == 0 ? entries + 1 : entries);
         if (result.status != 0)
             QVERIFY2(result.err.contains(QStringLiteral("could not be")), qPrintable(result.err));
         QCOMPARE(QDir(home.paths().databaseDir()).entryList(QDir::Files), QStringList{QFileInfo(data).fileName()});

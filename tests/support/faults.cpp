@@ -1,6 +1,7 @@
 // Loaded with LD_PRELOAD into a program under test: the Nth write to a
 // regular file fails with EIO when TAMARIND_FAIL_WRITE=N, and the Nth sync
-// when TAMARIND_FAIL_SYNC=N. "fault injected" on standard error tells the
+// when TAMARIND_FAIL_SYNC=N (the Nth sync of a folder with
+// TAMARIND_FAIL_FOLDER_SYNC=N). "fault injected" on standard error tells the
 // test that the count was reached. With TAMARIND_COUNT_SYNCS=FILE, the
 // number of syncs of any kind is written to FILE when the program ends; with
 // TAMARIND_PEAK_MEMORY=FILE, the program's own peak resident memory in kB
@@ -21,9 +22,14 @@ static int regular(int fd) {
     return fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
 }
 
-static int fails(const char* variable, long* seen, int fd) {
+static int folder(int fd) {
+    struct stat st;
+    return fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+static int failsOn(const char* variable, long* seen, int fd, int (*kind)(int)) {
     const char* at = getenv(variable);
-    if (!at || !regular(fd) || ++*seen != atol(at))
+    if (!at || !kind(fd) || ++*seen != atol(at))
         return 0;
     static const char said[] = "fault injected\n";
     if (!real_write)
@@ -33,7 +39,9 @@ static int fails(const char* variable, long* seen, int fd) {
     return 1;
 }
 
-static long writes, syncs, allSyncs;
+static int fails(const char* variable, long* seen, int fd) { return failsOn(variable, seen, fd, regular); }
+
+static long writes, syncs, folderSyncs, allSyncs;
 
 __attribute__((destructor)) static void tellSyncs() {
     if (const char* path = getenv("TAMARIND_COUNT_SYNCS"))
@@ -87,6 +95,8 @@ int fsync(int fd) {
     if (!real)
         real = (int (*)(int))dlsym(RTLD_NEXT, "fsync");
     ++allSyncs;
+    if (failsOn("TAMARIND_FAIL_FOLDER_SYNC", &folderSyncs, fd, folder))
+        return -1;
     return fails("TAMARIND_FAIL_SYNC", &syncs, fd) ? -1 : real(fd);
 }
 

@@ -190,7 +190,15 @@ void Database::writeSealedFile(const QByteArray& bytes) {
                                                       "lose the other. Open the data file again to go on from what "
                                                       "it holds now."));
     }
-    replaceFileWhole(m_path, bytes);
+    try {
+        replaceFileWhole(m_path, bytes);
+    } catch (const DbError&) {
+        // Put in place, though not surely on the disk: the file is this save's now.
+        QFile file(m_path);
+        if (file.open(QIODevice::ReadOnly) && file.read(FileStartSize) == bytes.left(FileStartSize))
+            m_fileStart = bytes.left(FileStartSize);
+        throw;
+    }
     m_fileStart = bytes.left(FileStartSize);
 }
 
@@ -225,12 +233,23 @@ void Database::sealWith(const SealedFile& seal) {
 }
 
 void Database::sealWith(const SealedFile& seal, const QByteArray& image) {
-    writeSealedFile(seal.seal(image));
-    m_persistedDigest = contentDigest(seal, image);
-    connectTo(QStringLiteral("file:%1?mode=memory").arg(m_connection));
-    load(image);
-    setMemoryPragmas();
-    m_seal = seal;
+    const auto holdInMemory = [&] {
+        m_persistedDigest = contentDigest(seal, image);
+        connectTo(QStringLiteral("file:%1?mode=memory").arg(m_connection));
+        load(image);
+        setMemoryPragmas();
+        m_seal = seal;
+    };
+    try {
+        writeSealedFile(seal.seal(image));
+    } catch (const DbError&) {
+        // Put in place with only its folder's sync failed: the plain file is gone, so this
+        // database must not go on writing to it.
+        if (SealedFile::isSealedFile(m_path))
+            holdInMemory();
+        throw;
+    }
+    holdInMemory();
 }
 
 void Database::unseal() {

@@ -15,12 +15,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-void syncFolderOf(const QString& file) {
+bool syncFolderOf(const QString& file) {
     const int folder = ::open(QFile::encodeName(QFileInfo(file).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
-    }
+    if (folder < 0)
+        return false;
+    const bool synced = ::fsync(folder) == 0;
+    const int error = errno;
+    ::close(folder);
+    errno = error;
+    return synced;
 }
 
 bool syncFile(const QString& file) {
@@ -95,5 +98,8 @@ void replaceFileWhole(const QString& given, const QByteArray& bytes) {
         failed(QStringLiteral("written"), errno);
     if (std::rename(name.constData(), QFile::encodeName(path).constData()) != 0)
         failed(QStringLiteral("put in place"), errno);
-    syncFolderOf(path);
+    if (!syncFolderOf(path))
+        failed(QStringLiteral("written to the disk (its folder could not be synced, so it may not outlast a power "
+                              "cut)"),
+               errno);
 }
