@@ -185,10 +185,10 @@ void Database::writeSealedFile(const QByteArray& bytes) {
     if (m_seal) {
         QFile file(m_path);
         if (file.open(QIODevice::ReadOnly) && file.read(FileStartSize) != m_fileStart)
-            throw DbError(SQLITE_BUSY_SNAPSHOT, QStringLiteral("The data file was saved by another program since it was "
-                                                      "read here, so this change was not saved: saving it would "
-                                                      "lose the other. Open the data file again to go on from what "
-                                                      "it holds now."));
+            throw DbError(SQLITE_BUSY_SNAPSHOT,
+                          QStringLiteral("The data file was saved by another program since it was read here, so this "
+                                         "change was not saved: saving it would lose the other. Open the data file "
+                                         "again to go on from what it holds now."));
     }
     try {
         replaceFileWhole(m_path, bytes);
