@@ -96,6 +96,7 @@ private slots:
     void importCases();
     void checkReportsWhatItFinds_data();
     void checkReportsWhatItFinds();
+    void aSaveCutShortIsRolledBackForReaders();
     void checkReadsDamagedAndReadOnlyFiles();
     void checkOfAnOlderFile();
     void outputThatCannotBeWrittenFails();
@@ -849,6 +850,31 @@ void TestCli::killedRunsLeaveNoScratchFiles() {
         cli.waitForFinished();
     }
     QCOMPARE(QDir(scratch.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+}
+
+void TestCli::aSaveCutShortIsRolledBackForReaders() {
+    // A home whose data file and journal are as a kill midway through a save left them.
+    TestHome source;
+    TestHome home;
+    QVERIFY(home.paths().prepare());
+    {
+        ScriptedDialogs dialogs;
+        QVERIFY(source.paths().prepare());
+        std::unique_ptr<Database> db = DataFile(source.paths(), dialogs).openOrCreate();
+        db->exec(QStringLiteral("WITH RECURSIVE day(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM day WHERE n < 3000) "
+                                "INSERT INTO RATE (ACCT_KY, DT, PRNCPL) SELECT 1, date('2030-01-01', '+' || n || "
+                                "' days'), 100 FROM day"));
+        db->exec(QStringLiteral("PRAGMA cache_size = 10")); // changed pages reach the file before the commit
+        Transaction cut(*db);
+        db->exec(QStringLiteral("UPDATE RATE SET CMNT = ?"), {QString(200, QLatin1Char('x'))});
+        for (const QString& suffix : {QString(), QStringLiteral("-journal")})
+            QVERIFY(QFile::copy(source.paths().dataFile() + suffix, home.paths().dataFile() + suffix));
+    }
+    const Result listed = runCli({QStringLiteral("entries"), QStringLiteral("--home"), home.path(),
+                                  QStringLiteral("--account"), QStringLiteral("A Sample")});
+    QCOMPARE(listed.status, 0);
+    QVERIFY2(!listed.out.contains(QStringLiteral("xxxx")), qPrintable(listed.out.left(300)));
+    QVERIFY(!QFileInfo::exists(home.paths().dataFile() + QStringLiteral("-journal")));
 }
 
 QTEST_GUILESS_MAIN(TestCli)

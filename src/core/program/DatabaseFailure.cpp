@@ -13,6 +13,11 @@ FailureInWords inWords(const DbError& error, const QString& dataFile, bool opene
     const QString folder = QDir::toNativeSeparators(QFileInfo(dataFile).absolutePath());
     switch (error.code() & 0xff) {
     case SQLITE_READONLY:
+        if (error.code() == SQLITE_READONLY_ROLLBACK)
+            return {QStringLiteral("the data file %1 holds a save that a program ended midway, which must be rolled "
+                                   "back before it can be read, and its folder %2 cannot be written to do so")
+                        .arg(file, folder),
+                    QStringLiteral("Make the folder writable, then try again.")};
         if (openedToRead)
             return {QStringLiteral("the data file %1 is open only to read").arg(file),
                     QStringLiteral("Nothing is saved while it is; start the program again to choose otherwise.")};

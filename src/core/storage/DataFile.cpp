@@ -68,7 +68,25 @@ std::unique_ptr<Database> DataFile::openUnlocked(const QString& path, const QByt
     return db;
 }
 
+namespace {
+
+// A save a kill cut short leaves its journal, which a reader that may not write
+// cannot roll back: a writer's first read does, where the folder may be written.
+void rollBackLeftSave(const QString& path) {
+    if (!QFileInfo::exists(path + QStringLiteral("-journal")))
+        return;
+    try {
+        Database::open(path)->scalar(QStringLiteral("PRAGMA schema_version"));
+    } catch (const DbError&) {
+        // The reader tells what stops it.
+    }
+}
+
+} // namespace
+
 std::unique_ptr<Database> DataFile::openToRead(const QString& path, const QString& password) {
+    if (!isSealed(path))
+        rollBackLeftSave(path);
     std::unique_ptr<Database> db =
         isSealed(path) ? unlock(path, password, Secret::Password) : Database::openReadOnly(path);
     verify(*db, Check::Schema);
