@@ -32,14 +32,32 @@ QByteArray readWhole(const QString& path) {
     return bytes;
 }
 
-bool opensUnder(const SealedFile& seal, const QByteArray& bytes) {
-    try {
-        QByteArray plain = seal.open(bytes);
-        wipe(plain);
-        return true;
-    } catch (const DbError&) {
-        return false;
+// The plain content of a sealed copy under the first of the keys that opens it.
+std::optional<QByteArray> openedUnder(const QByteArray& bytes, const std::vector<const SealedFile*>& keys) {
+    for (const SealedFile* key : keys) {
+        if (!key)
+            continue;
+        try {
+            return key->open(bytes);
+        } catch (const DbError&) {
+            // Another key's, or damaged: the next key is tried.
+        }
     }
+    return std::nullopt;
+}
+
+bool opensUnder(const SealedFile& seal, const QByteArray& bytes) {
+    std::optional<QByteArray> plain = openedUnder(bytes, {&seal});
+    if (plain)
+        wipe(*plain);
+    return plain.has_value();
+}
+
+QStringList syncCopiesOf(const QString& dataFile) {
+    QStringList paths;
+    for (const DataFileSummary& copy : conflictedCopies(dataFile, nullptr))
+        paths << copy.path;
+    return paths;
 }
 
 } // namespace
@@ -50,27 +68,10 @@ QStringList list(const QString& dataFile) {
         copies << snapshot.path;
     if (const QString old = Maintenance::oldFileOf(dataFile); QFileInfo::exists(old))
         copies << old;
-    for (const DataFileSummary& copy : conflictedCopies(dataFile, nullptr))
-        copies << copy.path;
-    return copies;
+    return copies + syncCopiesOf(dataFile);
 }
 
 namespace {
-
-QStringList syncCopiesOf(const QString& dataFile) {
-    QStringList paths;
-    for (const DataFileSummary& copy : conflictedCopies(dataFile, nullptr))
-        paths << copy.path;
-    return paths;
-}
-
-// The plain content of a sealed copy under the first of the keys that opens it.
-std::optional<QByteArray> openedUnder(const QByteArray& bytes, const std::vector<const SealedFile*>& keys) {
-    for (const SealedFile* key : keys)
-        if (key && opensUnder(*key, bytes))
-            return key->open(bytes);
-    return std::nullopt;
-}
 
 void convertOne(const QString& path, bool syncCopy, const std::vector<const SealedFile*>& from, const SealedFile* to,
                 Outcome& outcome) {
