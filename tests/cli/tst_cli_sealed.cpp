@@ -35,6 +35,19 @@ qint64 sealedEntryCount(const QString& dataFile) {
         .toLongLong();
 }
 
+// The companion given the password, then killed after `microseconds` wherever it is.
+void killedAfter(const QStringList& arguments, int microseconds) {
+    QProcess cli;
+    cli.start(QStringLiteral(CLI_PATH), arguments);
+    QVERIFY(cli.waitForStarted());
+    cli.write(Password.toUtf8() + '\n');
+    cli.waitForBytesWritten();
+    cli.closeWriteChannel();
+    QThread::usleep(microseconds);
+    ::kill(pid_t(cli.processId()), SIGKILL);
+    cli.waitForFinished();
+}
+
 QStringList onHome(const TestHome& home, const QStringList& arguments) {
     return arguments + QStringList{QStringLiteral("--home"), home.path(), QStringLiteral("--password-stdin")};
 }
@@ -167,15 +180,7 @@ void TestCliSealed::savesSurviveKills() {
     QRandomGenerator random(2812);
     int landed = 0;
     for (int save = 0; save < 50; ++save) {
-        QProcess cli;
-        cli.start(QStringLiteral(CLI_PATH), importOneEntry(home, save));
-        QVERIFY(cli.waitForStarted());
-        cli.write(Password.toUtf8() + '\n');
-        cli.waitForBytesWritten();
-        cli.closeWriteChannel();
-        QThread::usleep(random.bounded(runMicroseconds * 6 / 5));
-        ::kill(pid_t(cli.processId()), SIGKILL);
-        cli.waitForFinished();
+        killedAfter(importOneEntry(home, save), random.bounded(runMicroseconds * 6 / 5));
         QFile::remove(home.paths().lockFile()); // a killed run leaves its lock
         const qint64 now = sealedEntryCount(data); // opens with the password, whole
         QVERIFY2(now == entries || now == entries + 1, qPrintable(QStringLiteral("save %1: %2 after %3").arg(save).arg(now).arg(entries)));
@@ -424,15 +429,7 @@ void TestCliSealed::encryptKilledAtRandom() {
     int sealed = 0;
     for (int run = 0; run < 50; ++run) {
         writeFile(data, plain);
-        QProcess cli;
-        cli.start(QStringLiteral(CLI_PATH), encrypt);
-        QVERIFY(cli.waitForStarted());
-        cli.write(Password.toUtf8() + '\n');
-        cli.waitForBytesWritten();
-        cli.closeWriteChannel();
-        QThread::usleep(random.bounded(runMicroseconds * 6 / 5));
-        ::kill(pid_t(cli.processId()), SIGKILL);
-        cli.waitForFinished();
+        killedAfter(encrypt, random.bounded(runMicroseconds * 6 / 5));
         QFile::remove(home.paths().lockFile());
         // The old plain file without a login, or the sealed one with it: never a plain file asking for a login.
         if (DataFile::isSealed(data)) {
